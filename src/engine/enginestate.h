@@ -1,0 +1,79 @@
+#pragma once
+// The state that every transfer test shares: the test configuration, the
+// target, the result of the last file operation, the abort flag, which test
+// "TEST" repeats, the rates, the byte counts, the timing fields and the
+// monitor graph buffer. One instance lives in the main window; tests and
+// the tabs get a reference to it.
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "platform/clock.h"
+
+struct TestConfig {
+    int32_t FileCount = 32;      // at most 1024, the number of file slots
+    int32_t BlocksPerFile = 512;
+    int32_t BlockBytes = 1024;   // 1 to 65536, the size of the block buffer
+    int32_t RepeatCount = 16;
+};
+
+// Rates of the sweeps and the interval test, one series per colour.
+struct MonitorState {
+    static constexpr int kSeries = 8;
+    static constexpr int kSamples = 32;
+    int CurrentSeries = 0;
+    std::array<std::array<int32_t, kSamples>, kSeries> SeriesSamples{};
+    std::array<int, kSeries> SeriesLastIndex{};
+    std::array<int, kSeries> SeriesBestIndex{};
+};
+
+// Which test the "TEST" button repeats.
+enum TestId : int {
+    kTestSweep = 1,
+    kTestAdvanced = 2,
+    kTestEightSweeps = 3,
+    kTestIntervalPreset = 4,
+    kTestSingleRun = 5,
+};
+
+struct EngineState {
+    TestConfig config;
+    QString TestTarget;          // folder of the test files, no trailing separator
+    int32_t IoStatus = 0;        // DOS code of the last test-file operation
+    bool AbortRequested = false;
+    int LastTestId = kTestSweep;
+    int32_t LastRate = 0;        // KB per second of the last completed run
+    int32_t MinRate = 1000000;
+    int32_t MaxRate = 0;
+    int64_t WriteByteCount = 0;  // shown while "Vis all skriving og lesing" is on
+    int64_t ReadByteCount = 0;
+
+    // Timing fields. Date-time values in days (see platform/clock.h).
+    platform::DateTime starttid = 0;
+    platform::DateTime stopptid = 0;
+    platform::DateTime sumtid = 0;
+    platform::DateTime totalsec = 0;
+    platform::DateTime UtTid = 0;   // time of day at which the last run ended
+    platform::DateTime InnTid = 0;  // time of day at which the current run began
+    platform::DateTime t1 = 0, t2 = 0, t3 = 0, t4 = 0;  // system benchmark results
+
+    MonitorState graph;
+
+    // True while any test runs; a second start is ignored meanwhile.
+    bool busy = false;
+};
+
+// Marks the state busy for the lifetime of the guard. `acquired()` is false
+// when another test was already running; the caller then does nothing.
+class BusyGuard {
+public:
+    explicit BusyGuard(EngineState& s) : s_(s), acquired_(!s.busy) { if (acquired_) s_.busy = true; }
+    ~BusyGuard() { if (acquired_) s_.busy = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+    bool acquired() const { return acquired_; }
+
+private:
+    EngineState& s_;
+    bool acquired_;
+};

@@ -1,0 +1,96 @@
+#include "platform/recordfile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/dosresult.h"
+
+namespace platform {
+
+namespace {
+int sysOpen(const char* p, int f, mode_t m) { return ::open(p, f, m); }
+ssize_t sysRead(int fd, void* b, size_t n) { return ::read(fd, b, n); }
+ssize_t sysWrite(int fd, const void* b, size_t n) { return ::write(fd, b, n); }
+int sysClose(int fd) { return ::close(fd); }
+int sysUnlink(const char* p) { return ::unlink(p); }
+
+const FileOps kSystemOps{sysOpen, sysRead, sysWrite, sysClose, sysUnlink};
+const FileOps* gOps = &kSystemOps;
+}  // namespace
+
+const FileOps& systemFileOps() { return kSystemOps; }
+const FileOps& fileOps() { return *gOps; }
+void setFileOps(const FileOps* ops) { gOps = ops ? ops : &kSystemOps; }
+
+RecordFile::~RecordFile()
+{
+    if (fd_ >= 0)
+        gOps->close(fd_);
+}
+
+int RecordFile::openWith(const std::string& path, std::size_t recordSize, int flags)
+{
+    if (fd_ >= 0) {  // a slot left open by an earlier run is closed first
+        gOps->close(fd_);
+        fd_ = -1;
+    }
+    recordSize_ = recordSize;
+    int fd;
+    do {
+        fd = gOps->open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return dosCodeFromErrno(errno, path);
+    fd_ = fd;
+    return 0;
+}
+
+int RecordFile::create(const std::string& path, std::size_t recordSize)
+{
+    return openWith(path, recordSize, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+int RecordFile::open(const std::string& path, std::size_t recordSize)
+{
+    return openWith(path, recordSize, O_RDWR);
+}
+
+int RecordFile::writeRecord(const void* buf)
+{
+    if (fd_ < 0)
+        return kFileNotOpen;
+    ssize_t n;
+    do {
+        n = gOps->write(fd_, buf, recordSize_);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Write) : 0;
+}
+
+int RecordFile::readRecord(void* buf)
+{
+    if (fd_ < 0)
+        return kFileNotOpen;
+    ssize_t n;
+    do {
+        n = gOps->read(fd_, buf, recordSize_);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Read) : 0;
+}
+
+int RecordFile::close()
+{
+    if (fd_ < 0)
+        return kFileNotOpen;
+    const int rc = gOps->close(fd_);
+    fd_ = -1;
+    // A close that fails still releases the descriptor on Linux.
+    return rc < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Write) : 0;
+}
+
+int deleteFile(const std::string& path)
+{
+    return gOps->unlink(path.c_str()) < 0 ? dosCodeFromErrno(errno, path) : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Test entry: one QApplication for all tests, offscreen, with a private
+// APPDATA and TEMP so that nothing touches the user's own files, and the
+// platform message boxes recorded instead of shown.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/messages.h"
+#include "support/testsupport.h"
+
+namespace testsupport {
+std::vector<std::pair<QString, QString>>& messages()
+{
+    static std::vector<std::pair<QString, QString>> m;
+    return m;
+}
+void installMessageRecorder()
+{
+    platform::setMessageSink([](const QString& c, const QString& t) { messages().emplace_back(c, t); });
+}
+}  // namespace testsupport
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    qputenv("APPDATA", home.filePath("appdata").toLocal8Bit());
+    qputenv("TEMP", home.filePath("temp").toLocal8Bit());
+    QApplication app(argc, argv);
+    testsupport::installMessageRecorder();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Shared helpers for the tests: a fixed clock, a record of the message
+// boxes the program showed, a fake main window host.
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+#include "engine/enginestate.h"
+#include "engine/mainhost.h"
+#include "platform/clock.h"
+
+namespace testsupport {
+
+// A clock whose wall time and steady time the test sets; each read of the
+// steady clock can advance it by a fixed step.
+class FakeClock : public platform::Clock {
+public:
+    platform::DateTime wall = 45000.5L;  // 15 Mar 2023, noon
+    mutable double steady = 1000.0;
+    double stepPerRead = 0.0;
+    platform::DateTime now() const override { return wall; }
+    double steadySeconds() const override
+    {
+        const double v = steady;
+        steady += stepPerRead;
+        return v;
+    }
+};
+
+// Installs `c` for the scope of the object.
+class ClockScope {
+public:
+    explicit ClockScope(const platform::Clock& c) { platform::setClock(&c); }
+    ~ClockScope() { platform::setClock(nullptr); }
+};
+
+// Message boxes shown since the last clear: (caption, text).
+std::vector<std::pair<QString, QString>>& messages();
+void installMessageRecorder();
+
+class FakeHost : public MainHost {
+public:
+    EngineState st;
+    QString panels[4];
+    QStringList log;
+    int repaints = 0;
+    QWidget* window = nullptr;
+    EngineState& state() override { return st; }
+    void setStatusPanel(int p, const QString& t) override { panels[p] = t; }
+    QString statusPanel(int p) const override { return panels[p]; }
+    void repaintStatus() override { ++repaints; }
+    void appendLog(const QString& line) override { log << line; }
+    QWidget* mainWindow() override { return window; }
+};
+
+}  // namespace testsupport
