@@ -10,6 +10,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+if [ -x scripts/validate-install.sh ]; then
+  scripts/validate-install.sh build
+fi
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYN_SANITIZE=ON -DLYN_BENCH=OFF
 cmake --build build-asan -j "$jobs"
