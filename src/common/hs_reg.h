@@ -1,0 +1,136 @@
+#pragma once
+// Norvalde common services: the settings store (norvalde.ini and the user
+// settings file), the folder tree under the application-data folder, start-up
+// and shutdown of the application services, and the system queries.
+//
+// Everything runs on the user-interface thread. None of these operations
+// reports an error to its caller: missing settings give defaults and failed
+// housekeeping becomes "FEIL: " / "ADVARSEL: " lines of the program log.
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+#include "common/inidocument.h"
+
+class QWidget;
+
+// ---------------------------------------------------------------------------
+// Settings store
+
+// The one settings store of the run. The free functions below act on it.
+class SettingsStore {
+public:
+    QString SettingsFilePath = QStringLiteral("norvalde.ini");
+    QString SettingsFolder;          // always ends in "/" once resolved
+    IniDocument doc;                 // the open document
+    QString openPath;                // file of the open document (empty: none)
+    bool isOpen = false;
+    QString currentSection = QStringLiteral("STANDARD");
+    // Primary screen size for window placement; the real screen unless set.
+    std::optional<QSize> screenSizeOverride;
+};
+
+SettingsStore& settingsStore();
+// Back to the state before start-up (tests only).
+void resetSettingsForTests();
+
+void SetSection(const QString& section);
+void ResetSection();
+QString CurrentSection();
+
+QString ReadString(const QString& key);
+void WriteString(const QString& key, const QString& value);
+bool ReadBool(const QString& key);
+void WriteBool(const QString& key, bool value);
+int32_t ReadInteger(const QString& key);
+void WriteInteger(const QString& key, int32_t value);
+
+// Recent list of up to nine texts under "SISTEFIL1" .. "SISTEFIL9", newest first.
+void AddRecentEntry(const QString& section, const QString& value);
+QString GetRecentEntry(const QString& section, int position);
+
+// Window placement in the user settings file, section "VINDU-" + name.
+void SaveWindowPlacement(QWidget* window, const QString& name, const QString& extra = QString());
+// Restores the placement; returns the stored extra text ("Diverse"). With the
+// option "OnlyPos" the saved size is not applied.
+QString LoadWindowPlacement(QWidget* window, const QString& name, const QString& option = QString());
+
+void FlushSettings();
+void OpenSettings(const QString& fullPath);
+void CloseSettings();
+
+QString SettingsFilePath();
+QString SettingsFolder();
+// SettingsFolder + UserName() + ".INI"
+QString UserSettingsFilePath();
+// True when the file exists and has no write permission bit (what
+// read-only means here, also for root).
+bool IsReadOnlyFile(const QString& path);
+
+// ---------------------------------------------------------------------------
+// Folder layout and housekeeping
+
+// APPDATA + "/Norvalde/"
+QString AppDataFolder();
+// The 24 folders of the tree, parents first.
+const QStringList& FolderTreeNames();
+
+QString norvaldepath(const QString& name);
+void SetFolder(const QString& name, const QString& path);
+QString ProgramFolder();
+void mkdirsafe(const QString& path);
+void BuildFolderTree();
+QString EnsureLogFolder();
+void CleanTemporaryFiles(bool system);
+void EmptyFolder(const QString& path);
+
+// ---------------------------------------------------------------------------
+// System queries
+
+struct SystemQueryState {
+    QString UserOverride;   // "--user"
+    QString IpOverride;     // "-ip"
+    QString chosenUserName; // fixed at the first UserName() call
+};
+SystemQueryState& systemQueries();
+void resetSystemQueriesForTests();
+
+QString WindowsVersionText();
+QString UserName();
+QString LogonUserName();
+QString ComputerName();
+QString DomainName();
+QString IpAddress();
+QString SpoolFolder();
+QString HostsFolder();
+QString NotesDataFolder();
+void LoginLine();
+
+// Full path of the running program.
+QString ProgramFilePath();
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+
+struct CommandLineOptions {
+    bool debug = false;    // "--debug" or "-install"
+    bool install = false;  // "-install"
+    QString ip;            // "-ip" ADDR
+    QString user;          // "--user" NAME
+};
+// Parameters without the program name.
+CommandLineOptions ParseCommandLine(const QStringList& params);
+
+// Everything of start-up before the program entry, in order. `params` are
+// the command-line parameters without the program name.
+void ApplicationStartup(const QStringList& params);
+void ApplicationStartup(int argc, char** argv);
+// After the message loop has ended: settings written back, summary logged,
+// program log written last.
+void ApplicationShutdown();
+
+// Name and version texts of the XML unit.
+QString XmlApiName();     // "Norvalde XMLAPI"
+QString XmlApiVersion();  // "1.30"
