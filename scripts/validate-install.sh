@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Checks the desktop integration files and the installed tree.
 # Usage: scripts/validate-install.sh [build-dir]   (default: build)
-# The build directory must already hold a built Lynmaler.
+# The build directory (relative to the current folder, or to the repository
+# root when it is not found there) must already hold a built Lynmaler.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 build=${1:-build}
+if [ -d "$build" ]; then
+  build=$(cd "$build" && pwd)
+fi
+cd "$(dirname "$0")/.."
 app=no.norvalde.Lynmaler
 fail=0
 
