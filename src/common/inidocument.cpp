@@ -1,0 +1,162 @@
+#include "common/inidocument.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "platform/codepage.h"
+
+namespace {
+
+// Blanks and control characters off both ends.
+QString trimmedLow(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b).toString();
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A value must stay on its line.
+QString oneLine(QString s)
+{
+    for (QChar& c : s)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return s;
+}
+
+}  // namespace
+
+void IniDocument::clear()
+{
+    sections_.clear();
+    encoding_ = Encoding::Ansi;
+}
+
+void IniDocument::parse(const QByteArray& bytes)
+{
+    clear();
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding_ = Encoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        encoding_ = Encoding::Utf16LeBom;
+        QStringDecoder d(QStringConverter::Utf16LE);
+        text = d(QByteArrayView(bytes).sliced(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding_ = Encoding::Utf16BeBom;
+        QStringDecoder d(QStringConverter::Utf16BE);
+        text = d(QByteArrayView(bytes).sliced(2));
+    } else {
+        text = platform::fromAnsi(bytes);
+    }
+
+    qsizetype current = -1;  // index of the section being read
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        const QString line = trimmedLow(QStringView(text).mid(pos, end - pos));
+        if (end + 1 < n && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n'))
+            pos = end + 2;
+        else
+            pos = end + 1;
+
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            sections_.append(Section{trimmedLow(QStringView(line).mid(1, line.size() - 2)), {}});
+            current = sections_.size() - 1;
+            continue;
+        }
+        if (current < 0)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0)
+            sections_[current].entries.append(Entry{trimmedLow(QStringView(line).left(eq)),
+                                          trimmedLow(QStringView(line).mid(eq + 1)), true});
+        else
+            sections_[current].entries.append(Entry{QString(), line, false});
+    }
+}
+
+QByteArray IniDocument::serialize() const
+{
+    QString text;
+    for (const Section& s : sections_) {
+        text += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
+        for (const Entry& e : s.entries) {
+            if (e.hasEquals)
+                text += e.key + QLatin1Char('=') + e.value;
+            else
+                text += e.value;
+            text += QLatin1String("\r\n");
+        }
+        text += QLatin1String("\r\n");
+    }
+    switch (encoding_) {
+    case Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16LeBom: {
+        QStringEncoder e(QStringConverter::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(e(text));
+    }
+    case Encoding::Utf16BeBom: {
+        QStringEncoder e(QStringConverter::Utf16BE);
+        return QByteArray("\xFE\xFF") + QByteArray(e(text));
+    }
+    case Encoding::Ansi:
+        break;
+    }
+    return platform::toAnsi(text);
+}
+
+QString IniDocument::read(const QString& section, const QString& key, bool* found) const
+{
+    if (found)
+        *found = false;
+    for (const Section& s : sections_) {
+        if (!sameName(s.name, section))
+            continue;
+        for (const Entry& e : s.entries) {
+            if (e.hasEquals && sameName(e.key, key)) {
+                if (found)
+                    *found = true;
+                return e.value;
+            }
+        }
+        return {};  // the first section of that name is the one that counts
+    }
+    return {};
+}
+
+void IniDocument::write(const QString& section, const QString& key, const QString& value)
+{
+    const QString k = oneLine(key);
+    const QString v = oneLine(value);
+    for (Section& s : sections_) {
+        if (!sameName(s.name, section))
+            continue;
+        for (Entry& e : s.entries) {
+            if (e.hasEquals && sameName(e.key, k)) {
+                e.key = k;
+                e.value = v;
+                return;
+            }
+        }
+        s.entries.append(Entry{k, v, true});
+        return;
+    }
+    sections_.append(Section{oneLine(section), {Entry{k, v, true}}});
+}

@@ -1,0 +1,143 @@
+// Start-up and shutdown of the application services.
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/hs_reg.h"
+#include "common/textfil.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/regional.h"
+
+CommandLineOptions ParseCommandLine(const QStringList& params)
+{
+    CommandLineOptions o;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QString& p = params[i];
+        const QString next = i + 1 < params.size() ? params[i + 1] : QString();
+        if (p == QLatin1String("--debug")) {
+            o.debug = true;
+        } else if (p == QLatin1String("-install")) {
+            o.debug = true;
+            o.install = true;
+        } else if (p == QLatin1String("-ip")) {
+            if (!next.isEmpty())
+                o.ip = next;
+        } else if (p == QLatin1String("--user")) {
+            if (!next.isEmpty())
+                o.user = next;
+        }
+        // The value after "-ip" or "--user" is looked at as an option too.
+    }
+    return o;
+}
+
+void ApplicationStartup(int argc, char** argv)
+{
+    QStringList params;
+    for (int i = 1; i < argc; ++i)
+        params << QString::fromLocal8Bit(argv[i]);
+    ApplicationStartup(params);
+}
+
+void ApplicationStartup(const QStringList& params)
+{
+    // 1. The program log.
+    InitLog();
+
+    // 2. The command line.
+    const CommandLineOptions opt = ParseCommandLine(params);
+    ProgramLog& log = programLog();
+    if (opt.debug) {
+        log.LogEnabled = true;
+        log.VerboseEnabled = true;
+    }
+    if (!opt.ip.isEmpty())
+        systemQueries().IpOverride = opt.ip;
+    if (!opt.user.isEmpty())
+        systemQueries().UserOverride = opt.user;
+
+    // 3. The settings folder.
+    const QString etc = platform::envAppData() + QStringLiteral("/Norvalde/etc/");
+    QString folder;
+    if (QFileInfo(QDir::current().filePath(QStringLiteral("norvalde.ini"))).isFile())
+        folder = QDir::currentPath() + QLatin1Char('/');
+    else
+        folder = etc;
+    if (!QFileInfo(folder).isDir()) {
+        folder = etc;
+        QDir().mkpath(folder);
+    }
+    const QString file = QFileInfo(folder + QStringLiteral("norvalde.ini")).absoluteFilePath();
+
+    // 4. Open it.
+    const bool existed = QFileInfo::exists(file);
+    OpenSettings(file);
+
+    // 5. Stamp it.
+    SetSection(QStringLiteral("INI_SELF"));
+    const QString now = platform::dateTimeText(platform::clock().now());
+    const QString program = ProgramFilePath();
+    const QString user = UserName();
+    const QString version = QStringLiteral("5.36");
+    for (const QString& prefix : {QStringLiteral("CREATED_"), QStringLiteral("MODIFIED_")}) {
+        if (prefix == QLatin1String("CREATED_") && existed)
+            continue;
+        WriteString(prefix + QStringLiteral("TIME"), now);
+        WriteString(prefix + QStringLiteral("NAME"), SettingsFilePath());
+        WriteString(prefix + QStringLiteral("PROGRAM"), program);
+        WriteString(prefix + QStringLiteral("USER"), user);
+        WriteString(prefix + QStringLiteral("INIVERSION"), version);
+    }
+    ResetSection();
+
+    // 6. The folder tree.
+    SetFolder(QStringLiteral("etc"), SettingsFolder());
+    if (opt.install || !QFileInfo(AppDataFolder() + QStringLiteral("data")).isDir())
+        BuildFolderTree();
+
+    // 7. - 12. The logging switches and housekeeping, from "STANDARD".
+    log.LogEnabled = opt.debug || ReadBool(QStringLiteral("LogToFile"));
+    if (ReadBool(QStringLiteral("ClearLogFileOnStartup")))
+        ClearLog();
+    LoadLog();
+    if (ReadBool(QStringLiteral("DeleteTemporaryFiles")))
+        CleanTemporaryFiles(ReadBool(QStringLiteral("DeleteSystemTemporaryFiles")));
+    EnsureLogFolder();
+    if (!log.VerboseEnabled)
+        log.VerboseEnabled = ReadBool(QStringLiteral("VerboseLogging")) && log.LogEnabled;
+
+    // 13. Who started what.
+    if (log.LogEnabled) {
+        LogLine(QStringLiteral("START: ") + program);
+        LogLine(QStringLiteral("INIFIL: ") + SettingsFilePath());
+        LogLine(QStringLiteral("BRUKER: ") + UserName());
+        if (log.VerboseEnabled)
+            LoginLine();
+    }
+}
+
+void ApplicationShutdown()
+{
+    const QString path = SettingsFilePath();
+    const bool readOnly = IsReadOnlyFile(path);
+    try {
+        CloseSettings();
+    } catch (...) {
+        LogLine(QStringLiteral("INI-CRASH i HS_REG: ") + path);
+    }
+    if (VerboseEnabled()) {
+        if (readOnly)
+            LogLine(QStringLiteral("ADVARSEL: ") + path + QStringLiteral(" er skrivebeskyttet og vil ikke bli lagret."));
+        else
+            LogLine(QStringLiteral("Oppdaterer ") + path);
+        LogLine(QStringLiteral("AVSLUTTER PROGRAM. ") + QString::number(ErrorCount()) + QStringLiteral(" feilmeldinger og ") +
+                QString::number(WarningCount()) + QStringLiteral(" advarsler"));
+        if (HintCount() > 0)
+            LogLine(QStringLiteral("Det ble gitt ") + QString::number(HintCount()) + QStringLiteral(" hint i programmet"));
+    }
+    SaveLog();
+    programLog().lines.clear();
+}
+
+QString XmlApiName() { return QStringLiteral("Norvalde XMLAPI"); }
+QString XmlApiVersion() { return QStringLiteral("1.30"); }
