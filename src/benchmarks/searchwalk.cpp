@@ -1,0 +1,150 @@
+#include "benchmarks/searchwalk.h"
+
+#include <QFile>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/mainhost.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+double steadyNow()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void showStatus(SearchRun& run, const QString& text)
+{
+    if (!run.host)
+        return;
+    run.host->setStatusPanel(3, text);
+    const double now = steadyNow();
+    if (now >= run.nextPaint) {
+        run.host->repaintStatus();
+        run.nextPaint = now + kFrameSeconds;
+    }
+}
+
+// One more step; false once the count cannot grow (it then stays at the
+// largest value, which ends the walk like a reached limit).
+bool countStep(SearchRun& run)
+{
+    if (run.steps == INT32_MAX)
+        return false;
+    ++run.steps;
+    return true;
+}
+
+bool isDots(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+void walkOpen(int dirFd, const QString& folder, SearchRun& run);
+
+void walkAt(int parentFd, const char* name, const QString& folder, SearchRun& run)
+{
+    int fd;
+    do {
+        fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    walkOpen(fd, folder, run);
+}
+
+void walkOpen(int dirFd, const QString& folder, SearchRun& run)
+{
+    DIR* dir = dirFd >= 0 ? ::fdopendir(dirFd) : nullptr;
+    if (!dir && dirFd >= 0)
+        ::close(dirFd);
+    const bool more = countStep(run);  // the first step counts, found or not
+    dirent* entry = dir ? ::readdir(dir) : nullptr;
+    if (more && entry) {
+        const int fd = ::dirfd(dir);
+        const QString prefix = joinPath(folder, QString());
+        for (;;) {
+            const QString path = prefix + QFile::decodeName(entry->d_name);
+            showStatus(run, path);
+
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                isFolder = ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            }
+            if (!isFolder) {
+                struct stat st {};
+                if (run.dateFlag)  // the date is read for its cost only
+                    (void)::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW);
+                if (run.attrFlag)  // so is the attribute word, through a link
+                    (void)::fstatat(fd, entry->d_name, &st, 0);
+            } else if (!isDots(entry->d_name)) {
+                walkAt(fd, entry->d_name, path, run);
+            }
+
+            entry = ::readdir(dir);
+            if (!countStep(run))
+                break;
+            if (run.stopFlag && run.steps >= run.limit)
+                break;
+            if (!entry)
+                break;
+        }
+    }
+    if (dir)
+        ::closedir(dir);
+    showStatus(run, QString());
+}
+
+}  // namespace
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+void WalkFolder(const QString& folder, SearchRun& run)
+{
+    // An empty target stands for the root, as the test files of an empty
+    // target land there.
+    const QByteArray path = folder.isEmpty() ? QByteArray("/") : QFile::encodeName(folder);
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    walkOpen(fd, folder, run);
+}
+
+bool parseWholeNumber(const QString& text, int32_t& value)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= text.size())
+        return false;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+        if (v > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX || v < INT32_MIN)
+        return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}

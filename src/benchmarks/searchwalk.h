@@ -1,0 +1,35 @@
+#pragma once
+// The search-time test's walk: lists a folder tree recursively and counts
+// every directory-search step, found or not. The folder being listed and
+// each entry's path go to the last panel of the main window's status bar.
+#include <QString>
+#include <cstdint>
+
+class MainHost;
+
+// State of one search run, shared by every level of the walk.
+struct SearchRun {
+    int32_t steps = 0;       // directory-search steps so far
+    bool dateFlag = false;   // read the modification date of every non-folder
+    bool attrFlag = false;   // read the attribute word of every non-folder
+    bool stopFlag = false;   // stop once steps reach the limit
+    int32_t limit = 0;
+    MainHost* host = nullptr;  // the window whose status bar shows the walk
+
+    // The status text is set at every entry; the bar is painted at most
+    // at the display's frame rate (the text of each step is the one left).
+    double nextPaint = 0;
+};
+
+// Lists `folder` (a link given here is followed; a link met inside the tree
+// is never descended into) and walks its sub-folders, adding the steps to
+// `run`. A folder that cannot be listed counts one step.
+void WalkFolder(const QString& folder, SearchRun& run);
+
+// Parses a whole number the way the step limit field is read: optional
+// blanks, an optional sign, decimal digits, within the signed 32-bit range.
+bool parseWholeNumber(const QString& text, int32_t& value);
+
+// Entry path shown while the walk runs: folder, a separator (none when the
+// folder already ends in one), name.
+QString joinPath(const QString& folder, const QString& name);
