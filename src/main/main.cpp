@@ -1,7 +1,25 @@
+// Program entry: the application services come up first, then the main
+// window runs the message loop, then the services shut down.
 #include <QApplication>
+#include <QIcon>
+
+#include "common/hs_reg.h"
+#include "main/filform.h"
+#include "platform/messages.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    ApplicationStartup(argc, argv);
+    platform::setApplicationTitle(QStringLiteral("Test av overføringshastighet"));
+    QApplication::setDesktopFileName(QStringLiteral("no.norvalde.Lynmaler"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lynmaler-48.png")));
+    int rc = 0;
+    {
+        TFilForm FilForm;
+        FilForm.show();
+        rc = QApplication::exec();
+    }
+    ApplicationShutdown();
+    return rc;
 }

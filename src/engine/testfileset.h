@@ -1,0 +1,57 @@
+#pragma once
+// The numbered test files FIL1 … FIL1024 in the test target, held open
+// between the steps of a run. Every operation records its DOS result code
+// in EngineState::IoStatus instead of failing.
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "engine/enginestate.h"
+#include "platform/recordfile.h"
+
+// What the file set needs of the window for its byte counts.
+class ByteCountView {
+public:
+    virtual ~ByteCountView() = default;
+    // "Vis all skriving og lesing", looked at after every block.
+    virtual bool visBytes() const = 0;
+    // Shows a new count in status panel 1 (written) or 2 (read) and paints it now.
+    virtual void showByteCount(int panel, int64_t count) = 0;
+};
+
+class TestFileSet {
+public:
+    static constexpr int kSlots = 1024;
+    static constexpr int kBufferBytes = 65536;
+
+    TestFileSet(EngineState& state, ByteCountView& view);
+
+    // "<TestTarget>/FIL<n>", formed anew from the target as it stands.
+    QString TestFileName(int n) const;
+
+    void CreateTestFile(int n);
+    void OpenTestFile(int n);
+    void WriteTestFile(int n);
+    void ReadTestFile(int n);
+    void CloseTestFile(int n);
+    void DeleteTestFile(int n);  // IoStatus untouched; the result is not looked at
+
+    bool isOpen(int n) const { return slot(n).isOpen(); }
+    // Closes every slot (program start, and a fresh engine state).
+    void closeAll();
+
+private:
+    platform::RecordFile& slot(int n) { return slots_[static_cast<std::size_t>(n - 1)]; }
+    const platform::RecordFile& slot(int n) const { return slots_[static_cast<std::size_t>(n - 1)]; }
+    std::string nativeName(int n) const;
+    // The record size the configuration asks for, kept inside the buffer.
+    std::size_t recordBytes() const;
+    template <bool Writing>
+    void transferAll(int n);
+
+    EngineState& st_;
+    ByteCountView& view_;
+    std::array<platform::RecordFile, kSlots> slots_;
+    struct alignas(4096) Buffer { unsigned char bytes[kBufferBytes]; };
+    std::unique_ptr<Buffer> BlockBuffer;  // all zero bytes; nothing checks what a read brings
+};

@@ -1,0 +1,205 @@
+#include "engine/transferrun.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/errortexts.h"
+#include "platform/codepage.h"
+#include "platform/regional.h"
+
+namespace {
+
+constexpr int32_t kMaxFiles = TestFileSet::kSlots;
+constexpr long double kFullBarRate = 10000;  // KB/s above which the bar stays full
+constexpr long double kMark10Rate = 2000;    // where "10 mbs" stands when the marks move
+constexpr int kFullBar = 380;
+constexpr int kRatePerPixel = 125;
+constexpr int kBarLeft = 50;
+constexpr int kResultLineMax = 255;
+
+QString num(int64_t v) { return QString::number(v); }
+
+// Product of the nominal amounts; a count below zero moves nothing.
+int64_t bytesPerDirection(const TestConfig& c)
+{
+    int64_t total = 1;
+    for (int32_t f : {c.RepeatCount, c.FileCount, c.BlocksPerFile, c.BlockBytes}) {
+        if (__builtin_mul_overflow(total, static_cast<int64_t>(std::max(f, 0)), &total))
+            return std::numeric_limits<int64_t>::max();
+    }
+    return total;
+}
+
+}  // namespace
+
+TransferRun::TransferRun(EngineState& state, RunView& view)
+    : st_(state), view_(view), files_(state, view)
+{
+}
+
+int32_t TransferRun::roundEven(long double v)
+{
+    const long double r = std::nearbyint(v);  // default rounding mode: half to even
+    if (r >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (r <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(r);
+}
+
+QString TransferRun::rateText(long double rate)
+{
+    return QStringLiteral("%1").arg(static_cast<qlonglong>(std::llround(rate)), 20);
+}
+
+int32_t TransferRun::readField(ConfigField f, int32_t fallback, int32_t low, int32_t high)
+{
+    bool ok = false;
+    int32_t v = view_.fieldText(f).trimmed().toInt(&ok);
+    if (!ok)
+        v = fallback;
+    v = std::clamp(v, low, high);
+    view_.setFieldText(f, QString::number(v));
+    return v;
+}
+
+template <typename Op>
+bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, bool checkCreate)
+{
+    const QString ofText = QStringLiteral(" av ") + num(st_.config.FileCount) + suffix;
+    for (int32_t i = 1; i <= st_.config.FileCount; ++i) {
+        view_.setStatusPanel(3, phrase + num(i) + ofText);
+        view_.repaintStatus();
+        op(i);
+        if (checkCreate && st_.IoStatus > 0)
+            return false;
+        view_.processEvents();
+        if (st_.AbortRequested)
+            return false;
+    }
+    return true;
+}
+
+void TransferRun::start()
+{
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+    // Preparation.
+    st_.AbortRequested = false;
+    view_.eBaneChange();
+    view_.pauseCorrection();
+    st_.IoStatus = 0;
+    TestConfig& c = st_.config;
+    c.FileCount = readField(ConfigField::AntFiler, 32, kMin, kMaxFiles);
+    c.BlocksPerFile = readField(ConfigField::AntBlokk, 512, kMin, kMax);
+    c.BlockBytes = readField(ConfigField::Blokk, 1024, 1, TestFileSet::kBufferBytes);
+    c.RepeatCount = readField(ConfigField::Repeat, 16, kMin, kMax);
+    const platform::Clock& clk = platform::clock();
+    st_.starttid = clk.now();
+    const double steadyStart = clk.steadySeconds();
+    bar_.areaWidth = 1;
+    view_.showSpeedBar(bar_);
+
+    TestFileSet& f = files_;
+    const QString blockSuffix = QStringLiteral("[") + num(c.BlockBytes) + QStringLiteral("]");
+    bool completed = true;
+    for (int32_t r = 1; r <= c.RepeatCount && completed; ++r) {
+        view_.setStatusPanel(0, QStringLiteral("Runde nr. ") + num(r));
+        view_.repaintStatus();
+        completed = phase(QStringLiteral("Oppretter fil "), {}, [&](int i) { f.CreateTestFile(i); }, true)
+                    && phase(QStringLiteral("Skriver til fil "), blockSuffix, [&](int i) { f.WriteTestFile(i); }, false)
+                    && phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
+        if (completed && view_.okLes())
+            completed = phase(QStringLiteral("Opner fil "), QStringLiteral(" for lesing "),
+                              [&](int i) { f.OpenTestFile(i); }, false);
+        if (completed && view_.okLes())
+            completed = phase(QStringLiteral("Leser fra fil "), {}, [&](int i) { f.ReadTestFile(i); }, false);
+        if (completed && view_.okLes())
+            completed = phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
+    }
+    if (completed)
+        completed = phase(QStringLiteral("Sletter fil "), {}, [&](int i) { f.DeleteTestFile(i); }, false);
+
+    if (completed) {
+        // The steady clock cannot step backwards, so the time is never negative.
+        const double elapsed = clk.steadySeconds() - steadyStart;
+        st_.totalsec = elapsed;
+        st_.sumtid = st_.totalsec / (24.0L * 60 * 60);
+        st_.stopptid = st_.starttid + st_.sumtid;
+        result();
+    }
+    finish();
+}
+
+void TransferRun::result()
+{
+    int64_t kb = bytesPerDirection(st_.config) / 1024;
+    if (view_.okLes())
+        kb = kb > std::numeric_limits<int64_t>::max() / 2 ? std::numeric_limits<int64_t>::max() : 2 * kb;
+    // A run whose clock did not advance has no rate to show.
+    const long double rate = st_.totalsec > 0 ? static_cast<long double>(kb) / st_.totalsec : 0.0L;
+    st_.LastRate = roundEven(rate);
+    const QString text = rateText(rate);
+    if (kb > 1024)
+        view_.setStatusPanel(3, num(kb / 1024) + QStringLiteral(" MB overført, ") + text + QStringLiteral(" KB sec"));
+    else
+        view_.setStatusPanel(3, num(kb) + QStringLiteral(" KB overført, ") + text + QStringLiteral(" KB sec"));
+    const int64_t mb = kb / 1024;
+    view_.setStatusPanel(0, QStringLiteral("FERDIG."));
+    updateSpeedBar();
+    updateRangeMark();
+    view_.showSpeedBar(bar_);
+
+    if (view_.logg()) {
+        const QString two = QStringLiteral("  ");
+        const QString line = platform::shortDateText(st_.starttid) + two
+                             + platform::longTimeText(st_.starttid) + two
+                             + platform::longTimeText(st_.stopptid) + two
+                             + platform::longTimeText(st_.sumtid) + two
+                             + num(mb) + two + text + two
+                             + view_.fieldText(ConfigField::AntFiler) + two
+                             + view_.fieldText(ConfigField::Repeat) + two
+                             + view_.fieldText(ConfigField::Blokk) + two
+                             + view_.fieldText(ConfigField::AntBlokk) + QLatin1Char(' ')
+                             + view_.driveBoxText();
+        view_.appendLog(platform::ansiText(line, kResultLineMax));
+    }
+}
+
+void TransferRun::updateSpeedBar()
+{
+    const int32_t rate = st_.LastRate;
+    if (rate > kFullBarRate) {
+        bar_.bar100 = roundEven(kFullBarRate / rate * kFullBar);
+        bar_.bar10 = roundEven(kMark10Rate / rate * kFullBar);
+        bar_.bar = kFullBar;
+    } else {
+        bar_.bar = rate / kRatePerPixel;
+    }
+}
+
+void TransferRun::updateRangeMark()
+{
+    if (st_.LastRate > st_.MaxRate)
+        st_.MaxRate = st_.LastRate;
+    if (st_.LastRate < st_.MinRate)
+        st_.MinRate = st_.LastRate;
+    bar_.areaLeft = st_.MinRate / kRatePerPixel + kBarLeft;
+    bar_.areaWidth = st_.MaxRate / kRatePerPixel - bar_.areaLeft + kBarLeft;
+}
+
+void TransferRun::finish()
+{
+    const int code = st_.IoStatus;
+    if (code > 0) {
+        view_.showIoStatus(code, true, QStringLiteral("Status: (siste feil nr.") + num(code) + QStringLiteral(")"));
+        view_.appendLog(platform::dateTimeText(platform::clock().now()) + QStringLiteral(" FEIL på ")
+                        + view_.driveBoxText());
+        view_.appendLog(QStringLiteral("Feil nr.") + num(code) + QStringLiteral(", ") + IoErrorText(code));
+    } else {
+        view_.showIoStatus(code, false, QStringLiteral("Status:"));
+    }
+    view_.repaintStatus();
+    st_.UtTid = platform::timeOfDay(platform::clock().now());
+}

@@ -1,0 +1,210 @@
+#pragma once
+// The main window: the test target, "TEST" and "Avbryt", the eight tabs,
+// the status bar and the menu. It owns the shared engine state and is the
+// view through which the transfer tests read their fields and show their
+// results.
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+#include "engine/enginestate.h"
+#include "engine/mainhost.h"
+#include "engine/transferrun.h"
+#include "benchmarks/intervaltab.h"
+#include "benchmarks/sweep.h"
+#include "platform/mounts.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class Shape;
+class LogTab;
+class MonitorTab;
+class PrinterTab;
+class SearchTab;
+class SystemTab;
+
+class TFilForm : public QMainWindow,
+                 public RunView,
+                 public MainHost,
+                 public SweepView,
+                 public IntervalView {
+    Q_OBJECT
+public:
+    explicit TFilForm(QWidget* parent = nullptr);
+    ~TFilForm() override;
+
+    EngineState& engine() { return state_; }
+    TransferRun& run() { return *run_; }
+
+    // The block transfer run with the manual fields as they stand.
+    void start() { run_->start(); }
+
+    // Controls other parts and the tests reach by name.
+    QComboBox* Kildevalg = nullptr;
+    QComboBox* eBane = nullptr;
+    QComboBox* eStasjon = nullptr;
+    QToolButton* SpeedButton10 = nullptr;  // "TEST"
+    QToolButton* SpeedButton1 = nullptr;   // "Avbryt"
+    QTabWidget* PageControl = nullptr;
+    QWidget* LoggSide = nullptr;
+    QWidget* StatusSide = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* PrintTab = nullptr;
+    QWidget* Monitorside = nullptr;
+    QWidget* TabSheet6 = nullptr;
+    QWidget* TabSheet7 = nullptr;
+    QPlainTextEdit* LoggMemo = nullptr;
+    LogTab* logTab = nullptr;
+    SearchTab* searchTab = nullptr;
+    SystemTab* systemTab = nullptr;
+    PrinterTab* printerTab = nullptr;
+    MonitorTab* monitorTab = nullptr;
+
+    QLabel* StatusLabel = nullptr;
+    QComboBox* FeilCombo = nullptr;
+    QWidget* Panel12 = nullptr;
+    Shape* Bar10 = nullptr;
+    Shape* Bar100 = nullptr;
+    Shape* Shape6 = nullptr;
+    Shape* Bar = nullptr;
+    Shape* BarArea = nullptr;
+    QComboBox* BlockSize = nullptr;
+    QCheckBox* autom = nullptr;
+    QCheckBox* VisBytes = nullptr;
+    QPushButton* OptimalKnapp = nullptr;
+    QPushButton* FullBlokkKnapp = nullptr;
+    QPushButton* MegaKnapp = nullptr;
+
+    QLineEdit* eRepeat = nullptr;
+    QLineEdit* eAntFiler = nullptr;
+    QLineEdit* eAntBlokk = nullptr;
+    QLineEdit* eBlokk = nullptr;
+    QLineEdit* eSum = nullptr;
+    QCheckBox* Logg = nullptr;
+    QCheckBox* OkLes = nullptr;
+    QToolButton* ISDNKnapp = nullptr;
+    QToolButton* SmaaKnapp = nullptr;
+    QToolButton* MediumKnapp = nullptr;
+    QToolButton* StorKnapp = nullptr;
+    QToolButton* StardardTestKnapp = nullptr;
+
+    std::array<QLabel*, 4> StatusPanels{};
+
+    // Status panel text as last set (what the panel shows once painted).
+    QString panelText(int panel) const { return panelText_[static_cast<std::size_t>(panel)]; }
+    // Paints every pending status text now.
+    void flushStatus() override;
+    // The target as the user sees it: the path box in UNC mode, else the drive box.
+    QString targetText() const override;
+    Sweeps& sweeps() { return *sweeps_; }
+    IntervalTab* interval() { return interval_; }
+    // The mounts listed in the drive box, in its order.
+    const QList<platform::MountEntry>& mounts() const { return mounts_; }
+    void setMounts(const QList<platform::MountEntry>& mounts);
+
+public slots:
+    void FormCreate();
+    void KildevalgChange();
+    void eBaneChange() override;
+    void SpeedButton1Click();
+    void SpeedButton10Click();
+    void Avslutt1Click();
+    void eBlokkChange();
+    void ISDNKnappClick();
+    void SmaaKnappClick();
+    void MediumKnappClick();
+    void StorKnappClick();
+    void StardardTestKnappClick();
+    void OptimalKnappClick();
+    void FullBlokkKnappClick();
+    void MegaKnappClick();
+    void PulsKnappClick();
+    void FormShow();
+    void FormClose();
+
+signals:
+    // After every test a handler started has returned.
+    void testFinished();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // RunView
+    QString fieldText(ConfigField f) const override;
+    void setFieldText(ConfigField f, const QString& text) override;
+    bool okLes() const override;
+    bool logg() const override;
+    QString driveBoxText() const override;
+    void setStatusPanel(int panel, const QString& text) override;
+    QString statusPanel(int panel) const override;
+    void repaintStatus() override;
+    void processEvents() override;
+    void appendLog(const QString& line) override;
+    void pauseCorrection() override;
+    void showSpeedBar(const SpeedBar& bar) override;
+    void showIoStatus(int code, bool failed, const QString& label) override;
+    bool visBytes() const override;
+    void showByteCount(int panel, int64_t count) override;
+
+    // SweepView
+    bool autoMinimise() const override;
+    void minimiseApplication() override;
+    void restoreApplication() override;
+    void showBlokktestTab() override;
+    int amountIndex() const override;
+    void setAmountIndex(int index) override;
+    void runOnce() override { start(); }
+    void repaintGraph() override;
+
+    // IntervalView
+    bool runIfIdle() override;
+    void showMonitorTab() override;
+
+    // MainHost
+    EngineState& state() override { return state_; }
+    QWidget* mainWindow() override { return this; }
+
+private:
+    void buildMenu();
+    void buildTopStrip(QWidget* strip);
+    void buildStatusBar();
+    void buildBlokktestTab(QWidget* page);
+    void buildManualTab(QWidget* page);
+    QLineEdit* field(ConfigField f) const;
+    void preset(const QString& phrase, const char* files, const char* blocks, const char* bytes, const char* rounds);
+    // Runs `test` unless another test is in progress; closes the window
+    // afterwards when a close was asked for meanwhile.
+    template <typename F>
+    void guarded(F test);
+    // Calls the test that "TEST" repeats for the ids of the sweeps and the
+    // interval preset.
+    void rerun(int id);
+    // The path box used as target goes first in the remembered paths.
+    void rememberPath(const QString& typed);
+    void loadRememberedPaths();
+    // The interval test's part of the pause correction.
+    void intervalPauseCorrection();
+
+    EngineState state_;
+    std::unique_ptr<TransferRun> run_;
+    std::unique_ptr<Sweeps> sweeps_;
+    IntervalTab* interval_ = nullptr;
+    QList<platform::MountEntry> mounts_;
+    std::array<QString, 4> panelText_;
+    QElapsedTimer paintClock_;
+    bool statusDirty_ = false;
+    bool closePending_ = false;
+    bool shown_ = false;
+};

@@ -1,0 +1,48 @@
+// What the main window remembers between program runs: the paths used as
+// targets, the text of the path box, the source choice and its placement.
+#include <QComboBox>
+
+#include "common/hs_reg.h"
+#include "main/filform.h"
+#include "platform/codepage.h"
+
+namespace {
+const QString kRecentSection = QStringLiteral("LYNMALER_URL");
+const QString kSection = QStringLiteral("Lynmaler");
+const QString kWindowName = QStringLiteral("LYNMALER");
+constexpr int kRecentCount = 9;
+constexpr int kOuterWidth = 587;
+constexpr int kOuterHeight = 394;
+}  // namespace
+
+void TFilForm::loadRememberedPaths()
+{
+    for (int n = 1; n <= kRecentCount; ++n) {
+        const QString path = platform::ansiText(GetRecentEntry(kRecentSection, n), 255);
+        if (!path.isEmpty())
+            eBane->addItem(path);
+    }
+}
+
+void TFilForm::rememberPath(const QString& typed) { AddRecentEntry(kRecentSection, typed); }
+
+void TFilForm::FormShow()
+{
+    LoadWindowPlacement(this, kWindowName, QString());
+    // The outer size is fixed; the frame the window manager adds is taken off.
+    const int frameW = frameGeometry().width() - width();
+    const int frameH = frameGeometry().height() - height();
+    resize(kOuterWidth - frameW, kOuterHeight - frameH);
+    SetSection(kSection);
+    eBane->setEditText(ReadString(QStringLiteral("LynMaler_Folder")));
+    ResetSection();
+}
+
+void TFilForm::FormClose()
+{
+    SetSection(kSection);
+    WriteString(QStringLiteral("LynMaler_Folder"), eBane->currentText());
+    WriteInteger(QStringLiteral("LynMaler_Kildevalg"), Kildevalg->currentIndex());
+    SaveWindowPlacement(this, kWindowName, QString());
+    ResetSection();
+}

@@ -1,0 +1,132 @@
+#include "platform/mounts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace platform {
+
+namespace {
+const QSet<QString>& pseudoTypes()
+{
+    static const QSet<QString> types{
+        "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "securityfs", "pstore",
+        "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs", "bpf", "autofs",
+        "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "overlay_internal", "selinuxfs",
+        "fuse.portal", "ramfs", "squashfs", "nfsd"};
+    return types;
+}
+
+// Mountinfo escapes blanks and a few other characters as \ooo.
+QString unescape(const QString& s)
+{
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('\\') && i + 3 < s.size()) {
+            bool ok = false;
+            const int v = s.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out.append(QChar(v));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(s[i]);
+    }
+    return out;
+}
+
+// udev writes blanks and other characters of a label as \xHH.
+QString unhex(const QString& s)
+{
+    QByteArray out;
+    const QByteArray in = s.toUtf8();
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '\\' && i + 3 < in.size() && in[i + 1] == 'x') {
+            bool ok = false;
+            const int v = in.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(static_cast<char>(v));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(in[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+// Label of a block device from /dev/disk/by-label, when it has one.
+QString labelOf(const QString& device)
+{
+    if (!device.startsWith(QLatin1String("/dev/")))
+        return {};
+    const QString target = QFileInfo(device).canonicalFilePath();
+    const QDir byLabel(QStringLiteral("/dev/disk/by-label"));
+    const auto entries = byLabel.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries)
+        if (e.canonicalFilePath() == target)
+            return unhex(e.fileName());
+    return {};
+}
+}  // namespace
+
+QString MountEntry::displayText() const
+{
+    return label.isEmpty() ? mountPoint : mountPoint + QStringLiteral("  [") + label + QLatin1Char(']');
+}
+
+QList<MountEntry> parseMounts(const QString& text)
+{
+    QList<MountEntry> out;
+    QSet<QString> seen;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // id parent major:minor root mountpoint options [optional…] - fstype source superoptions
+        const QStringList f = line.split(QLatin1Char(' '));
+        const qsizetype dash = f.indexOf(QStringLiteral("-"));
+        if (f.size() < 5 || dash < 0 || dash + 2 >= f.size())
+            continue;
+        MountEntry e;
+        e.mountPoint = unescape(f[4]);
+        e.fsType = f[dash + 1];
+        const QString source = unescape(f[dash + 2]);
+        if (pseudoTypes().contains(e.fsType) || seen.contains(e.mountPoint))
+            continue;
+        seen.insert(e.mountPoint);
+        e.label = labelOf(source);
+        if (e.label.isEmpty())
+            e.label = source;
+        out.append(e);
+    }
+    return out;
+}
+
+QList<MountEntry> listMounts()
+{
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {MountEntry{QStringLiteral("/"), {}, {}}};
+    QList<MountEntry> list = parseMounts(QString::fromUtf8(f.readAll()));
+    if (list.isEmpty())
+        list.append(MountEntry{QStringLiteral("/"), {}, {}});
+    return list;
+}
+
+int mountIndexFor(const QList<MountEntry>& mounts, const QString& path)
+{
+    int best = -1;
+    qsizetype bestLen = -1;
+    for (int i = 0; i < mounts.size(); ++i) {
+        const QString& mp = mounts[i].mountPoint;
+        const bool prefix = path == mp || mp == QLatin1String("/")
+                            || path.startsWith(mp + QLatin1Char('/'));
+        if (prefix && mp.size() > bestLen) {
+            best = i;
+            bestLen = mp.size();
+        }
+    }
+    return best;
+}
+
+}  // namespace platform
