@@ -57,6 +57,9 @@ QByteArray encodeWith(QStringConverter::Encoding enc, const QString& text)
 
 int codeFor(int err, const QString& path, platform::IoDirection dir)
 {
+    // A folder where a file should be is refused access, as on the share.
+    if (err == EISDIR)
+        err = EACCES;
     return platform::dosCodeFromErrno(err, path.toStdString(), dir);
 }
 
