@@ -71,6 +71,8 @@ bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, boo
         view_.setStatusPanel(3, phrase + num(i) + ofText);
         view_.repaintStatus();
         op(i);
+        if (st_.IoStatus > 0)
+            failure_ = st_.IoStatus;
         if (checkCreate && st_.IoStatus > 0)
             return false;
         view_.processEvents();
@@ -87,6 +89,7 @@ void TransferRun::start()
 
     // Preparation.
     st_.AbortRequested = false;
+    failure_ = 0;
     view_.eBaneChange();
     view_.pauseCorrection();
     st_.IoStatus = 0;
@@ -191,6 +194,10 @@ void TransferRun::updateRangeMark()
 
 void TransferRun::finish()
 {
+    // A write or read that failed (a full disk, a lost connection) is not
+    // hidden by the closes that succeed after it.
+    if (st_.IoStatus == 0 && failure_ > 0)
+        st_.IoStatus = failure_;
     const int code = st_.IoStatus;
     if (code > 0) {
         view_.showIoStatus(code, true, QStringLiteral("Status: (siste feil nr.") + num(code) + QStringLiteral(")"));

@@ -77,4 +77,5 @@ private:
     RunView& view_;
     TestFileSet files_;
     SpeedBar bar_;
+    int failure_ = 0;  // last failed file operation of the run, 0 for none
 };

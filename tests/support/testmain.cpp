@@ -7,6 +7,7 @@
 
 #include "platform/messages.h"
 #include "support/testsupport.h"
+#include "support/fakefiles_impl.h"
 
 namespace testsupport {
 std::vector<std::pair<QString, QString>>& messages()
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     qputenv("APPDATA", home.filePath("appdata").toLocal8Bit());
     qputenv("TEMP", home.filePath("temp").toLocal8Bit());
     QApplication app(argc, argv);
+    platform::setApplicationTitle(QStringLiteral("Test av overføringshastighet"));
     testsupport::installMessageRecorder();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

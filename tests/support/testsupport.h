@@ -3,12 +3,17 @@
 // boxes the program showed, a fake main window host.
 #include <QString>
 #include <QStringList>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "engine/enginestate.h"
 #include "engine/mainhost.h"
 #include "platform/clock.h"
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
 
 namespace testsupport {
 

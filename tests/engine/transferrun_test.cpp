@@ -1,0 +1,245 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "engine/errortexts.h"
+#include "engine/fakerunview.h"
+#include "support/fakefiles.h"
+#include "support/testsupport.h"
+
+using testsupport::ClockScope;
+using testsupport::FakeClock;
+using testsupport::FileLayerScope;
+using testsupport::fileCalls;
+
+namespace {
+
+// A temporary folder on tmpfs when there is one, so runs stay quick.
+QString scratchBase()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lynXXXXXX") : QString();
+}
+
+class TransferRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        st.TestTarget = dir.path();
+        clock.stepPerRead = 20.0;  // every run takes 20.0 seconds
+    }
+    QStringList filesInTarget() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("FIL*")}, QDir::Files, QDir::Name);
+    }
+    QTemporaryDir dir{scratchBase()};
+    EngineState st;
+    FakeRunView view;
+    FakeClock clock;
+    ClockScope clockScope{clock};
+    TransferRun run{st, view};
+};
+
+TEST_F(TransferRunTest, DefaultRunOfTwentySecondsGivesTheDocumentedFigures)
+{
+    FileLayerScope layer(/*nullData=*/true);
+    run.start();
+    EXPECT_EQ(st.LastRate, 26214);
+    EXPECT_EQ(st.totalsec, 20.0L);
+    EXPECT_EQ(view.panels[0], QStringLiteral("FERDIG."));
+    EXPECT_EQ(view.panels[3], QStringLiteral("512 MB overført, ") + QString(15, QLatin1Char(' '))
+                                  + QStringLiteral("26214 KB sec"));
+    EXPECT_EQ(view.bar.bar, 380);
+    EXPECT_EQ(view.bar.bar100, 145);
+    EXPECT_EQ(view.bar.bar10, 29);
+    ASSERT_EQ(view.logLines.size(), 1);
+    const QStringList parts = view.logLines[0].split(QStringLiteral("  "));
+    // date, start, stop, elapsed, MB, rate (right-aligned), files, rounds, block, "blocks drive"
+    EXPECT_EQ(parts[1], QStringLiteral("12:00:00"));
+    EXPECT_EQ(parts[2], QStringLiteral("12:00:20"));
+    EXPECT_EQ(parts[3], QStringLiteral("00:00:20"));
+    EXPECT_EQ(parts[4], QStringLiteral("512"));
+    EXPECT_TRUE(view.logLines[0].endsWith(QStringLiteral("26214  32  16  1024  512 /  [/dev/test]")));
+    EXPECT_EQ(view.ioCode, 0);
+    EXPECT_FALSE(view.ioFailed);
+    EXPECT_EQ(view.ioLabel, QStringLiteral("Status:"));
+    // 32 files × 16 rounds: create, write, close, open, read, close; then 32 deletions.
+    EXPECT_EQ(fileCalls().creates, 512);
+    EXPECT_EQ(fileCalls().opens, 512);
+    EXPECT_EQ(fileCalls().writes, 512 * 512);
+    EXPECT_EQ(fileCalls().reads, 512 * 512);
+    EXPECT_EQ(fileCalls().unlinks, 32);
+    EXPECT_TRUE(view.panelHistory[3].contains(QStringLiteral("Skriver til fil 3 av 32[1024]")));
+    EXPECT_TRUE(view.panelHistory[3].contains(QStringLiteral("Opner fil 3 av 32 for lesing ")));
+    EXPECT_EQ(view.pauses, 1);
+}
+
+TEST_F(TransferRunTest, WithoutReadBackHalfTheAmountAndNoReadPhases)
+{
+    FileLayerScope layer(true);
+    view.read = false;
+    run.start();
+    EXPECT_EQ(st.LastRate, 13107);  // 262144 KB in 20 s
+    EXPECT_EQ(fileCalls().opens, 0);
+    EXPECT_EQ(fileCalls().reads, 0);
+    for (const QString& t : view.panelHistory[3])
+        EXPECT_FALSE(t.startsWith(QStringLiteral("Opner fil"))) << t.toStdString();
+}
+
+TEST_F(TransferRunTest, SmallRunShowsKilobytesAndZeroMegabytes)
+{
+    FileLayerScope layer(true);
+    view.fields = {QStringLiteral("1"), QStringLiteral("256"), QStringLiteral("64"), QStringLiteral("16")};
+    run.start();
+    EXPECT_TRUE(view.panels[3].startsWith(QStringLiteral("512 KB overført, ")));
+    EXPECT_EQ(view.logLines[0].split(QStringLiteral("  "))[4], QStringLiteral("0"));
+}
+
+TEST_F(TransferRunTest, FieldsOutsideTheirRangeOrNotNumbersAreReplacedAndWrittenBack)
+{
+    FileLayerScope layer(true);
+    view.fields = {QStringLiteral("2000"), QStringLiteral("x"), QStringLiteral("100000"), QStringLiteral("0")};
+    run.start();
+    EXPECT_EQ(view.fields[0], QStringLiteral("1024"));
+    EXPECT_EQ(view.fields[1], QStringLiteral("512"));
+    EXPECT_EQ(view.fields[2], QStringLiteral("65536"));  // the block buffer's size
+    EXPECT_EQ(view.fields[3], QStringLiteral("0"));
+    // No round ran; the deletion phase still ran over the 1024 names; 0 KB gives rate 0.
+    EXPECT_EQ(fileCalls().creates, 0);
+    EXPECT_EQ(fileCalls().unlinks, 1024);
+    EXPECT_EQ(st.LastRate, 0);
+    view.fields = {QStringLiteral("abc"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1")};
+    run.start();
+    EXPECT_EQ(view.fields[0], QStringLiteral("32"));
+    EXPECT_EQ(view.fields[2], QStringLiteral("1"));
+}
+
+TEST_F(TransferRunTest, SpeedBarAndRangeMarkFollowTheRates)
+{
+    FileLayerScope layer(true);
+    // One block of 1024 bytes, one round, no read-back: 1 KB per run, so the
+    // rate is 1 / totalsec.
+    view.read = false;
+    struct Step { double seconds; int32_t rate; int bar, bar10, bar100, left, width; };
+    const Step steps[] = {
+        {1.0 / 5000, 5000, 40, 20, 80, 90, 0},
+        {1.0 / 8000, 8000, 64, 20, 80, 90, 24},
+        {1.0 / 10000, 10000, 80, 20, 80, 90, 40},
+        {1.0 / 12500, 12500, 380, 61, 304, 90, 60},
+        {1.0 / 5000, 5000, 40, 61, 304, 90, 60},
+    };
+    for (const Step& s : steps) {
+        view.fields = {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1024"), QStringLiteral("1")};
+        clock.stepPerRead = s.seconds;
+        run.start();
+        EXPECT_EQ(st.LastRate, s.rate);
+        EXPECT_EQ(view.bar.bar, s.bar) << s.rate;
+        EXPECT_EQ(view.bar.bar10, s.bar10) << s.rate;
+        EXPECT_EQ(view.bar.bar100, s.bar100) << s.rate;
+        EXPECT_EQ(view.bar.areaLeft, s.left) << s.rate;
+        EXPECT_EQ(view.bar.areaWidth, s.width) << s.rate;
+    }
+    EXPECT_EQ(st.MinRate, 5000);
+    EXPECT_EQ(st.MaxRate, 12500);
+}
+
+TEST(TransferRunRounding, StoredRateToEvenTextAwayFromZero)
+{
+    EXPECT_EQ(TransferRun::roundEven(26214.5L), 26214);
+    EXPECT_EQ(TransferRun::roundEven(26215.5L), 26216);
+    EXPECT_EQ(TransferRun::rateText(26214.5L), QString(15, QLatin1Char(' ')) + QStringLiteral("26215"));
+}
+
+TEST_F(TransferRunTest, AbortInRoundTwoLeavesFilesAndNoResult)
+{
+    view.fields = {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("512"), QStringLiteral("3")};
+    st.LastRate = 777;
+    int steps = 0;
+    view.onEvents = [&] {
+        if (++steps == 13)  // round 1 has twelve steps; abort after the first of round 2
+            st.AbortRequested = true;
+    };
+    run.start();
+    EXPECT_EQ(view.panels[0], QStringLiteral("Runde nr. 2"));
+    EXPECT_EQ(st.LastRate, 777);
+    EXPECT_TRUE(view.logLines.isEmpty());
+    EXPECT_EQ(view.bar.areaWidth, 1);
+    EXPECT_EQ(view.ioLabel, QStringLiteral("Status:"));
+    EXPECT_EQ(filesInTarget(), (QStringList{QStringLiteral("FIL1"), QStringLiteral("FIL2")}));
+    EXPECT_GT(st.UtTid, 0);
+    // The next run binds the slot again and cleans up after itself.
+    view.onEvents = nullptr;
+    run.start();
+    EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+TEST_F(TransferRunTest, MissingFolderStopsAtTheFirstCreation)
+{
+    st.TestTarget = dir.filePath(QStringLiteral("missing"));
+    view.onTarget = [&] { st.TestTarget = dir.filePath(QStringLiteral("missing")); };
+    run.start();
+    EXPECT_EQ(st.IoStatus, 3);
+    EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 1 av 32"));
+    EXPECT_TRUE(view.ioFailed);
+    EXPECT_EQ(view.ioLabel, QStringLiteral("Status: (siste feil nr.3)"));
+    ASSERT_EQ(view.logLines.size(), 2);
+    EXPECT_TRUE(view.logLines[0].endsWith(QStringLiteral(" FEIL på /  [/dev/test]")));
+    EXPECT_EQ(view.logLines[1], QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN"));
+}
+
+TEST_F(TransferRunTest, ErrorLinesAppearEvenWithoutLogging)
+{
+    FileLayerScope layer;
+    fileCalls().beforeOpen = [](const std::string&, bool) { return EACCES; };
+    view.log = false;
+    run.start();
+    EXPECT_EQ(st.IoStatus, 5);
+    ASSERT_EQ(view.logLines.size(), 2);
+    EXPECT_EQ(view.logLines[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
+}
+
+TEST_F(TransferRunTest, WriteFailureIsReportedAtTheEndOfAnOtherwiseCompletedRun)
+{
+    // A full disk fails the writes while the closes succeed; the run goes
+    // on, and the failure is what it reports at the end.
+    FileLayerScope layer(true);
+    int writes = 0;
+    fileCalls().beforeWrite = [&] { return ++writes > 3 ? ENOSPC : 0; };
+    view.fields = {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("512"), QStringLiteral("1")};
+    run.start();
+    EXPECT_EQ(view.panels[0], QStringLiteral("FERDIG."));
+    EXPECT_EQ(st.IoStatus, 112);
+    EXPECT_TRUE(view.ioFailed);
+    EXPECT_EQ(view.logLines.last(), QStringLiteral("Feil nr.112, 112"));
+}
+
+TEST_F(TransferRunTest, ByteCountsGrowPerBlockWhileShown)
+{
+    FileLayerScope layer(true);
+    view.fields = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1024"), QStringLiteral("1")};
+    view.read = false;
+    view.vis = true;
+    run.start();
+    EXPECT_EQ(st.WriteByteCount, 6144);
+    EXPECT_EQ(view.panelHistory[1],
+              (QStringList{"1024", "2048", "3072", "4096", "5120", "6144"}));
+    view.vis = false;
+    run.start();
+    EXPECT_EQ(st.WriteByteCount, 6144);
+}
+
+TEST(ErrorTexts, LookupsByPosition)
+{
+    ASSERT_EQ(IoErrorTexts().size(), 217);
+    const std::pair<int, const char*> cases[] = {
+        {0, "Ok."}, {3, "FINNER IKKE MAPPEN"}, {5, "IKKE TILGANG TIL"}, {32, "SHARING VIOLATION"},
+        {103, "FILEN ER IKKE ÅPEN"}, {112, "112"}, {150, "DISKETTEN ER SKRIVEBESKYTTET"},
+        {19, "DISKETTEN ER SKRIVEBESKYTTET"}, {30, "LESEFEIL"}, {161, "LESEFEIL"}, {199, "199"},
+        {216, "GENERELL BESKYTTELSE FEIL"}, {217, ""}, {-1, ""},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(IoErrorText(code), QString::fromUtf8(text)) << code;
+}
+
+}  // namespace

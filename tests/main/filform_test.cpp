@@ -1,0 +1,316 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include "common/hs_reg.h"
+#include "main/filform.h"
+#include "main/shape.h"
+#include "support/fakefiles.h"
+#include "support/testsupport.h"
+
+using testsupport::ClockScope;
+using testsupport::FakeClock;
+using testsupport::FileLayerScope;
+using testsupport::fileCalls;
+
+namespace {
+
+QString scratchBase()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lynXXXXXX") : QString();
+}
+
+class FilFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetSettingsForTests();
+        testsupport::messages().clear();
+        form = std::make_unique<TFilForm>();
+        clock.stepPerRead = 20.0;
+    }
+    void useFolder(const QString& path)
+    {
+        form->Kildevalg->setCurrentIndex(0);
+        form->eBane->setEditText(path);
+    }
+    void setFields(const char* files, const char* blocks, const char* bytes, const char* rounds)
+    {
+        form->eAntFiler->setText(QLatin1String(files));
+        form->eAntBlokk->setText(QLatin1String(blocks));
+        form->eBlokk->setText(QLatin1String(bytes));
+        form->eRepeat->setText(QLatin1String(rounds));
+    }
+    QStringList logLines() const { return form->LoggMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+    QTemporaryDir dir{scratchBase()};
+    FakeClock clock;
+    ClockScope clockScope{clock};
+    std::unique_ptr<TFilForm> form;
+};
+
+TEST_F(FilFormTest, StartsAsDesigned)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lynmaler 3.11"));
+    const QStringList tabs{"Logg", "Blokktest", "Søketid", "System", "Printer", "Monitor", "Intervalltest", "Manuell"};
+    ASSERT_EQ(form->PageControl->count(), tabs.size());
+    for (int i = 0; i < tabs.size(); ++i)
+        EXPECT_EQ(form->PageControl->tabText(i), tabs[i]);
+    EXPECT_EQ(form->PageControl->currentWidget(), form->StatusSide);
+    EXPECT_EQ(form->Kildevalg->currentText(), QStringLiteral("Stasjonsnavn"));
+    EXPECT_EQ(form->eAntFiler->text(), QStringLiteral("32"));
+    EXPECT_EQ(form->eAntBlokk->text(), QStringLiteral("512"));
+    EXPECT_EQ(form->eBlokk->text(), QStringLiteral("1024"));
+    EXPECT_EQ(form->eRepeat->text(), QStringLiteral("16"));
+    EXPECT_TRUE(form->eSum->text().isEmpty());
+    EXPECT_EQ(form->FeilCombo->count(), 217);
+    EXPECT_EQ(form->BlockSize->currentIndex(), -1);
+    EXPECT_EQ(form->BlockSize->currentText(), QStringLiteral(" 4 MB"));
+    EXPECT_EQ(form->engine().LastTestId, kTestSweep);
+    // The caption label names its edit, as a screen reader reads it.
+    auto* label = form->findChild<QLabel*>(QStringLiteral("Label2"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Antall filer"));
+    EXPECT_EQ(label->buddy(), form->eAntFiler);
+}
+
+TEST_F(FilFormTest, PathBoxTargetLosesOneTrailingSeparatorAndIsListedEachTime)
+{
+    useFolder(dir.path() + QStringLiteral("//"));
+    form->eBaneChange();
+    EXPECT_EQ(form->engine().TestTarget, dir.path() + QStringLiteral("/"));
+    useFolder(dir.path() + QStringLiteral("/"));
+    const int before = form->eBane->count();
+    form->eBaneChange();
+    EXPECT_EQ(form->engine().TestTarget, dir.path());
+    EXPECT_EQ(form->eBane->count(), before + 1);
+    EXPECT_EQ(form->eBane->itemText(before), dir.path() + QStringLiteral("/"));
+    EXPECT_EQ(GetRecentEntry(QStringLiteral("LYNMALER_URL"), 1), dir.path() + QStringLiteral("/"));
+}
+
+TEST_F(FilFormTest, DriveModeTargetsTheMountPoint)
+{
+    form->setMounts({platform::MountEntry{QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("/dev/vda")},
+                     platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs")}});
+    form->eStasjon->setCurrentIndex(1);
+    EXPECT_EQ(form->engine().TestTarget, dir.path());
+    form->eStasjon->setCurrentIndex(0);
+    EXPECT_EQ(form->engine().TestTarget, QString());  // the root gives /FIL1 …
+    EXPECT_FALSE(form->eBane->isEnabled());
+}
+
+TEST_F(FilFormTest, FinishedRunShowsResultOnTheWindow)
+{
+    useFolder(dir.path());
+    form->StorKnappClick();
+    setFields("2", "4", "1024", "1");
+    form->VisBytes->setChecked(true);
+    form->SpeedButton10Click();
+    EXPECT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("FERDIG."));
+    EXPECT_EQ(form->StatusPanels[1]->text(), QStringLiteral("8192"));
+    EXPECT_EQ(form->StatusPanels[2]->text(), QStringLiteral("8192"));
+    EXPECT_TRUE(form->StatusPanels[3]->text().startsWith(QStringLiteral("16 KB overført, ")));
+    EXPECT_EQ(form->FeilCombo->currentText(), QStringLiteral("Ok."));
+    EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status:"));
+    EXPECT_EQ(form->Bar->width(), 0);  // 16 KB in 20 s
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Test av store blokker på ") + dir.path());
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  2  1  1024  4 ") + form->eStasjon->currentText()));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(FilFormTest, MissingFolderBringsTheErrorToTheFront)
+{
+    useFolder(dir.filePath(QStringLiteral("mangler")));
+    form->PageControl->setCurrentWidget(form->Monitorside);
+    form->engine().LastTestId = kTestSingleRun;
+    form->SpeedButton10Click();
+    EXPECT_EQ(form->engine().IoStatus, 3);
+    EXPECT_EQ(form->FeilCombo->currentText(), QStringLiteral("FINNER IKKE MAPPEN"));
+    EXPECT_EQ(form->PageControl->currentWidget(), form->StatusSide);
+    EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status: (siste feil nr.3)"));
+    EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("Oppretter fil 1 av 32"));
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" FEIL på ") + form->eStasjon->currentText()));
+    EXPECT_EQ(lines[1], QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN"));
+}
+
+// A read-only or a tiny file system mounted for the test, where we may mount.
+class MountedFolder {
+public:
+    MountedFolder(const QString& path, const char* options) : path_(path)
+    {
+        mounted_ = ::mount("tmpfs", path.toLocal8Bit().constData(), "tmpfs", 0, options) == 0;
+    }
+    ~MountedFolder()
+    {
+        if (mounted_)
+            ::umount(path_.toLocal8Bit().constData());
+    }
+    bool ok() const { return mounted_; }
+
+private:
+    QString path_;
+    bool mounted_ = false;
+};
+
+TEST_F(FilFormTest, FullDiskAndReadOnlyFolderShowTheirCodes)
+{
+    struct Case { const char* options; const char* files; const char* blocks; int code; const char* text; };
+    const Case cases[] = {
+        {"size=64k", "2", "64", 112, "112"},                          // 128 KB onto 64 KB
+        {"ro", "1", "1", 19, "DISKETTEN ER SKRIVEBESKYTTET"},        // read-only file system
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir mountPoint;
+        MountedFolder fs(mountPoint.path(), c.options);
+        if (!fs.ok())
+            GTEST_SKIP() << "no permission to mount a tmpfs here";
+        form->LoggMemo->clear();
+        useFolder(mountPoint.path());
+        setFields(c.files, c.blocks, "1024", "1");
+        form->engine().LastTestId = kTestSingleRun;
+        form->SpeedButton10Click();
+        EXPECT_EQ(form->engine().IoStatus, c.code) << c.options;
+        EXPECT_EQ(form->FeilCombo->currentText(), QString::fromUtf8(c.text));
+        const QStringList lines = logLines();
+        ASSERT_GE(lines.size(), 2) << c.options;
+        EXPECT_TRUE(lines[lines.size() - 2].contains(QStringLiteral(" FEIL på ")));
+        EXPECT_EQ(lines.last(), QStringLiteral("Feil nr.%1, %2").arg(c.code).arg(QString::fromUtf8(c.text)));
+    }
+}
+
+TEST_F(FilFormTest, FolderWithoutWriteAccess)
+{
+    // Root passes every permission check, so the refusal comes from the file layer.
+    FileLayerScope layer;
+    fileCalls().beforeOpen = [](const std::string&, bool) { return EACCES; };
+    useFolder(dir.path());
+    form->engine().LastTestId = kTestSingleRun;
+    form->SpeedButton10Click();
+    EXPECT_EQ(form->FeilCombo->currentText(), QStringLiteral("IKKE TILGANG TIL"));
+    EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("IKKE TILGANG TIL")));
+}
+
+TEST_F(FilFormTest, SecondStartDuringARunIsIgnoredAndCloseWaitsForTheRun)
+{
+    FileLayerScope layer(true);
+    useFolder(dir.path());
+    setFields("2", "1", "512", "2");
+    form->engine().LastTestId = kTestSingleRun;
+    form->show();
+    bool tried = false;
+    fileCalls().beforeOpen = [&](const std::string&, bool) {
+        if (!tried) {
+            tried = true;
+            form->SpeedButton10Click();  // a second "TEST" while the first runs
+            form->OptimalKnappClick();
+            form->close();               // and the window closed meanwhile
+            EXPECT_TRUE(form->isVisible());
+        }
+        return 0;
+    };
+    form->SpeedButton10Click();
+    // One run only: 2 files in round 1, then the abort that closing asked for.
+    EXPECT_EQ(fileCalls().creates, 1);
+    EXPECT_TRUE(form->engine().AbortRequested);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FilFormTest, TestRepeatsTheLastKindOfTest)
+{
+    FileLayerScope layer(true);
+    useFolder(dir.path());
+    form->SpeedButton10Click();  // right after start: the block-size sweep
+    EXPECT_EQ(form->engine().graph.SeriesLastIndex[0], 11);
+    EXPECT_EQ(form->engine().LastTestId, kTestSweep);
+    EXPECT_EQ(form->eAntFiler->text(), QStringLiteral("1"));
+
+    form->interval()->PulsKnappClick();
+    EXPECT_EQ(form->engine().LastTestId, kTestIntervalPreset);
+    const int creates = fileCalls().creates;
+    form->SpeedButton10Click();  // applies the preset again, runs nothing
+    EXPECT_EQ(fileCalls().creates, creates);
+    EXPECT_EQ(form->eBlokk->text(), QStringLiteral("4096"));
+
+    form->StorKnappClick();
+    form->eRepeat->setText(QStringLiteral("2"));
+    form->SpeedButton10Click();
+    EXPECT_EQ(fileCalls().creates, creates + 2);  // one file, the two rounds typed after the preset
+}
+
+// ---------------------------------------------------------------------------
+// Presets and the product field
+
+TEST_F(FilFormTest, PresetFillsTheFieldsAndLogsTheTarget)
+{
+    form->StorKnappClick();
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("Test av store blokker på ") + form->eStasjon->currentText()});
+    EXPECT_EQ(form->eAntFiler->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->eAntBlokk->text(), QStringLiteral("512"));
+    EXPECT_EQ(form->eBlokk->text(), QStringLiteral("65536"));
+    EXPECT_EQ(form->eSum->text(), QStringLiteral("536870912"));
+    EXPECT_EQ(form->engine().LastTestId, kTestSingleRun);
+    // From there the small-block preset passes 16 × 1024 × 512 × 65536 on its way.
+    form->SmaaKnappClick();
+    EXPECT_EQ(form->eSum->text(), QStringLiteral("536870912"));
+    EXPECT_EQ(form->eAntFiler->text(), QStringLiteral("1024"));
+    EXPECT_TRUE(testsupport::messages().empty());
+}
+
+TEST_F(FilFormTest, PresetTableAndItsLogLines)
+{
+    useFolder(QStringLiteral("/mnt/nas/del\\"));
+    struct Case { void (TFilForm::*click)(); const char* phrase; QStringList fields; const char* sum; };
+    const Case cases[] = {
+        {&TFilForm::ISDNKnappClick, "Tele/ISDN test på ", {"1", "256", "64", "16"}, "262144"},
+        {&TFilForm::SmaaKnappClick, "Test av små blokker på ", {"1024", "256", "128", "16"}, "536870912"},
+        {&TFilForm::MediumKnappClick, "Test av medium blokker på ", {"32", "256", "4096", "16"}, "536870912"},
+        {&TFilForm::StardardTestKnappClick, nullptr, {"8", "1024", "4096", "16"}, "536870912"},
+    };
+    for (const Case& c : cases) {
+        form->LoggMemo->clear();
+        (form.get()->*c.click)();
+        const QStringList expected = c.phrase ? QStringList{QString::fromUtf8(c.phrase) + "/mnt/nas/del\\"} : QStringList{};
+        EXPECT_EQ(logLines(), expected);
+        EXPECT_EQ((QStringList{form->eAntFiler->text(), form->eAntBlokk->text(), form->eBlokk->text(), form->eRepeat->text()}),
+                  c.fields);
+        EXPECT_EQ(form->eSum->text(), QLatin1String(c.sum));
+    }
+    // The same preset twice: the line twice, no field changes.
+    form->LoggMemo->clear();
+    form->eSum->setText(QStringLiteral("urørt"));
+    form->StardardTestKnappClick();
+    EXPECT_EQ(form->eSum->text(), QStringLiteral("urørt"));
+}
+
+TEST_F(FilFormTest, ProductFieldAndANonNumber)
+{
+    form->eRepeat->setText(QStringLiteral("2"));
+    EXPECT_EQ(form->eSum->text(), QStringLiteral("33554432"));
+    form->eBlokk->setText(QString());
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_EQ(testsupport::messages()[0].first, QStringLiteral("Test av overføringshastighet"));
+    EXPECT_EQ(form->eSum->text(), QStringLiteral("33554432"));
+    // The next run takes the default and writes it back.
+    FileLayerScope layer(true);
+    form->engine().LastTestId = kTestSingleRun;
+    form->SpeedButton10Click();
+    EXPECT_EQ(form->eBlokk->text(), QStringLiteral("1024"));
+}
+
+}  // namespace

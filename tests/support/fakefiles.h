@@ -1,0 +1,38 @@
+#pragma once
+// File layers for the tests of the transfer run: one that passes every call
+// to the system while counting and letting a test step in, and one that
+// moves no data at all.
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+
+#include "platform/recordfile.h"
+
+namespace testsupport {
+
+struct FileCalls {
+    int creates = 0;     // opens with O_CREAT
+    int opens = 0;       // opens of an existing file
+    int writes = 0;
+    int reads = 0;
+    int closes = 0;
+    int unlinks = 0;
+    // Called before each open with the path and whether it creates; a
+    // non-zero return fails the open with that errno.
+    std::function<int(const std::string& path, bool create)> beforeOpen;
+    // A non-zero return fails the write with that errno.
+    std::function<int()> beforeWrite;
+    bool nullData = false;  // writes and reads move nothing, files are not touched
+};
+
+FileCalls& fileCalls();
+
+// Installs the counting layer for the scope of the object.
+class FileLayerScope {
+public:
+    explicit FileLayerScope(bool nullData = false);
+    ~FileLayerScope();
+};
+
+}  // namespace testsupport
