@@ -14,12 +14,6 @@
 #include "platform/registry.h"
 #include "support/testsupport.h"
 
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 class CommonTest : public ::testing::Test {
 protected:
     void SetUp() override
