@@ -32,7 +32,7 @@ LogTab::LogTab(QWidget* parent)
     : QWidget(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       runDialog_([](QDialog& d) { return d.exec(); })
 {
-    setObjectName(QStringLiteral("LoggSide"));
+    setObjectName(QStringLiteral("LogTab"));
 
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -88,9 +88,6 @@ LogTab::LogTab(QWidget* parent)
     SaveDialog->setNameFilters({QStringLiteral("Alle filer (*)"), QStringLiteral("Logg filer (*.LOG)"),
                                 QStringLiteral("Tekst filer (*.TXT)")});
     SaveDialog->selectFile(QStringLiteral("NETTVERK.LOG"));
-
-    PrintDialog = new QPrintDialog(printer_.get(), this);
-    PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
 
     connect(BitBtn5, &QPushButton::clicked, this, &LogTab::BitBtn5Click);
     connect(BitBtn6, &QPushButton::clicked, this, &LogTab::BitBtn6Click);
@@ -204,6 +201,11 @@ void LogTab::BitBtn6Click()
 
 void LogTab::BitBtn4Click()
 {
+    // Made on first use: building it asks the print system for its printers.
+    if (!PrintDialog) {
+        PrintDialog = new QPrintDialog(printer_.get(), this);
+        PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
+    }
     if (runDialog_(*PrintDialog) != QDialog::Accepted)
         return;
     printLog(*printer_);

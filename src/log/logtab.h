@@ -51,7 +51,7 @@ public:
     QPushButton* BitBtn4 = nullptr;  // "&Utskrift av logg"
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
-    QPrintDialog* PrintDialog = nullptr;
+    QPrintDialog* PrintDialog = nullptr;  // made when first needed
 
 public slots:
     void BitBtn5Click();
