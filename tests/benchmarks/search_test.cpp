@@ -1,0 +1,282 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "benchmarks/searchtab.h"
+#include "benchmarks/searchwalk.h"
+#include "benchmarks/systemformat.h"
+#include "platform/messages.h"
+#include "support/testsupport.h"
+
+using testsupport::FakeHost;
+
+namespace {
+
+// Records every text set on the status bar, in order.
+class RecordingHost : public FakeHost {
+public:
+    QStringList texts;
+    void setStatusPanel(int p, const QString& t) override
+    {
+        FakeHost::setStatusPanel(p, t);
+        if (p == 3)
+            texts << t;
+    }
+};
+
+void makeFiles(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        QFile f(folder + QStringLiteral("/f%1.txt").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+}
+
+int32_t walkCount(const QString& folder, bool stop = false, int32_t limit = 0)
+{
+    SearchRun run;
+    run.stopFlag = stop;
+    run.limit = limit;
+    WalkFolder(folder, run);
+    return run.steps;
+}
+
+class SearchWalk : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString root() const { return tmp.path(); }
+};
+
+}  // namespace
+
+TEST_F(SearchWalk, CountsEveryListingStep)
+{
+    // root: a, b, empty/, two/ (x, y)
+    makeFiles(root(), 2);
+    QDir().mkpath(root() + "/empty");
+    makeFiles(root() + "/two", 2);
+
+    EXPECT_EQ(walkCount(root() + "/missing"), 1);
+    EXPECT_EQ(walkCount(root() + "/empty"), 3);
+    EXPECT_EQ(walkCount(root() + "/two"), 2 + 3);
+    EXPECT_EQ(walkCount(root()), (4 + 3) + 3 + (2 + 3));
+    // A file given as the folder cannot be listed.
+    EXPECT_EQ(walkCount(root() + "/f0.txt"), 1);
+}
+
+TEST_F(SearchWalk, DateAndAttributeReadsLeaveTheCount)
+{
+    makeFiles(root() + "/d", 5);
+    makeFiles(root() + "/d/e", 3);
+    const int32_t plain = walkCount(root());
+    for (const auto& [date, attr] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        SearchRun run;
+        run.dateFlag = date;
+        run.attrFlag = attr;
+        WalkFolder(root(), run);
+        EXPECT_EQ(run.steps, plain) << date << attr;
+    }
+}
+
+TEST_F(SearchWalk, DoesNotDescendThroughLinks)
+{
+    makeFiles(root() + "/sub", 1);
+    ASSERT_TRUE(QFile::link(root(), root() + "/sub/back"));
+    ASSERT_TRUE(QFile::link(root() + "/nowhere", root() + "/sub/dangling"));
+    // sub: f0.txt, back, dangling -> 3 + 3; root: sub -> 1 + 3
+    EXPECT_EQ(walkCount(root()), 4 + 6);
+    // A link given as the target itself is followed.
+    ASSERT_TRUE(QFile::link(root() + "/sub", root() + "/tosub"));
+    EXPECT_EQ(walkCount(root() + "/tosub"), 6);
+}
+
+TEST_F(SearchWalk, StopEndsEveryEnclosingFolderWithOneMoreStep)
+{
+    // A chain root -> a -> b with 20 files in b: the stop falls inside b
+    // whatever order the listing gives, and each of the two enclosing
+    // folders adds its one further step.
+    makeFiles(root() + "/a/b", 20);
+    const int32_t whole = 4 + 4 + 23;
+    struct Case {
+        bool stop;
+        int32_t limit;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {false, 10, whole}, {true, 10, 12}, {true, 15, 17}, {true, whole + 10, whole},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(walkCount(root(), c.stop, c.limit), c.expected) << c.stop << " " << c.limit;
+}
+
+TEST_F(SearchWalk, LimitPassedOnTheFirstStepStillTakesOneMore)
+{
+    QDir().mkpath(root() + "/empty");
+    for (int32_t limit : {1, 0, -5})
+        EXPECT_EQ(walkCount(root() + "/empty", true, limit), 2) << limit;
+    EXPECT_EQ(walkCount(root() + "/missing", true, 0), 1);
+}
+
+TEST_F(SearchWalk, ShowsEachEntryAndEmptiesAtTheEndOfEachFolder)
+{
+    makeFiles(root() + "/only", 1);
+    RecordingHost host;
+    SearchRun run;
+    run.host = &host;
+    WalkFolder(root() + "/only", run);
+    EXPECT_TRUE(host.texts.contains(root() + "/only/f0.txt"));
+    EXPECT_TRUE(host.texts.contains(root() + "/only/."));
+    EXPECT_EQ(host.texts.size(), 4);  // ., .., f0.txt, then empty
+    EXPECT_EQ(host.texts.last(), QString());
+    EXPECT_GE(host.repaints, 1);
+    EXPECT_LE(host.repaints, 4);
+}
+
+TEST(SearchPath, JoinsWithOneSeparator)
+{
+    EXPECT_EQ(joinPath("/srv/data", "x"), "/srv/data/x");
+    EXPECT_EQ(joinPath("/", "x"), "/x");
+    EXPECT_EQ(joinPath("", "x"), "/x");
+}
+
+TEST(SearchLimit, ParsesWholeNumbersOnly)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"1000", true, 1000},       {"  42", true, 42},          {"-7", true, -7},
+        {"+3", true, 3},            {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},   {"", false, 0},              {"abc", false, 0},
+        {"12x", false, 0},          {"1 000", false, 0},         {"-", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t v = 0;
+        EXPECT_EQ(parseWholeNumber(QString::fromLatin1(c.text), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(SearchFormat, FormatFixedCases)
+{
+    struct Case {
+        int width, decimals;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {6, 2, 12.3, " 12.30"},  {6, 2, 1234.5, "1234.50"}, {6, 2, 1.0 / 3, "  0.33"},
+        {6, 2, -1.5, " -1.50"},  {6, 2, 0, "  0.00"},      {6, 2, -0.001, "  0.00"},
+        {0, 2, 0.125, "0.13"},   {0, 0, 2.5, "3"},         {0, 0, -2.5, "-3"},
+        {0, 2, 1.005, "1.00"},   {0, 2, 9.995, "9.99"},    {0, 1, 99.95, "100.0"},
+        {3, 0, 999.5, "1000"},   {0, 3, 1e-9, "0.000"},    {8, 0, 1e15, "1000000000000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFixed(c.width, c.decimals, c.value), QString::fromLatin1(c.text))
+            << c.width << " " << c.decimals << " " << c.value;
+}
+
+class SearchTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::messages().clear();
+        clock.stepPerRead = 3.0;  // the walk takes three seconds
+    }
+    testsupport::FakeClock clock;
+    testsupport::ClockScope scope{clock};
+    QTemporaryDir tmp;
+    FakeHost host;
+};
+
+TEST_F(SearchTabTest, ShowsTimeCountAndAverage)
+{
+    QDir().mkpath(tmp.path() + "/empty");
+    host.st.TestTarget = tmp.path() + "/empty";
+    SearchTab tab(host);
+    tab.BitBtn2Click();
+    EXPECT_EQ(host.panels[3],
+              QStringLiteral("Forbrukt tid: 00:00:03     Antall filer og mapper: 3   Snitt søketid: 1000.00 ms"));
+    EXPECT_EQ(host.st.starttid, clock.wall);
+    EXPECT_DOUBLE_EQ(static_cast<double>(host.st.sumtid), 3.0 / 86400);
+    EXPECT_DOUBLE_EQ(static_cast<double>(host.st.totalsec), 3.0 / 86400);
+    EXPECT_NEAR(static_cast<double>(host.st.stopptid - host.st.starttid), 3.0 / 86400, 1e-12);
+    EXPECT_TRUE(testsupport::messages().empty());
+}
+
+TEST_F(SearchTabTest, MissingTargetCountsOneStep)
+{
+    host.st.TestTarget = tmp.path() + "/not-there";
+    SearchTab tab(host);
+    tab.BitBtn2Click();
+    EXPECT_TRUE(host.panels[3].contains("Antall filer og mapper: 1   Snitt søketid: 3000.00 ms")) << host.panels[3].toStdString();
+}
+
+TEST_F(SearchTabTest, StopCheckBoxAndLimitAreRead)
+{
+    makeFiles(tmp.path() + "/a/b", 20);
+    host.st.TestTarget = tmp.path();
+    SearchTab tab(host);
+    tab.stopfil->setText("10");
+    tab.BitBtn2Click();
+    EXPECT_TRUE(host.panels[3].contains("Antall filer og mapper: 12 ")) << host.panels[3].toStdString();
+    tab.STOP->setChecked(false);
+    tab.BitBtn2Click();
+    EXPECT_TRUE(host.panels[3].contains("Antall filer og mapper: 31 ")) << host.panels[3].toStdString();
+}
+
+TEST_F(SearchTabTest, NonNumericLimitBlocksTheTest)
+{
+    host.st.TestTarget = tmp.path();
+    SearchTab tab(host);
+    tab.STOP->setChecked(false);
+    host.panels[3] = "før";
+    for (const char* text : {"", "abc", "10 filer"}) {
+        testsupport::messages().clear();
+        tab.stopfil->setText(QString::fromLatin1(text));
+        tab.BitBtn2Click();
+        ASSERT_EQ(testsupport::messages().size(), 1u) << text;
+        EXPECT_EQ(testsupport::messages()[0].second, platform::invalidIntegerText(QString::fromLatin1(text)));
+        EXPECT_EQ(host.panels[3], "før");
+        EXPECT_EQ(host.st.starttid, 0);
+        EXPECT_FALSE(host.st.busy);
+    }
+}
+
+TEST_F(SearchTabTest, IgnoredWhileAnotherTestRuns)
+{
+    host.st.TestTarget = tmp.path();
+    host.st.busy = true;
+    SearchTab tab(host);
+    tab.BitBtn2Click();
+    EXPECT_EQ(host.panels[3], QString());
+    EXPECT_EQ(host.st.starttid, 0);
+}
+
+TEST_F(SearchTabTest, ControlsCarryTheirCaptions)
+{
+    SearchTab tab(host);
+    EXPECT_EQ(tab.objectName(), "TabSheet2");
+    EXPECT_FALSE(tab.HI->isChecked());
+    EXPECT_FALSE(tab.HF->isChecked());
+    EXPECT_TRUE(tab.STOP->isChecked());
+    EXPECT_EQ(tab.stopfil->text(), "1000");
+    EXPECT_EQ(tab.Label1->buddy(), tab.stopfil);
+    EXPECT_EQ(tab.STOP->accessibleName(), "Stopp etter");
+    EXPECT_EQ(tab.findChild<QWidget*>("BitBtn2")->accessibleName(), "Start søketest");
+    if (qEnvironmentVariableIsSet("LYN_SHOTS")) {
+        host.st.TestTarget = tmp.path();
+        tab.resize(563, 230);
+        tab.BitBtn2Click();
+        tab.grab().save(qEnvironmentVariable("LYN_SHOTS") + "/search.png");
+    }
+}
