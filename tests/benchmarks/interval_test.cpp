@@ -1,0 +1,136 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "benchmarks/intervaltab.h"
+#include "support/testsupport.h"
+
+namespace {
+
+struct FakeIntervalView : IntervalView {
+    EngineState& st;
+    explicit FakeIntervalView(EngineState& s) : st(s) {}
+    int runs = 0, monitorShown = 0, paints = 0;
+    int32_t nextRate = 100;
+    QStringList log;
+    std::array<QString, 4> fields;
+    bool runIfIdle() override
+    {
+        if (st.busy)
+            return false;
+        ++runs;
+        st.LastRate = nextRate++;
+        return true;
+    }
+    void showMonitorTab() override { ++monitorShown; }
+    QString targetText() const override { return QStringLiteral("E:"); }
+    void appendLog(const QString& l) override { log << l; }
+    void setFieldText(ConfigField f, const QString& t) override { fields[static_cast<std::size_t>(f)] = t; }
+    void repaintGraph() override { ++paints; }
+};
+
+class IntervalTest : public ::testing::Test {
+protected:
+    EngineState st;
+    FakeIntervalView view{st};
+    IntervalTab tab{st, view, nullptr};
+};
+
+TEST_F(IntervalTest, LabelAndIntervalForEachUnit)
+{
+    EXPECT_TRUE(tab.IntLabel->text().isEmpty());
+    tab.TrackBar1->setValue(7);
+    EXPECT_EQ(tab.IntLabel->text(), QStringLiteral("7 minutt"));
+    EXPECT_EQ(tab.timerInterval(), 0);  // test off: timer stopped
+    struct Case { QRadioButton* unit; int pos; qint64 ms; const char* label; };
+    const Case cases[] = {
+        {tab.bSekund, 40, 40000, "40 sekund"},
+        {tab.bMinutt, 5, 300000, "5 minutt"},
+        {tab.RadioButton2, 60, 216000000, "60 timer"},
+    };
+    tab.PulsKnappTest->setChecked(true);
+    for (const Case& c : cases) {
+        c.unit->setChecked(true);
+        tab.TrackBar1->setValue(c.pos);
+        tab.TrackBar1Change();
+        EXPECT_EQ(tab.IntLabel->text(), QLatin1String(c.label));
+        EXPECT_EQ(tab.timerInterval(), c.ms) << c.label;
+        EXPECT_EQ(tab.FilTimer->isActive(), true);
+    }
+    tab.TrackBar1->setValue(0);
+    EXPECT_EQ(tab.timerInterval(), 0);
+    EXPECT_FALSE(tab.FilTimer->isActive());
+}
+
+TEST_F(IntervalTest, SwitchingOnShowsTheMonitorAndLogsButRunsNothing)
+{
+    tab.PulsKnappTest->click();
+    EXPECT_TRUE(tab.PulsKnappTest->isChecked());
+    EXPECT_EQ(tab.timerInterval(), 300000);
+    EXPECT_EQ(view.monitorShown, 1);
+    EXPECT_EQ(view.log, QStringList{QStringLiteral("Starter puls-test på E:")});
+    EXPECT_EQ(view.runs, 0);
+    tab.PulsKnappTest->click();
+    EXPECT_EQ(tab.timerInterval(), 0);
+    EXPECT_EQ(view.log.size(), 1);
+}
+
+TEST_F(IntervalTest, PresetSetsOneSecondAndTheSmallRun)
+{
+    tab.PulsKnappClick();
+    EXPECT_EQ(st.LastTestId, kTestIntervalPreset);
+    EXPECT_TRUE(tab.bSekund->isChecked());
+    EXPECT_EQ(tab.TrackBar1->value(), 1);
+    EXPECT_EQ(tab.IntLabel->text(), QStringLiteral("1 sekund"));
+    EXPECT_EQ(view.fields, (std::array<QString, 4>{"1", "256", "4096", "1"}));
+    EXPECT_FALSE(tab.FilTimer->isActive());
+}
+
+TEST_F(IntervalTest, PauseCorrectionDoublesUpToSixty)
+{
+    tab.bSekund->setChecked(true);
+    tab.TrackBar1->setValue(40);
+    tab.PulsKnappTest->click();
+    st.UtTid = 0.5L;
+    st.InnTid = 0.5L + 1.5L / 86400;  // 1.5 s after the last run ended
+    tab.pauseCorrection();
+    EXPECT_EQ(tab.TrackBar1->value(), 60);
+    EXPECT_EQ(tab.timerInterval(), 60000);
+    // A pause of two seconds or more changes nothing; nor does a disabled correction.
+    tab.TrackBar1->setValue(10);
+    st.InnTid = 0.5L + 2.5L / 86400;
+    tab.pauseCorrection();
+    EXPECT_EQ(tab.TrackBar1->value(), 10);
+    tab.JusterTid->setChecked(false);
+    st.InnTid = 0.5L;
+    tab.pauseCorrection();
+    EXPECT_EQ(tab.TrackBar1->value(), 10);
+    // Across midnight the pause is negative, so it counts as short.
+    tab.JusterTid->setChecked(true);
+    st.UtTid = 0.9999L;
+    st.InnTid = 0.0001L;
+    tab.pauseCorrection();
+    EXPECT_EQ(tab.TrackBar1->value(), 20);
+}
+
+TEST_F(IntervalTest, TicksShiftAWindowOfThirtyTwoAndSkipWhileBusy)
+{
+    st.graph.CurrentSeries = 1;
+    for (int i = 0; i < 33; ++i)
+        tab.FilTimerTimer();
+    const auto& s = st.graph.SeriesSamples[1];
+    EXPECT_EQ(s[0], 101);  // the first tick's 100 dropped out
+    EXPECT_EQ(s[31], 132);
+    EXPECT_EQ(st.graph.SeriesLastIndex[1], 31);
+    EXPECT_EQ(view.paints, 33);
+    st.busy = true;
+    tab.FilTimerTimer();
+    EXPECT_EQ(view.runs, 33);
+    EXPECT_EQ(s[31], 132);
+    EXPECT_EQ(view.paints, 33);
+}
+
+}  // namespace
