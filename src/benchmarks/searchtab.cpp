@@ -45,14 +45,14 @@ SearchTab::SearchTab(MainHost& host, QWidget* parent) : QWidget(parent), host_(h
     HI = checkBox(this, "HI", QStringLiteral("Hent dato informasjon. Dette gjør søket tregere"), 16, 80, 529, false);
     HF = checkBox(this, "HF", QStringLiteral("Hent fil informasjon, statusbit og eierskap. Dette gjør testen tregere."), 16, 104,
                   529, false);
-    STOP = checkBox(this, "STOP", QStringLiteral("Stopp etter"), 16, 132, 85, true);
+    STOP = checkBox(this, "STOP", QStringLiteral("Stopp etter"), 16, 132, 97, true);
 
     stopfil = new QLineEdit(QStringLiteral("1000"), this);
     stopfil->setObjectName(QStringLiteral("stopfil"));
-    stopfil->setGeometry(104, 130, 65, 21);
+    stopfil->setGeometry(116, 130, 65, 21);
     Label1 = new QLabel(QStringLiteral("oppføringer"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(176, 133, 100, 16);
+    Label1->setGeometry(188, 133, 100, 16);
     Label1->setBuddy(stopfil);
     stopfil->setAccessibleName(QStringLiteral("Stopp etter oppføringer"));
 
