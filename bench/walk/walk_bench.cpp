@@ -2,8 +2,8 @@
 //
 //   bench_walk TREE [ROUNDS]
 //
-// TREE is made when it does not exist: 10 folders of 100 folders of 98
-// files (100010 entries below TREE). Each round times Lynmaler's walk (with
+// TREE is made when it does not exist: 990 files and 10 folders of 100
+// folders of 98 files, 100000 entries below TREE. Each round times Lynmaler's walk (with
 // its status text at every entry, painted on a status label at the frame
 // rate) and a bare openat/readdir walk, and prints the time per entry of
 // both and their ratio.
@@ -69,6 +69,11 @@ long bareWalk(int fd)
 
 void makeTree(const QString& root)
 {
+    QDir().mkpath(root);
+    for (int k = 0; k < 990; ++k) {
+        QFile f(QStringLiteral("%1/top%2.dat").arg(root).arg(k));
+        (void)f.open(QIODevice::WriteOnly);
+    }
     for (int i = 0; i < 10; ++i)
         for (int j = 0; j < 100; ++j) {
             const QString folder = QStringLiteral("%1/d%2/e%3").arg(root).arg(i).arg(j);

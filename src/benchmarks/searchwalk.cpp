@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +44,23 @@ bool countStep(SearchRun& run)
     return true;
 }
 
+// prefix + name in one allocation; names are mostly plain ASCII.
+QString entryPath(const QString& prefix, const char* name)
+{
+    const std::size_t len = std::strlen(name);
+    bool ascii = true;
+    for (std::size_t i = 0; i < len && ascii; ++i)
+        ascii = static_cast<unsigned char>(name[i]) < 0x80;
+    QString path;
+    path.reserve(prefix.size() + static_cast<qsizetype>(len));
+    path.append(prefix);
+    if (ascii)
+        path.append(QLatin1String(name, static_cast<qsizetype>(len)));
+    else
+        path.append(QFile::decodeName(name));
+    return path;
+}
+
 bool isDots(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
 void walkOpen(int dirFd, const QString& folder, SearchRun& run);
@@ -67,7 +85,7 @@ void walkOpen(int dirFd, const QString& folder, SearchRun& run)
         const int fd = ::dirfd(dir);
         const QString prefix = joinPath(folder, QString());
         for (;;) {
-            const QString path = prefix + QFile::decodeName(entry->d_name);
+            const QString path = entryPath(prefix, entry->d_name);
             showStatus(run, path);
 
             bool isFolder = entry->d_type == DT_DIR;
