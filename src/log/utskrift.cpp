@@ -1,6 +1,8 @@
 #include "log/utskrift.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -543,6 +545,22 @@ void ShowPreview()
     SetSurface(nullptr);
     s.Printing = false;
     TPrintForm* form = PrintForm();
+    // Asked for from a modal dialog (the system information dialog), the
+    // preview would be blocked by it; as a window of that dialog it is not,
+    // and it returns to being on its own when the dialog closes.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != form && form->parentWidget() != modal) {
+        form->setParent(modal, Qt::Window);
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            QPointer<TPrintForm> guard(form);
+            QObject::connect(dialog, &QDialog::finished, form, [guard] {
+                if (guard) {
+                    guard->hide();
+                    guard->setParent(nullptr, Qt::Window);
+                }
+            }, Qt::SingleShotConnection);
+        }
+    }
     form->show();
     form->raise();
     form->activateWindow();

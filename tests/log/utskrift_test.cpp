@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollArea>
@@ -493,6 +495,24 @@ TEST_F(UtskriftTest, PreviewShowsTheTestPage)
     EXPECT_EQ(page.pixelColor(5 * 5, 40 * 5 + 1), QColor(176, 255, 255));
     EXPECT_EQ(page.pixelColor(1049 - 50, 50), QColor(0, 128, 0));
     EXPECT_TRUE(state().surface == nullptr);
+}
+
+TEST_F(UtskriftTest, APreviewAskedForFromAModalDialogIsNotBlockedByIt)
+{
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    ShowPreview();
+    TPrintForm* form = PrintForm();
+    EXPECT_EQ(form->parentWidget(), &dialog);
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_TRUE(form->isVisible());
+    dialog.done(0);
+    // The same window lives on after the dialog.
+    EXPECT_EQ(PrintForm(), form);
+    EXPECT_EQ(form->parentWidget(), nullptr);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(UtskriftTest, RotatedViewGivesALandscapePreviewAndRotateTurnsItBack)
