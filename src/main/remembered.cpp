@@ -28,11 +28,17 @@ void TFilForm::rememberPath(const QString& typed) { AddRecentEntry(kRecentSectio
 
 void TFilForm::FormShow()
 {
+    const bool shownMaximized = windowState() & Qt::WindowMaximized;
     LoadWindowPlacement(this, kWindowName, QString());
     // The outer size is fixed; the frame the window manager adds is taken off.
     const int frameW = frameGeometry().width() - width();
     const int frameH = frameGeometry().height() - height();
+    // Resizing would end a maximized state; the normal size is set and the
+    // state given back.
+    const Qt::WindowStates restored = windowState();
     resize(kOuterWidth - frameW, kOuterHeight - frameH);
+    if (shownMaximized || (restored & Qt::WindowMaximized))
+        setWindowState(windowState() | Qt::WindowMaximized);
     SetSection(kSection);
     eBane->setEditText(ReadString(QStringLiteral("LynMaler_Folder")));
     ResetSection();

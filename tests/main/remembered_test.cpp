@@ -1,0 +1,94 @@
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/hs_reg.h"
+#include "main/filform.h"
+#include "support/testsupport.h"
+
+namespace {
+
+class RememberedTest : public ::testing::Test {
+protected:
+    void SetUp() override { reopen(); }
+    void TearDown() override
+    {
+        form.reset();
+        CloseSettings();
+        resetSettingsForTests();
+    }
+    void reopen()
+    {
+        form.reset();
+        CloseSettings();
+        resetSettingsForTests();
+        settingsStore().screenSizeOverride = QSize(1920, 1080);
+        OpenSettings(dir.filePath(QStringLiteral("norvalde.ini")));
+        form = std::make_unique<TFilForm>();
+    }
+    void closeForm()
+    {
+        form->close();
+        form.reset();
+    }
+    QStringList listed() const
+    {
+        QStringList items;
+        for (int i = 0; i < form->eBane->count(); ++i)
+            items << form->eBane->itemText(i);
+        return items;
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TFilForm> form;
+};
+
+TEST_F(RememberedTest, FirstStartIsEmptyAndSized)
+{
+    form->show();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(form->eBane->currentText().isEmpty());
+    EXPECT_EQ(form->frameGeometry().size(), QSize(587, 394));
+}
+
+TEST_F(RememberedTest, UsedPathsPathBoxAndSourceChoiceSurviveARestart)
+{
+    form->show();
+    form->Kildevalg->setCurrentIndex(0);
+    for (const char* p : {"/mnt/p", "/mnt/q", "/mnt/p"}) {
+        form->eBane->setEditText(QLatin1String(p));
+        form->eBaneChange();
+    }
+    EXPECT_EQ(listed().size(), 4);  // one more line for every use during the run
+    form->eBane->setEditText(QStringLiteral("/skrevet/men/ikke/brukt"));
+    closeForm();
+    reopen();
+    form->show();
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("/mnt/p"), QStringLiteral("/mnt/q")}));
+    EXPECT_EQ(form->eBane->currentText(), QStringLiteral("/skrevet/men/ikke/brukt"));
+    EXPECT_EQ(form->Kildevalg->currentText(), QStringLiteral("Stasjonsnavn"));
+    CloseSettings();
+    QFile ini(dir.filePath(QStringLiteral("norvalde.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("LynMaler_Kildevalg=0")) << text.constData();
+    EXPECT_TRUE(text.contains("SISTEFIL1=/mnt/p")) << text.constData();
+}
+
+TEST_F(RememberedTest, MaximizedWindowOpensMaximized)
+{
+    form->showMaximized();
+    ASSERT_TRUE(form->isMaximized());
+    closeForm();
+    {
+        QFile user(UserSettingsFilePath());
+        ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+        const QByteArray t = user.readAll();
+        EXPECT_TRUE(t.contains("Maximized=1")) << t.constData() << UserSettingsFilePath().toStdString();
+    }
+    reopen();
+    form->show();
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+}
+
+}  // namespace
