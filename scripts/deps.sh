@@ -9,6 +9,7 @@ LYN_PACKAGES=(
   libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth
   desktop-file-utils appstream dpkg-dev file
+  python3-pyatspi at-spi2-core dbus dbus-x11
 )
 
 lyn_install_deps() {

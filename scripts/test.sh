@@ -10,6 +10,8 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+# The real program driven from outside over the accessibility bus.
+tests/a11y/run_atspi_check.sh build/Lynmaler
 if [ -x scripts/validate-install.sh ]; then
   scripts/validate-install.sh build
 fi

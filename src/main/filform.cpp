@@ -214,7 +214,8 @@ void TFilForm::buildStatusBar()
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(bar);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        l->setAccessibleName(QStringLiteral("Statusfelt %1").arg(i));
+        // The panel's text is what a screen reader reads; the description tells them apart.
+        l->setAccessibleDescription(QStringLiteral("Statusfelt %1").arg(i));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (widths[i] > 0)
             l->setFixedWidth(widths[i]);

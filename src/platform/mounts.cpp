@@ -91,7 +91,10 @@ QList<MountEntry> parseMounts(const QString& text)
         e.mountPoint = unescape(f[4]);
         e.fsType = f[dash + 1];
         const QString source = unescape(f[dash + 2]);
-        if (pseudoTypes().contains(e.fsType) || seen.contains(e.mountPoint))
+        const bool systemTree = e.mountPoint.startsWith(QLatin1String("/proc/"))
+                                || e.mountPoint.startsWith(QLatin1String("/sys/"))
+                                || e.mountPoint == QLatin1String("/proc") || e.mountPoint == QLatin1String("/sys");
+        if (pseudoTypes().contains(e.fsType) || systemTree || seen.contains(e.mountPoint))
             continue;
         seen.insert(e.mountPoint);
         e.label = labelOf(source);

@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""Drives the real program from outside, the way a screen reader sees it:
+finds the buttons by their captions, the edits by their labels, presses
+"TEST" and reads status panel 3 over AT-SPI.
+
+Run inside a session bus and an X server (see run_atspi_check.sh)."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+
+def find(root, pred, depth=0):
+    if root is None or depth > 40:
+        return None
+    try:
+        if pred(root):
+            return root
+        for i in range(root.childCount):
+            hit = find(root.getChildAtIndex(i), pred, depth + 1)
+            if hit is not None:
+                return hit
+    except Exception:
+        return None
+    return None
+
+
+def find_all(root, pred, out, depth=0):
+    if root is None or depth > 40:
+        return out
+    try:
+        if pred(root):
+            out.append(root)
+        for i in range(root.childCount):
+            find_all(root.getChildAtIndex(i), pred, out, depth + 1)
+    except Exception:
+        pass
+    return out
+
+
+def wait_for(fn, timeout=20.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        v = fn()
+        if v:
+            return v
+        time.sleep(0.2)
+    return None
+
+
+def main():
+    program = sys.argv[1]
+    target = tempfile.mkdtemp(prefix="lyn-atspi-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+               APPDATA=tempfile.mkdtemp(prefix="lyn-appdata-"))
+    # The X server may still be starting; try again when the program could not connect.
+    for _ in range(5):
+        proc = subprocess.Popen([program], env=env, cwd=target)
+        time.sleep(2)
+        if proc.poll() is None:
+            break
+    failures = []
+    try:
+        desktop = pyatspi.Registry.getDesktop(0)
+        app = wait_for(lambda: find(desktop, lambda a: a.getRole() == pyatspi.ROLE_APPLICATION
+                                     and "Lynmaler" in (a.name or "")))
+        if app is None:
+            print("FAIL: the program did not show up on the accessibility bus")
+            return 1
+
+        def button(name):
+            # A button that stays down reads as a toggle or check box.
+            return find(app, lambda a: a.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON,
+                                                       pyatspi.ROLE_CHECK_BOX) and a.name == name)
+
+        for caption in ["TEST", "Avbryt", "Blokktest", "8 x blokktest", "Avansert test", "Tele / ISDN",
+                        "Små blokker", "Medium blokk", "Stor blokk", "STANDARD", "Intervalltest"]:
+            if button(caption) is None:
+                failures.append("no button named %r" % caption)
+        for caption in ["Antall filer", "Antall blokker", "Blokkstørrelse", "Antall ganger"]:
+            if find(app, lambda a: a.getRole() == pyatspi.ROLE_TEXT and a.name == caption) is None:
+                failures.append("no edit named %r" % caption)
+        for caption in ["Logg testresultat", "Les filer tilbake", "Vis all skriving og lesing"]:
+            if find(app, lambda a: a.getRole() == pyatspi.ROLE_CHECK_BOX and a.name == caption) is None:
+                failures.append("no check box named %r" % caption)
+
+        # The drive box starts on the mount that holds the current folder,
+        # which is where the program was started: a tmpfs when there is one.
+        # The small "Tele / ISDN" preset, then "TEST".
+        for caption in ["Tele / ISDN", "TEST"]:
+            b = button(caption)
+            if b is not None:
+                b.queryAction().doAction(0)
+                time.sleep(0.5)
+
+        def panel3():
+            p = find(app, lambda a: a.description == "Statusfelt 3")
+            if p is None:
+                return None
+            t = p.name
+            if os.environ.get("LYN_ATSPI_DEBUG"):
+                print("panel 3 reads:", repr(t), pyatspi.listInterfaces(p))
+            return t if t and "overført" in t else None
+
+        text = wait_for(panel3, 30)
+        if text is None:
+            failures.append("status panel 3 never showed a result")
+        else:
+            print("status panel 3:", text)
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+    for f in failures:
+        print("FAIL:", f)
+    print("%d passed, %d failed" % (1 if not failures else 0, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
