@@ -1,18 +1,20 @@
 // Search-time walk against a bare readdir walk of the same tree.
 //
-//   bench_walk TREE [ROUNDS]
+//   bench_walk TREE [ROUNDS] [--label-every-entry]
 //
 // TREE is made when it does not exist: 990 files and 10 folders of 100
 // folders of 98 files, 100000 entries below TREE. Each round times Lynmaler's walk (with
 // its status text at every entry, painted on a status label at the frame
 // rate) and a bare openat/readdir walk, and prints the time per entry of
-// both and their ratio.
+// both and their ratio. With --label-every-entry the host hands every text
+// to the label at once (a status bar that stores nothing itself).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,9 +33,15 @@ public:
     QString text;
     QLabel* label;
     int paints = 0;
+    bool labelEveryEntry = false;
     explicit LabelHost(QLabel* l) : label(l) {}
     EngineState& state() override { return st; }
-    void setStatusPanel(int, const QString& t) override { text = t; }
+    void setStatusPanel(int, const QString& t) override
+    {
+        text = t;
+        if (labelEveryEntry)
+            label->setText(t);
+    }
     QString statusPanel(int) const override { return text; }
     void repaintStatus() override
     {
@@ -107,6 +115,7 @@ int main(int argc, char** argv)
     label.resize(563, 19);
     label.show();
     LabelHost host(&label);
+    host.labelEveryEntry = argc > 3 && std::strcmp(argv[3], "--label-every-entry") == 0;
 
     double bestOurs = 1e9, bestBare = 1e9, sumOurs = 0, sumBare = 0;
     long entries = 0;

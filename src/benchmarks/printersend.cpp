@@ -63,22 +63,28 @@ bool sendToPrinter(QPrinter& printer, const PrintAmount& amount)
     const QFontMetrics fm(painter.font(), painter.device());
     const int lineHeight = std::max(1, fm.lineSpacing());
     const int pageHeight = painter.viewport().height();
+    const int linesPerPage = std::max(1, pageHeight / lineHeight);
     const QString fullLine = QString::fromLatin1(kPrintPiece).repeated(kPiecesPerLine);
 
+    // One page of text at a time: the lines of a page are drawn together.
     int64_t pieces = amount.megabytes * kPiecesPerMegabyte;
-    int y = fm.ascent();
+    bool first = true;
     while (pieces > 0) {
-        if (y > pageHeight) {
-            if (!printer.newPage()) {
-                painter.end();
-                return false;
-            }
-            y = fm.ascent();
+        if (!first && !printer.newPage()) {
+            painter.end();
+            return false;
         }
-        const int64_t n = std::min<int64_t>(pieces, kPiecesPerLine);
-        painter.drawText(0, y, n == kPiecesPerLine ? fullLine : QString::fromLatin1(kPrintPiece).repeated(int(n)));
-        pieces -= n;
-        y += lineHeight;
+        first = false;
+        QString page;
+        page.reserve(linesPerPage * (fullLine.size() + 1));
+        for (int line = 0; line < linesPerPage && pieces > 0; ++line) {
+            const int64_t n = std::min<int64_t>(pieces, kPiecesPerLine);
+            if (line > 0)
+                page += QLatin1Char('\n');
+            page += n == kPiecesPerLine ? fullLine : QString::fromLatin1(kPrintPiece).repeated(int(n));
+            pieces -= n;
+        }
+        painter.drawText(painter.viewport(), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, page);
     }
     return painter.end();
 }

@@ -301,6 +301,8 @@ TEST_F(PrinterTabTest, PrinterBranchPrintsOneJob)
     if (qEnvironmentVariableIsSet("LYN_SHOTS")) {
         printerTab.resize(563, 230);
         printerTab.grab().save(qEnvironmentVariable("LYN_SHOTS") + "/printer.png");
+        QFile::remove(qEnvironmentVariable("LYN_SHOTS") + "/printer.pdf");
+        QFile::copy(pdf, qEnvironmentVariable("LYN_SHOTS") + "/printer.pdf");
     }
 }
 
