@@ -6,6 +6,7 @@
 #include "common/hs_reg.h"
 #include "main/filform.h"
 #include "platform/messages.h"
+#include "platform/quitsignals.h"
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         TFilForm FilForm;
+        // A termination signal closes the window as the user would, so the
+        // state and the log are saved; a test in progress is aborted first.
+        platform::quitOnTerminationSignals([&FilForm] { FilForm.close(); });
         FilForm.show();
         rc = QApplication::exec();
     }
