@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "common/hs_reg.h"
@@ -55,12 +57,26 @@ QString compilerText()
     return QStringLiteral("GCC %1, Qt %2").arg(QString::fromLatin1(__VERSION__), QString::fromLatin1(QT_VERSION_STR));
 }
 
-QString standardSetting(const char* key, const char* fallback)
+// A web address from section "STANDARD". Only an http or https address is
+// taken: anything else in the file (a program, a local file) would make a
+// web link start something that is not a browser.
+QString webAddressSetting(const char* key, const char* fallback)
 {
     SetSection(QStringLiteral("STANDARD"));
-    QString v = ReadString(QString::fromLatin1(key)).trimmed();
+    const QString v = ReadString(QString::fromLatin1(key)).trimmed();
     ResetSection();
-    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+    const QUrl url(v, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        return v;
+    return QString::fromLatin1(fallback);
+}
+
+// The folder labels open their folder and nothing else.
+void openFolder(const QString& path)
+{
+    if (!path.isEmpty() && QFileInfo(path).isDir())
+        platform::ShellOpen(path, {}, {});
 }
 
 QString explorer() { return platform::envSystemRoot() + QStringLiteral("/explorer.exe"); }
@@ -114,9 +130,9 @@ QStringList TSysInfoForm::ProgramParameters()
 }
 void TSysInfoForm::SetLogoPath(const QString& path) { statics().logoPath = path; }
 
-QString TSysInfoForm::BruksverketAddress() { return standardSetting("BRUKSVERKET_URL", "https://www.norvalde.no/"); }
-QString TSysInfoForm::DevartAddress() { return standardSetting("DEVART_URL", "https://www.devart.com/dac/"); }
-QString TSysInfoForm::CompilerAddress() { return standardSetting("KOMPILATOR_URL", "https://gcc.gnu.org/"); }
+QString TSysInfoForm::BruksverketAddress() { return webAddressSetting("BRUKSVERKET_URL", "https://www.norvalde.no/"); }
+QString TSysInfoForm::DevartAddress() { return webAddressSetting("DEVART_URL", "https://www.devart.com/dac/"); }
+QString TSysInfoForm::CompilerAddress() { return webAddressSetting("KOMPILATOR_URL", "https://gcc.gnu.org/"); }
 
 TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent)
 {
@@ -358,8 +374,8 @@ void TSysInfoForm::buildReportTab(QWidget* tab)
     Label14->adjustSize();
     Label15 = plain(tab, "Label15", QStringLiteral("og"), 0, 8, 10);
     Label15->adjustSize();
-    Label15->move(Label14->x() + Label14->width() + 4, 8);
-    Label19 = link(tab, "Label19", Label15->x() + Label15->width() + 4, 8, 10);
+    Label15->move(Label14->x() + Label14->width() + 3, 8);
+    Label19 = link(tab, "Label19", Label15->x() + Label15->width() + 3, 8, 10);
     Label19->setText(QStringLiteral("forhåndsvisning"));
     Label19->adjustSize();
     caption(tab, "Label12", QStringLiteral("Rapportgenerator"), 8 + 2 * kRow);
@@ -491,7 +507,7 @@ void TSysInfoForm::cDataClick()
     platform::ShellOpen(explorer(), data, data);
 }
 
-void TSysInfoForm::NotesLabelClick() { platform::ShellOpen(NotesLabel->text(), {}, {}); }
+void TSysInfoForm::NotesLabelClick() { openFolder(NotesLabel->text()); }
 
 void TSysInfoForm::n_systemClick()
 {
@@ -499,9 +515,9 @@ void TSysInfoForm::n_systemClick()
     platform::ShellOpen(explorer(), windir, windir);
 }
 
-void TSysInfoForm::ProgramdataLabelClick() { platform::ShellOpen(ProgramdataLabel->text(), {}, {}); }
+void TSysInfoForm::ProgramdataLabelClick() { openFolder(ProgramdataLabel->text()); }
 
-void TSysInfoForm::InnstillingerClick() { platform::ShellOpen(Innstillinger->text(), {}, {}); }
+void TSysInfoForm::InnstillingerClick() { openFolder(Innstillinger->text()); }
 
 void TSysInfoForm::lHostsClick() { platform::ShellOpen(QStringLiteral("notepad.exe"), lHosts->text(), {}); }
 

@@ -35,7 +35,8 @@ public:
     // Where the logo picture is read from; ":/logo.jpg" unless set.
     static void SetLogoPath(const QString& path);
 
-    // The three web addresses, from section "STANDARD" of the settings.
+    // The three web addresses, from section "STANDARD" of the settings; a
+    // value that is no http or https address gives the built-in one.
     static QString BruksverketAddress();  // key "BRUKSVERKET_URL"
     static QString DevartAddress();       // key "DEVART_URL"
     static QString CompilerAddress();     // key "KOMPILATOR_URL"

@@ -147,6 +147,7 @@ TEST_F(SysInfoTest, ParametersAreListedOneALineOnce)
 
 TEST_F(SysInfoTest, EachLinkOpensItsTarget)
 {
+    QDir().mkpath(platform::envTemp());
     TSysInfoForm& f = open();
     const QString data = norvaldepath("data");
     const QString bin = norvaldepath("bin");
@@ -158,7 +159,6 @@ TEST_F(SysInfoTest, EachLinkOpensItsTarget)
         {f.n_fil, "notepad.exe", SettingsFilePath(), ""},
         {f.nb_fil, "notepad.exe", UserSettingsFilePath(), ""},
         {f.cData, explorer, data, data},
-        {f.NotesLabel, f.NotesLabel->text(), "", ""},
         {f.n_system, explorer, windir, windir},
         {f.ProgramdataLabel, appdata, "", ""},
         {f.Innstillinger, platform::envTemp(), "", ""},
@@ -189,16 +189,35 @@ TEST_F(SysInfoTest, EachLinkOpensItsTarget)
     }
 }
 
+TEST_F(SysInfoTest, FolderLabelsOpenOnlyFolders)
+{
+    // No Notes data folder here; a TEMP that names a program is not started.
+    const QString program = tmp.filePath("tool");
+    writeFile(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TEMP", program.toLocal8Bit());
+    TSysInfoForm& f = open();
+    EXPECT_EQ(f.NotesLabel->text(), "");
+    click(f.NotesLabel);
+    click(f.Innstillinger);
+    EXPECT_TRUE(shell.empty());
+}
+
 TEST_F(SysInfoTest, WebAddressesComeFromTheSettings)
 {
     SetSection("STANDARD");
     WriteString("BRUKSVERKET_URL", "https://bruksverket.example/");
+    WriteString("DEVART_URL", tmp.filePath("tool"));
+    WriteString("KOMPILATOR_URL", "file:///etc/passwd");
     ResetSection();
     TSysInfoForm& f = open();
     click(f.v_firma);
     ASSERT_EQ(shell.size(), 1u);
     EXPECT_EQ(shell[0].request.file, "https://bruksverket.example/");
     EXPECT_TRUE(f.v_firma->toolTip().endsWith("https://bruksverket.example/"));
+    // What is no web address gives the built-in one.
+    EXPECT_TRUE(TSysInfoForm::DevartAddress().startsWith("https://"));
+    EXPECT_TRUE(TSysInfoForm::CompilerAddress().startsWith("https://"));
 }
 
 TEST_F(SysInfoTest, LogLinkWritesTheLogBeforeOpeningIt)
