@@ -179,21 +179,29 @@ TEST_F(PrinterTabTest, OneJobToAFifo)
 
 TEST_F(PrinterTabTest, EachJobOpensAndClosesThePort)
 {
-    // On a FIFO the jobs can run together, so the reader goes on until it
-    // has the whole amount, opening the FIFO again after each end.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(lpt1).constData(), 0600), 0);
+    // The reader holds the FIFO open for writing too, so that the jobs
+    // run together into one stream and no job meets a FIFO without reader.
+    const QByteArray path = QFile::encodeName(lpt1);
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
     tab.PageTrack->setValue(3);  // four jobs of half a megabyte
     int64_t total = 0;
     bool textOk = true;
     std::thread reader([&] {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+        const int keep = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        ::fcntl(fd, F_SETFL, 0);
+        char buf[65536];
         while (total < 2097152) {
-            bool ok = false;
-            const std::vector<int64_t> got = readJobs(lpt1, 1, ok);
-            if (got.empty())
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0)
                 break;
-            textOk = textOk && ok;
-            total += got[0];
+            for (ssize_t i = 0; i < n; ++i)
+                if (buf[i] != kPrintPiece[(total + i) % kPrintPieceSize])
+                    textOk = false;
+            total += n;
         }
+        ::close(keep);
+        ::close(fd);
     });
     tab.BitBtn11Click();
     reader.join();
