@@ -23,6 +23,8 @@
 #include "benchmarks/searchtab.h"
 #include "benchmarks/systemtab.h"
 #include "engine/errortexts.h"
+#include "info/sysinfoform.h"
+#include "info/updater.h"
 #include "log/logtab.h"
 #include "main/shape.h"
 #include "platform/clock.h"
@@ -153,6 +155,16 @@ void TFilForm::buildMenu()
     connect(avslutt, &QAction::triggered, this, &TFilForm::Avslutt1Click);
     QMenu* hjelp = menuBar()->addMenu(QStringLiteral("Hjelp"));
     hjelp->setObjectName(QStringLiteral("Hjelp1"));
+    QAction* info = hjelp->addAction(QStringLiteral("Systeminformasjon"));
+    info->setObjectName(QStringLiteral("Systeminformasjon1"));
+    connect(info, &QAction::triggered, this, &TFilForm::Systeminformasjon1Click);
+    QAction* update = hjelp->addAction(QStringLiteral("Direkte oppdatering fra internett"));
+    update->setObjectName(QStringLiteral("Direkteoppdateringfrainternett1"));
+    connect(update, &QAction::triggered, this, &TFilForm::Direkteoppdateringfrainternett1Click);
+    SetOnlineUpdateQuitHandler([this] {
+        skipSaving_ = true;
+        close();
+    });
 }
 
 void TFilForm::buildTopStrip(QWidget* strip)
@@ -303,6 +315,7 @@ void TFilForm::setMounts(const QList<platform::MountEntry>& mounts)
 
 void TFilForm::FormCreate()
 {
+    TSysInfoForm::SetProductName(QStringLiteral("Lynmaler"));
     state_.TestTarget.clear();
     run_->files().closeAll();
     state_.config = TestConfig{};
@@ -355,6 +368,14 @@ void TFilForm::SpeedButton10Click()
 }
 
 void TFilForm::Avslutt1Click() { close(); }
+
+void TFilForm::Systeminformasjon1Click()
+{
+    TSysInfoForm::SetProductName(QStringLiteral("Lynmaler"));
+    ShowSystemInformation(this);
+}
+
+void TFilForm::Direkteoppdateringfrainternett1Click() { StartOnlineUpdate(); }
 
 void TFilForm::OptimalKnappClick() { guarded([this] { sweeps_->OptimalKnappClick(); }); }
 void TFilForm::FullBlokkKnappClick() { guarded([this] { sweeps_->FullBlokkKnappClick(); }); }
@@ -420,7 +441,8 @@ void TFilForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    FormClose();
+    if (!skipSaving_)
+        FormClose();
     e->accept();
 }
 

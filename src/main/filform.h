@@ -125,6 +125,8 @@ public slots:
     void MediumKnappClick();
     void StorKnappClick();
     void StardardTestKnappClick();
+    void Systeminformasjon1Click();
+    void Direkteoppdateringfrainternett1Click();
     void OptimalKnappClick();
     void FullBlokkKnappClick();
     void MegaKnappClick();
@@ -207,4 +209,5 @@ private:
     bool statusDirty_ = false;
     bool closePending_ = false;
     bool shown_ = false;
+    bool skipSaving_ = false;  // the update hand-over ends the program without saving the window
 };

@@ -2,6 +2,7 @@
 // window runs the message loop, then the services shut down.
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 
 #include "common/hs_reg.h"
 #include "main/filform.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    // A port or pipe whose reader went away is an I/O error, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     ApplicationStartup(argc, argv);
     platform::setApplicationTitle(QStringLiteral("Test av overføringshastighet"));

@@ -38,16 +38,12 @@ QByteArray toAnsi(const QString& text)
 
 QString fromAnsi(const char* data, qsizetype size)
 {
-    QString out;
-    out.reserve(size);
+    QString out(size, Qt::Uninitialized);
+    QChar* dst = out.data();
     for (qsizetype i = 0; i < size; ++i) {
         const auto b = static_cast<unsigned char>(data[i]);
-        if (b >= 0x80 && b < 0xA0) {
-            const char16_t c = kHigh[b - 0x80];
-            out.append(c ? QChar(c) : QChar(b));  // undefined bytes map to C1 controls
-        } else {
-            out.append(QChar(b));
-        }
+        const char16_t c = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
+        dst[i] = QChar(c ? c : char16_t(b));  // undefined bytes map to C1 controls
     }
     return out;
 }

@@ -91,4 +91,15 @@ TEST_F(RememberedTest, MaximizedWindowOpensMaximized)
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
 }
 
+TEST_F(RememberedTest, UpdateHandOverEndsWithoutTheWindowsOwnSaving)
+{
+    form->show();
+    form->eBane->setEditText(QStringLiteral("/ikke/lagret"));
+    form->Direkteoppdateringfrainternett1Click();
+    EXPECT_FALSE(form->isVisible());
+    SetSection(QStringLiteral("Lynmaler"));
+    EXPECT_TRUE(ReadString(QStringLiteral("LynMaler_Folder")).isEmpty());
+    ResetSection();
+}
+
 }  // namespace
