@@ -291,6 +291,7 @@ void TFilForm::buildBlokktestTab(QWidget* page)
     l12->setBuddy(BlockSize);
     autom = checkBox(QStringLiteral("Auto-minimer"), QStringLiteral("autom"), page, 304, 146, false);
     VisBytes = checkBox(QStringLiteral("Vis all skriving og lesing"), QStringLiteral("VisBytes"), page, 40, 172, false);
+    connect(VisBytes, &QCheckBox::toggled, this, [this](bool on) { visBytes_ = on; });
 
     OptimalKnapp = button(QStringLiteral("Blokktest"), QStringLiteral("OptimalKnapp"), page, QRect(40, 196, 105, 33));
     FullBlokkKnapp = button(QStringLiteral("8 x blokktest"), QStringLiteral("FullBlokkKnapp"), page, QRect(152, 196, 105, 33));
@@ -492,7 +493,10 @@ void TFilForm::setFieldText(ConfigField f, const QString& text)
 
 bool TFilForm::okLes() const { return OkLes->isChecked(); }
 bool TFilForm::logg() const { return Logg->isChecked(); }
-bool TFilForm::visBytes() const { return VisBytes->isChecked(); }
+// Looked at after every block: a flag kept by the check box's signal is the
+// same answer (the box can only change while events are processed) without
+// a call into the widget per block.
+bool TFilForm::visBytes() const { return visBytes_; }
 QString TFilForm::driveBoxText() const { return eStasjon->currentText(); }
 
 void TFilForm::setStatusPanel(int panel, const QString& text)

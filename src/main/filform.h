@@ -209,5 +209,6 @@ private:
     bool statusDirty_ = false;
     bool closePending_ = false;
     bool shown_ = false;
-    bool skipSaving_ = false;  // the update hand-over ends the program without saving the window
+    bool skipSaving_ = false;
+    bool visBytes_ = false;  // mirrors VisBytes  // the update hand-over ends the program without saving the window
 };
