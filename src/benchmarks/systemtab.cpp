@@ -1,5 +1,6 @@
 #include "benchmarks/systemtab.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 

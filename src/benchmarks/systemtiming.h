@@ -20,25 +20,6 @@ private:
     double steady_;
 };
 
-#include <QApplication>
-#include <QCursor>
+#include "platform/waitcursor.h"
 
-// The hourglass for the lifetime of the object.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~BusyCursor() { restore(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    // Back to the normal cursor now (the destructor then does nothing).
-    void restore()
-    {
-        if (active_) {
-            QApplication::restoreOverrideCursor();
-            active_ = false;
-        }
-    }
-
-private:
-    bool active_ = true;
-};
+using BusyCursor = platform::WaitCursor;

@@ -14,6 +14,7 @@
 #include "common/hs_reg.h"
 #include "common/textfil.h"
 #include "platform/dosresult.h"
+#include "platform/waitcursor.h"
 #include "platform/environment.h"
 #include "platform/regional.h"
 
@@ -44,25 +45,6 @@ bool folderExists(const QString& p)
     return !p.isEmpty() && QFileInfo(p).isDir();
 }
 
-// Shows the busy cursor while a walk runs, when there is a GUI to show it.
-class WaitCursor {
-public:
-    WaitCursor() : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (on_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (on_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool on_;
-};
 
 QString nameText(const char* name)
 {
@@ -239,7 +221,7 @@ void EmptyFolder(const QString& path)
     const int fd = ::open(QFile::encodeName(open).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;  // a link in place of the folder: not ours to empty
-    WaitCursor busy;
+    platform::WaitCursor busy;
     walk(fd, folder);
     ::close(fd);
 }

@@ -1,4 +1,5 @@
 #include "platform/shellopen.h"
+#include "platform/waitcursor.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -127,21 +128,7 @@ void setShellLauncher(ShellLauncher launcher) { launcherSlot() = std::move(launc
 void ShellOpen(const QString& file, const QString& parameters, const QString& folder)
 {
     // The hourglass while the request is handed over; restored however it ends.
-    struct WaitCursor {
-        bool on = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-        WaitCursor()
-        {
-            if (on)
-                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        }
-        ~WaitCursor()
-        {
-            if (on)
-                QGuiApplication::restoreOverrideCursor();
-        }
-        WaitCursor(const WaitCursor&) = delete;
-        WaitCursor& operator=(const WaitCursor&) = delete;
-    } wait;
+    WaitCursor wait;
 
     const ShellAction action = resolveShellOpen(file, parameters, folder);
     if (const ShellLauncher& l = launcherSlot())
