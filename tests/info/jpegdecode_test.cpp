@@ -13,7 +13,7 @@ namespace {
 
 QByteArray logoBytes()
 {
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/logo.jpg"));
+    QFile f(QStringLiteral(LYN_SOURCE_DIR "/resources/logo.jpg"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

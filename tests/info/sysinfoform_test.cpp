@@ -23,7 +23,7 @@ namespace {
 
 QString sourceLogo()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/logo.jpg");
+    return QStringLiteral(LYN_SOURCE_DIR "/resources/logo.jpg");
 }
 
 class SysInfoTest : public InfoTest {
