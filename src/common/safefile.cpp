@@ -1,21 +1,79 @@
 #include "common/safefile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/dosresult.h"
 
 namespace common {
 
 namespace {
+
 std::string native(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
 }
+
+std::function<void(const QString&)>& beforeRename()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+int writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+bool isDigits(const std::string& s)
+{
+    if (s.empty() || s.size() > 10)
+        return false;
+    for (const char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The process id in a temporary name "<name>.~<pid>.<n>", or 0.
+pid_t tempOwner(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || !isDigits(name.substr(dot + 1)))
+        return 0;
+    const auto mark = name.rfind(".~", dot);
+    if (mark == std::string::npos || mark == 0)
+        return 0;
+    const std::string pid = name.substr(mark + 2, dot - mark - 2);
+    if (!isDigits(pid))
+        return 0;
+    const long v = std::strtol(pid.c_str(), nullptr, 10);
+    return v > 0 && v <= INT_MAX ? static_cast<pid_t>(v) : 0;
+}
+
 }  // namespace
 
 bool isReadOnlyFile(const QString& path)
@@ -26,23 +84,24 @@ bool isReadOnlyFile(const QString& path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-int replaceFile(const QString& path, const QByteArray& data)
+int replaceFile(const QString& path, const QByteArray& data, Links links)
 {
-    // Write through a link to the file it names, so the link stays a link.
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString t = info.symLinkTarget();
-        if (!t.isEmpty())
-            target = t;
-    }
-    const std::string final = native(target);
-
+    std::string final = native(path);
     struct stat old {};
-    const bool existed = ::stat(final.c_str(), &old) == 0;
-    if (existed && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return 5;
+    bool existed = ::lstat(final.c_str(), &old) == 0;
+    if (existed && S_ISLNK(old.st_mode)) {
+        if (links == Links::Refuse)
+            return 5;
+        // The file the link names is replaced; the link stays a link.
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(final.c_str(), nullptr), &std::free);
+        if (!real)
+            return 5;  // a dangling link or a loop: nothing to replace
+        final = real.get();
+        existed = ::lstat(final.c_str(), &old) == 0;
+    }
     if (existed && !S_ISREG(old.st_mode))
+        return 5;  // a folder, pipe or device is never replaced by a file
+    if (existed && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return 5;
 
     static unsigned counter = 0;
@@ -57,25 +116,15 @@ int replaceFile(const QString& path, const QByteArray& data)
     if (fd < 0)
         return platform::dosCodeFromErrno(errno, final, platform::IoDirection::Write);
 
-    int err = 0;
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0 && err == 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno != EINTR)
-                err = errno;
-            continue;
-        }
-        p += n;
-        left -= n;
-    }
+    int err = writeAll(fd, data);
     if (err == 0 && existed && ::fchmod(fd, old.st_mode & 07777) != 0)
         err = errno;
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
+    if (err == 0 && beforeRename())
+        beforeRename()(QFile::decodeName(temp.c_str()));
     if (err == 0 && ::rename(temp.c_str(), final.c_str()) != 0)
         err = errno;
     if (err != 0) {
@@ -85,19 +134,113 @@ int replaceFile(const QString& path, const QByteArray& data)
     return 0;
 }
 
+int readFile(const QString& path, QByteArray& out, Links links, qint64 limit)
+{
+    const std::string name = native(path);
+    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (links == Links::Refuse)
+        flags |= O_NOFOLLOW;
+    int fd;
+    do {
+        fd = ::open(name.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ELOOP ? 5 : platform::dosCodeFromErrno(errno, name, platform::IoDirection::Read);
+
+    int code = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        code = platform::dosCodeFromErrno(errno, name, platform::IoDirection::Read);
+    else if (!S_ISREG(st.st_mode))
+        code = 5;
+    else if (st.st_size > limit)
+        code = kFileTooLarge;
+    else if (::fcntl(fd, F_SETFL, O_RDONLY) != 0)
+        code = platform::dosCodeFromErrno(errno, name, platform::IoDirection::Read);
+
+    QByteArray data;
+    if (code == 0) {
+        // The size is a hint only: the file may grow or shrink meanwhile,
+        // and the read stops one byte past the limit.
+        data.reserve(static_cast<qsizetype>(st.st_size));
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                code = platform::dosCodeFromErrno(errno, name, platform::IoDirection::Read);
+                break;
+            }
+            if (n == 0)
+                break;
+            if (data.size() + n > limit) {
+                code = kFileTooLarge;
+                break;
+            }
+            data.append(buf, n);
+        }
+    }
+    ::close(fd);
+    if (code == 0)
+        out = std::move(data);
+    return code;
+}
+
 QByteArray readWholeFile(const QString& path, bool* exists)
 {
+    QByteArray data;
+    const int code = readFile(path, data);
     if (exists)
-        *exists = false;
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    if (exists)
-        *exists = true;
-    return f.readAll();
+        *exists = code == 0;
+    return data;
 }
+
+QString tooLargeText(const QString& path)
+{
+    return QStringLiteral("Filen «%1» er større enn %2 MB og blir ikke lest.")
+        .arg(path)
+        .arg(kMaxWholeFileBytes / (1024 * 1024));
+}
+
+int removeStaleTemporaryFiles(const QString& folder)
+{
+    QString open = folder;
+    while (open.size() > 1 && open.endsWith(QLatin1Char('/')))
+        open.chop(1);
+    if (open.isEmpty())
+        return 0;
+    const int fd = ::open(native(open).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return 0;
+    }
+    int removed = 0;
+    const pid_t self = ::getpid();
+    const uid_t me = ::geteuid();
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name(e->d_name);
+        const pid_t owner = tempOwner(name);
+        if (owner == 0 || owner == self)
+            continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;  // that process still runs (or is someone else's)
+        struct stat st {};
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
+            continue;
+        stale.push_back(name);
+    }
+    for (const std::string& name : stale)
+        if (::unlinkat(fd, name.c_str(), 0) == 0)
+            ++removed;
+    ::closedir(d);
+    return removed;
+}
+
+void setBeforeRenameHook(std::function<void(const QString& temp)> hook) { beforeRename() = std::move(hook); }
 
 }  // namespace common

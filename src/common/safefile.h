@@ -1,22 +1,58 @@
 #pragma once
-// Whole-file writes that never leave a half-written file behind: the data
-// goes to a new file in the same folder, which is then renamed over the old
-// one. A read-only file is never replaced.
+// The one way this program reads and writes whole files.
+//
+// Reading never waits on a pipe or device and never takes more than a fixed
+// number of bytes into memory. Writing goes to a new file in the same
+// folder, which is then renamed over the old one, so a failure at any point
+// leaves the old file whole. Only regular files are read or replaced.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace common {
+
+// The largest file that is read whole: 64 MiB.
+constexpr qint64 kMaxWholeFileBytes = qint64(64) * 1024 * 1024;
+// The result code of a file larger than that (the system's "file too large").
+constexpr int kFileTooLarge = 223;
+
+// Whether a link in the last place of the path is gone through. Files the
+// program keeps for itself are never read or written through a link; a file
+// the user picked in a dialog may be a link to the file meant.
+enum class Links { Refuse, Follow };
 
 // True when the file exists and none of its write permission bits is set.
 // That is what read-only means here, also when running as root.
 bool isReadOnlyFile(const QString& path);
 
 // Replaces the file with `data`. Returns 0 or a DOS result code; on failure
-// the old file is left as it was. A read-only file gives 5.
-int replaceFile(const QString& path, const QByteArray& data);
+// the old file is left as it was. A read-only file gives 5, and so does
+// anything that is not a regular file (a folder, pipe, device, or a link
+// with Links::Refuse). With Links::Follow the file a link names is
+// replaced and the link stays a link.
+int replaceFile(const QString& path, const QByteArray& data, Links links = Links::Refuse);
+
+// Reads a whole regular file into `out`. Returns 0, a DOS result code
+// (2 when missing, 5 for a link refused or for anything that is not a
+// regular file) or kFileTooLarge. `out` is only changed on success.
+int readFile(const QString& path, QByteArray& out, Links links = Links::Refuse,
+             qint64 limit = kMaxWholeFileBytes);
 
 // The whole of a regular file; empty when it is missing, not a regular
-// file or cannot be read. `exists` tells whether a regular file was there.
+// file or cannot be read. `exists` tells whether a regular file was read.
 QByteArray readWholeFile(const QString& path, bool* exists = nullptr);
+
+// The Norwegian text for a file that is larger than the limit.
+QString tooLargeText(const QString& path);
+
+// Removes what replaceFile leaves behind when the program is killed between
+// writing its temporary file and renaming it: files in `folder` named
+// "<name>.~<pid>.<n>" whose process no longer runs. Nothing else is touched;
+// links and anything that is not a regular file stay. Returns the count.
+int removeStaleTemporaryFiles(const QString& folder);
+
+// Test hook: called after the temporary file is written and before it is
+// renamed over the target, with the temporary file's name.
+void setBeforeRenameHook(std::function<void(const QString& temp)> hook);
 
 }  // namespace common

@@ -22,11 +22,13 @@ DecodedText decode(const QByteArray& bytes);
 // Bytes of a file holding `lines` in `encoding` (mark first when it has one).
 QByteArray encode(const QStringList& lines, TextEncoding encoding);
 
-// Whole-file reads and writes; 0 or the DOS code of the failure.
+// Whole-file reads and writes of a file the user picked; 0 or the DOS code
+// of the failure (common::kFileTooLarge for a file past the read limit).
+// A link is gone through, but only a regular file is read or replaced, a
+// read never waits on a pipe or device, and a write goes through a
+// temporary file renamed over the target, so a failure leaves the old file
+// as it was (see common/safefile.h).
 int readFile(const QString& path, QByteArray& out);
-// Writes through a temporary file beside the target and renames it over the
-// target, so a failed write leaves the old file as it was. Falls back to
-// writing in place when the folder does not allow a new file.
 int writeFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace logfile

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "common/safefile.h"
 #include "log/printerrors.h"
 #include "platform/messages.h"
 
@@ -116,9 +117,12 @@ bool LogTab::loadFile(const QString& path)
     QByteArray bytes;
     const int code = logfile::readFile(path, bytes);
     if (code != 0) {
-        platform::showMessage(
-            QStringLiteral("Kan ikke lese filen «%1» (feilkode %2). Loggen er ikke endret.").arg(path).arg(code),
-            {}, window());
+        const QString text = code == common::kFileTooLarge
+                                 ? common::tooLargeText(path) + QStringLiteral(" Loggen er ikke endret.")
+                                 : QStringLiteral("Kan ikke lese filen «%1» (feilkode %2). Loggen er ikke endret.")
+                                       .arg(path)
+                                       .arg(code);
+        platform::showMessage(text, {}, window());
         return false;
     }
     const logfile::DecodedText decoded = logfile::decode(bytes);

@@ -13,7 +13,9 @@ constexpr char16_t kHigh[32] = {
 
 char toByte(char16_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+    // The five bytes without a character are read as the C1 controls of the
+    // same value and written back as those bytes.
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
         return static_cast<char>(c);
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == c && c != 0)

@@ -1,6 +1,9 @@
 #pragma once
 // The 8-bit code page of every 8-bit file and of the "convert to the 8-bit
-// code page" steps: Windows-1252. Characters it cannot hold become '?'.
+// code page" steps: Windows-1252. The five bytes the table leaves without a
+// character (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for U+0081 … and back, so
+// every byte survives a round trip. Other characters it cannot hold
+// become '?'.
 #include <QByteArray>
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dosresult.h"
@@ -9,7 +10,31 @@
 namespace platform {
 
 namespace {
-int sysOpen(const char* p, int f, mode_t m) { return ::open(p, f, m); }
+// Opens only a regular file: with O_NOFOLLOW a link in the last place of the
+// path fails, and with O_NONBLOCK a named pipe or device can't make the open
+// wait; whatever turns out not to be a regular file is closed again and
+// refused. The non-blocking mode is then taken off, so reads and writes on
+// the file behave as usual.
+int sysOpen(const char* p, int f, mode_t m)
+{
+    const int fd = ::open(p, f | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, m);
+    if (fd < 0)
+        return fd;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EACCES;
+    else if (!(f & O_NONBLOCK) && ::fcntl(fd, F_SETFL, f & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
 ssize_t sysRead(int fd, void* b, size_t n) { return ::read(fd, b, n); }
 ssize_t sysWrite(int fd, const void* b, size_t n) { return ::write(fd, b, n); }
 int sysClose(int fd) { return ::close(fd); }
@@ -38,10 +63,13 @@ int RecordFile::openWith(const std::string& path, std::size_t recordSize, int fl
     recordSize_ = recordSize;
     int fd;
     do {
-        fd = gOps->open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = gOps->open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return dosCodeFromErrno(errno, path);
+    if (fd < 0) {
+        // A link or a folder in place of the file is refused as access denied.
+        const int err = (errno == ELOOP || errno == EISDIR) ? EACCES : errno;
+        return dosCodeFromErrno(err, path);
+    }
     fd_ = fd;
     return 0;
 }

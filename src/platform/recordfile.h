@@ -9,7 +9,9 @@
 namespace platform {
 
 // The system calls under a record file. Tests may swap in their own to make
-// a disk full or a read fail on demand.
+// a disk full or a read fail on demand. The system's open never follows a
+// link, never waits on a pipe or device and refuses anything but a regular
+// file (as EACCES).
 struct FileOps {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*read)(int fd, void* buf, size_t n);
@@ -32,7 +34,8 @@ public:
     std::size_t recordSize() const { return recordSize_; }
 
     // Creates the file anew (empty, replacing one of that name) for reading
-    // and writing. Other programs may share it.
+    // and writing. Other programs may share it. A link, folder, pipe or
+    // device of that name is never opened through: it gives 5.
     int create(const std::string& path, std::size_t recordSize);
     // Opens an existing file for reading and writing.
     int open(const std::string& path, std::size_t recordSize);
