@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "common/hs_reg.h"
@@ -46,6 +47,31 @@ bool folderExists(const QString& p)
 }
 
 
+// Where a folder lies: its file system, and the mount it is reached through.
+// A bind mount of a folder of the same file system has the same device
+// number, so the mount id is compared too where the kernel gives one.
+struct Place {
+    dev_t dev = 0;
+    uint64_t mount = 0;
+    bool hasMount = false;
+};
+
+bool placeOf(int dirfd, const char* name, int flags, Place& out)
+{
+    struct statx sx {};
+    if (::statx(dirfd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MNT_ID, &sx) != 0)
+        return false;
+    out.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    out.hasMount = (sx.stx_mask & STATX_MNT_ID) != 0;
+    out.mount = out.hasMount ? sx.stx_mnt_id : 0;
+    return true;
+}
+
+bool samePlace(const Place& a, const Place& b)
+{
+    return a.dev == b.dev && (!a.hasMount || !b.hasMount || a.mount == b.mount);
+}
+
 QString nameText(const char* name)
 {
     return QFile::decodeName(name);
@@ -54,8 +80,10 @@ QString nameText(const char* name)
 // Deletes everything inside the open folder `fd` (shown as `folder`, with a
 // final "/"). Never follows a link: sub-folders are opened relative to their
 // parent with O_NOFOLLOW, so a link, or a folder swapped for one meanwhile,
-// is removed as the link it is.
-void walk(int fd, const QString& folder)
+// is removed as the link it is. Never leaves the mount `start` it
+// started on: a file system mounted inside (a share, a bind mount) is not
+// entered, and its mount point stays.
+void walk(int fd, const QString& folder, const Place& start)
 {
     if (VerboseEnabled())
         LogLine(QStringLiteral("Sletter mappen ") + folder);
@@ -78,9 +106,25 @@ void walk(int fd, const QString& folder)
         const QString name = nameText(n.constData());
         struct stat st {};
         const bool isDir = ::fstatat(fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        const QString sub = folder + name + QLatin1Char('/');
+        Place here;
+        if (isDir && (!placeOf(fd, n.constData(), 0, here) || !samePlace(here, start))) {
+            LogLine(QStringLiteral("FEIL: kan ikke slette mappen ") + sub);
+            continue;
+        }
         int child = -1;
         if (isDir)
             child = ::openat(fd, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) {
+            // Looked at again on the open folder: something may have been
+            // mounted there since.
+            Place opened;
+            if (!placeOf(child, "", AT_EMPTY_PATH, opened) || !samePlace(opened, start)) {
+                ::close(child);
+                LogLine(QStringLiteral("FEIL: kan ikke slette mappen ") + sub);
+                continue;
+            }
+        }
         if (child < 0 && (!isDir || errno == ELOOP || errno == ENOTDIR)) {
             // A file, or a link to anything: remove the entry itself.
             if (VerboseEnabled())
@@ -89,9 +133,8 @@ void walk(int fd, const QString& folder)
                 LogLine(QStringLiteral("FEIL: kan ikke slette filen ") + folder + name);
             continue;
         }
-        const QString sub = folder + name + QLatin1Char('/');
         if (child >= 0) {
-            walk(child, sub);
+            walk(child, sub, start);
             ::close(child);
         }
         if (::unlinkat(fd, n.constData(), AT_REMOVEDIR) != 0)
@@ -221,7 +264,12 @@ void EmptyFolder(const QString& path)
     const int fd = ::open(QFile::encodeName(open).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;  // a link in place of the folder: not ours to empty
+    Place start;
+    if (!placeOf(fd, "", AT_EMPTY_PATH, start)) {
+        ::close(fd);
+        return;
+    }
     platform::WaitCursor busy;
-    walk(fd, folder);
+    walk(fd, folder, start);
     ::close(fd);
 }

@@ -25,7 +25,15 @@ QString folderOf(const QString& file)
 void openDocument(const QString& path)
 {
     SettingsStore& s = settingsStore();
-    s.doc.parse(common::readWholeFile(path));
+    QByteArray bytes;
+    const int code = common::readFile(path, bytes);
+    // A missing file starts empty; one that is there but cannot be read is
+    // left as it is for the whole run.
+    s.writeBack = code == 0 || code == 2 || code == 3;
+    if (!s.writeBack)
+        LogLine(QStringLiteral("ADVARSEL: kan ikke lese ") + path + QStringLiteral("  (") + QString::number(code) +
+                QStringLiteral("), filen blir ikke endret"));
+    s.doc.parse(bytes);
     s.openPath = path;
     s.isOpen = true;
 }
@@ -36,7 +44,7 @@ void openDocument(const QString& path)
 bool flushOpenDocument()
 {
     SettingsStore& s = settingsStore();
-    if (!s.isOpen || s.openPath.isEmpty())
+    if (!s.isOpen || s.openPath.isEmpty() || !s.writeBack)
         return false;
     if (common::isReadOnlyFile(s.openPath))
         return false;
@@ -69,6 +77,7 @@ public:
         mainPath_ = s.openPath;
         mainFlushed_ = flushOpenDocument();
         mainDoc_ = s.doc;
+        mainWriteBack_ = s.writeBack;
         openDocument(UserSettingsFilePath());
     }
     ~UserFileScope()
@@ -80,6 +89,7 @@ public:
         } else {
             s.doc = mainDoc_;
             s.openPath = mainPath_;
+            s.writeBack = mainWriteBack_;
         }
     }
     UserFileScope(const UserFileScope&) = delete;
@@ -88,6 +98,7 @@ public:
 private:
     QString mainPath_;
     IniDocument mainDoc_;
+    bool mainWriteBack_ = true;
     bool mainFlushed_ = false;
 };
 

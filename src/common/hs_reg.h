@@ -27,6 +27,9 @@ public:
     IniDocument doc;                 // the open document
     QString openPath;                // file of the open document (empty: none)
     bool isOpen = false;
+    // False when the file was there but could not be read (not a regular
+    // file, a link, too large, unreadable): it is then never written over.
+    bool writeBack = true;
     QString currentSection = QStringLiteral("STANDARD");
     // Primary screen size for window placement; the real screen unless set.
     std::optional<QSize> screenSizeOverride;
@@ -108,8 +111,15 @@ QString HostsFolder();
 QString NotesDataFolder();
 void LoginLine();
 
-// Full path of the running program.
+// Full path of the running program, as it was when the program was loaded:
+// a binary replaced or removed while it runs does not change it.
 QString ProgramFilePath();
+// The program path from a link text of /proc/self/exe: the kernel's
+// " (deleted)" mark of a replaced binary is taken off.
+QString ProgramPathFromLink(const QString& linkText);
+
+// USERPROFILE + "/Skrivebord/" (HOME when USERPROFILE is not set).
+QString DesktopFolder();
 
 // ---------------------------------------------------------------------------
 // Start-up and shutdown
@@ -122,6 +132,13 @@ struct CommandLineOptions {
 };
 // Parameters without the program name.
 CommandLineOptions ParseCommandLine(const QStringList& params);
+
+// Open files a run may need at once: the 1024 test files and what the
+// window system, fonts and the settings take besides.
+inline constexpr long kOpenFilesNeeded = 1024 + 512;
+// Raises the soft limit of open files to kOpenFilesNeeded, as far as the
+// hard limit allows; never lowers it. Returns the soft limit in force.
+long RaiseOpenFileLimit();
 
 // Everything of start-up before the program entry, in order. `params` are
 // the command-line parameters without the program name.

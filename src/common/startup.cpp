@@ -1,8 +1,10 @@
 // Start-up and shutdown of the application services.
 #include <QDir>
 #include <QFileInfo>
+#include <sys/resource.h>
 
 #include "common/hs_reg.h"
+#include "common/safefile.h"
 #include "common/textfil.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -31,6 +33,23 @@ CommandLineOptions ParseCommandLine(const QStringList& params)
     return o;
 }
 
+long RaiseOpenFileLimit()
+{
+    struct rlimit rl {};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0)
+        return -1;
+    if (rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur >= static_cast<rlim_t>(kOpenFilesNeeded))
+        return rl.rlim_cur == RLIM_INFINITY ? kOpenFilesNeeded : static_cast<long>(rl.rlim_cur);
+    const rlim_t wanted = static_cast<rlim_t>(kOpenFilesNeeded);
+    const rlim_t raised = rl.rlim_max == RLIM_INFINITY || rl.rlim_max > wanted ? wanted : rl.rlim_max;
+    if (raised > rl.rlim_cur) {
+        rl.rlim_cur = raised;
+        if (::setrlimit(RLIMIT_NOFILE, &rl) != 0)
+            return -1;
+    }
+    return static_cast<long>(rl.rlim_cur);
+}
+
 void ApplicationStartup(int argc, char** argv)
 {
     QStringList params;
@@ -41,6 +60,9 @@ void ApplicationStartup(int argc, char** argv)
 
 void ApplicationStartup(const QStringList& params)
 {
+    // A run of 1024 test files must not meet the usual soft limit of 1024.
+    RaiseOpenFileLimit();
+
     // 1. The program log.
     InitLog();
 
@@ -68,6 +90,11 @@ void ApplicationStartup(const QStringList& params)
         QDir().mkpath(folder);
     }
     const QString file = QFileInfo(folder + QStringLiteral("norvalde.ini")).absoluteFilePath();
+
+    // What a write cut short by a kill left beside the files this program
+    // writes is removed before they are read.
+    for (const QString& f : {folder, QFileInfo(ProgramLogPath()).absolutePath(), DesktopFolder()})
+        common::removeStaleTemporaryFiles(f);
 
     // 4. Open it.
     const bool existed = QFileInfo::exists(file);

@@ -144,8 +144,25 @@ void LoginLine()
             QLatin1Char('.') + DomainName() + QStringLiteral(" IP:") + IpAddress());
 }
 
-QString ProgramFilePath()
+QString ProgramPathFromLink(const QString& linkText)
 {
-    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return self.isEmpty() ? QStringLiteral("Lynmaler") : self;
+    static const QLatin1String deleted(" (deleted)");
+    QString path = linkText;
+    if (path.endsWith(deleted) && !QFileInfo::exists(path))
+        path.chop(deleted.size());
+    return path.isEmpty() ? QStringLiteral("Lynmaler") : path;
 }
+
+namespace {
+const QString& programPathAtLoad()
+{
+    static const QString path = ProgramPathFromLink(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    return path;
+}
+// Read while the program loads, before anything can replace the binary.
+[[maybe_unused]] const bool kProgramPathRead = !programPathAtLoad().isEmpty();
+}  // namespace
+
+QString ProgramFilePath() { return programPathAtLoad(); }
+
+QString DesktopFolder() { return platform::envUserProfile() + QStringLiteral("/Skrivebord/"); }

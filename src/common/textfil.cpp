@@ -99,16 +99,20 @@ void ClearLog()
 void LoadLog()
 {
     ProgramLog& log = programLog();
-    bool exists = false;
-    const QByteArray bytes = common::readWholeFile(log.ProgramLogPath, &exists);
-    if (exists)
+    QByteArray bytes;
+    const int code = common::readFile(log.ProgramLogPath, bytes);
+    log.writeBack = code == 0 || code == 2 || code == 3;
+    if (code == 0)
         log.lines = splitLines(platform::fromAnsi(bytes));
+    else if (!log.writeBack)
+        LogLine(QStringLiteral("ADVARSEL: kan ikke lese ") + log.ProgramLogPath + QStringLiteral("  (") +
+                QString::number(code) + QStringLiteral("), filen blir ikke endret"));
 }
 
 void SaveLog()
 {
     const ProgramLog& log = programLog();
-    if (log.ProgramLogPath.isEmpty())
+    if (log.ProgramLogPath.isEmpty() || !log.writeBack)
         return;
     // Nothing to tell anyone if this fails: the log is the last thing written.
     common::replaceFile(log.ProgramLogPath, fileBytes(log.lines));

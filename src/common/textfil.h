@@ -14,6 +14,9 @@ public:
     int32_t ErrorCount = 0;      // "ERROR:" / "FEIL:"
     int32_t WarningCount = 0;    // "WARNING:" / "ADVARSEL:"
     int32_t HintCount = 0;       // "HINT:"
+    // False when the log file was there but could not be read (not a
+    // regular file, a link, too large): it is then left as it is.
+    bool writeBack = true;
 };
 
 ProgramLog& programLog();

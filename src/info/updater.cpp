@@ -37,8 +37,6 @@ void StartOnlineUpdate()
         QCoreApplication::exit(0);
 }
 
-QString DesktopFolder() { return platform::envUserProfile() + QStringLiteral("/Skrivebord/"); }
-
 QString DesktopShortcutPath() { return DesktopFolder() + QFileInfo(ProgramFilePath()).fileName() + QStringLiteral(".URL"); }
 
 bool CreateDesktopShortcut()
@@ -47,10 +45,15 @@ bool CreateDesktopShortcut()
     const QString program = ProgramFilePath();
 
     IniDocument doc;
-    bool exists = false;
-    const QByteArray old = common::readWholeFile(path, &exists);
-    if (exists)
-        doc.parse(old);
+    QByteArray old;
+    const int read = common::readFile(path, old);
+    if (read != 0 && read != 2 && read != 3) {
+        // Something is there that is not a shortcut file this program may
+        // rewrite (a link, a folder, a pipe, a file far too large): left alone.
+        platform::showMessage(QStringLiteral("Kan ikke lage snarveien «%1» på skrivebordet (feilkode %2).").arg(path).arg(read));
+        return false;
+    }
+    doc.parse(old);
     const QString section = QStringLiteral("InternetShortcut");
     // A file URL of the absolute path: "file:///" and the path after its root.
     QString local = program;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "common/hs_reg.h"  // DesktopFolder()
+
 // Name of the updater program, looked for in the "bin" folder and beside
 // the running program.
 inline constexpr char kUpdaterFileName[] = "oppdater.exe";
@@ -20,8 +22,6 @@ void StartOnlineUpdate();
 // one, the message loop is told to exit. An empty function restores that.
 void SetOnlineUpdateQuitHandler(std::function<void()> handler);
 
-// USERPROFILE + "/Skrivebord/" (HOME when USERPROFILE is not set).
-QString DesktopFolder();
 // DesktopFolder + the program's file name + ".URL"
 QString DesktopShortcutPath();
 
