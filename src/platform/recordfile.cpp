@@ -13,20 +13,24 @@ namespace {
 // Opens only a regular file: with O_NOFOLLOW a link in the last place of the
 // path fails, and with O_NONBLOCK a named pipe or device can't make the open
 // wait; whatever turns out not to be a regular file is closed again and
-// refused. The non-blocking mode is then taken off, so reads and writes on
+// refused, and so is a file with more than one name (a hard link to a file
+// outside the folder). The non-blocking mode is then taken off, so reads and writes on
 // the file behave as usual.
 int sysOpen(const char* p, int f, mode_t m)
 {
-    const int fd = ::open(p, f | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, m);
+    // The emptying waits until the file is known to be one of ours.
+    const int fd = ::open(p, (f & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, m);
     if (fd < 0)
         return fd;
     struct stat st {};
     int err = 0;
     if (::fstat(fd, &st) != 0)
         err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = EACCES;
-    else if (!(f & O_NONBLOCK) && ::fcntl(fd, F_SETFL, f & ~O_NONBLOCK) != 0)
+    else if (!S_ISREG(st.st_mode) || st.st_nlink > 1)
+        err = EACCES;  // a second name of a file elsewhere is not a test file either
+    else if ((f & O_TRUNC) && st.st_size != 0 && ::ftruncate(fd, 0) != 0)
+        err = errno;
+    else if (!(f & O_NONBLOCK) && ::fcntl(fd, F_SETFL, f & ~(O_NONBLOCK | O_TRUNC)) != 0)
         err = errno;
     if (err != 0) {
         ::close(fd);

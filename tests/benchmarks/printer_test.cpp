@@ -19,6 +19,7 @@
 #include "benchmarks/printertab.h"
 #include "platform/parport.h"
 #include "support/testsupport.h"
+#include "support/unprivileged.h"
 
 using testsupport::FakeHost;
 
@@ -247,12 +248,14 @@ TEST_F(PrinterTabTest, PortThatRefusesWriting)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     ::chmod(QFile::encodeName(lpt1).constData(), 0400);
-    if (::access(QFile::encodeName(lpt1).constData(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that write anyway";
-    tab.BitBtn11Click();
-    ASSERT_EQ(testsupport::messages().size(), 1u);
-    EXPECT_TRUE(testsupport::messages()[0].second.startsWith("I/O-feil 5: LPT1"));
-    EXPECT_TRUE(idle());
+    // Root writes anyway: the click runs as an ordinary user then.
+    testsupport::runUnprivileged({lpt1}, [&] {
+        ASSERT_NE(::access(QFile::encodeName(lpt1).constData(), W_OK), 0);
+        tab.BitBtn11Click();
+        ASSERT_EQ(testsupport::messages().size(), 1u);
+        EXPECT_TRUE(testsupport::messages()[0].second.startsWith("I/O-feil 5: LPT1"));
+        EXPECT_TRUE(idle());
+    });
 }
 
 TEST_F(PrinterTabTest, PortOnAFullDeviceFailsOnWrite)

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "commonfixture.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -116,17 +117,20 @@ TEST_F(EmptyFolderTest, DeletesContentsKeepsFolderNeverFollowsLinks)
 
 TEST_F(EmptyFolderTest, FailuresAreLoggedAndWalkGoesOn)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may delete anywhere";
+    // Root may delete anywhere: the walk runs as an ordinary user then.
     const QString t = base() + "tmp/";
     writeFile(t + "locked/f.txt", "x");
     writeFile(t + "z.txt", "z");
-    ::chmod(QFile::encodeName(t + "locked").constData(), 0555);
-    programLog().LogEnabled = true;
-    EmptyFolder(t);
-    ::chmod(QFile::encodeName(t + "locked").constData(), 0755);
-    EXPECT_EQ(logTexts(), (QStringList{"FEIL: kan ikke slette filen " + t + "locked/f.txt",
-                                       "FEIL: kan ikke slette mappen " + t + "locked/"}));
+    testsupport::runUnprivileged({base()}, [&] {
+        ::chmod(QFile::encodeName(t + "locked").constData(), 0555);
+        programLog().LogEnabled = true;
+        EmptyFolder(t);
+        ::chmod(QFile::encodeName(t + "locked").constData(), 0755);
+        EXPECT_EQ(logTexts(), (QStringList{"FEIL: kan ikke slette filen " + t + "locked/f.txt",
+                                           "FEIL: kan ikke slette mappen " + t + "locked/"}));
+        EXPECT_FALSE(QFileInfo::exists(t + "z.txt"));
+    });
+    EXPECT_TRUE(QFileInfo::exists(t + "locked/f.txt"));
     EXPECT_FALSE(QFileInfo::exists(t + "z.txt"));
 }
 

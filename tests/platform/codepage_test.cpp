@@ -36,3 +36,21 @@ TEST(DosResult, ErrnoTable)
     EXPECT_EQ(platform::dosCodeFromErrno(ENOENT, "/tmp/FIL1"), 2);
     EXPECT_EQ(platform::dosCodeFromErrno(ENOENT, "/no/such/folder/FIL1"), 3);
 }
+
+TEST(CodePage, EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    const QString text = platform::fromAnsi(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(platform::toAnsi(text), all);
+    // The five bytes without a character are the C1 controls of that value.
+    for (const int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        EXPECT_EQ(text.at(b).unicode(), b);
+        EXPECT_EQ(platform::toAnsi(QString(QChar(b))), QByteArray(1, static_cast<char>(b)));
+    }
+    EXPECT_EQ(text.at(0x9F), QChar(0x0178));  // "Ÿ"
+    // Other C1 controls have no byte of their own.
+    EXPECT_EQ(platform::toAnsi(QString(QChar(0x80))), QByteArray("?"));
+}
