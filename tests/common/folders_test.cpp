@@ -1,4 +1,9 @@
 #include <QDir>
+#include <fcntl.h>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "commonfixture.h"
@@ -203,3 +208,70 @@ TEST_F(Folders, CleanTemporaryFilesLeavesFolderNotNamedTmp)
 }
 
 }  // namespace
+
+namespace {
+
+// Makes this process the owner of a mount namespace of its own: as root
+// directly, otherwise inside a new user namespace. False where refused.
+bool privateMountNamespace()
+{
+    if (::geteuid() != 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        auto put = [](const char* file, const std::string& text) {
+            const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0)
+                ::close(fd);
+            return ok;
+        };
+        if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}  // namespace
+
+TEST_F(EmptyFolderTest, FileSystemsMountedInsideAreNotEntered)
+{
+    const QString t = base() + "tmp/";
+    writeFile(t + "a.txt", "a");
+    QDir().mkpath(t + "share");
+    QDir().mkpath(t + "sub/bind");
+    const QString outside = tmp.filePath("outside");
+    writeFile(outside + "/keep.txt", "keep");
+
+    ::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!privateMountNamespace())
+            ::_exit(77);
+        // A share of its own file system, and a folder of this one bound in.
+        if (::mount("lyntest", QFile::encodeName(t + "share").constData(), "tmpfs", 0, nullptr) != 0 ||
+            ::mount(QFile::encodeName(outside).constData(), QFile::encodeName(t + "sub/bind").constData(), nullptr,
+                    MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        writeFile(t + "share/remote.txt", "remote");
+        programLog().LogEnabled = true;
+        EmptyFolder(t);
+        const bool ok = readFile(t + "share/remote.txt") == "remote" && readFile(outside + "/keep.txt") == "keep" &&
+                        readFile(t + "sub/bind/keep.txt") == "keep" && !QFileInfo::exists(t + "a.txt") &&
+                        logTexts().contains("FEIL: kan ikke slette mappen " + t + "share/") &&
+                        logTexts().contains("FEIL: kan ikke slette mappen " + t + "sub/bind/");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private mount namespace here (unshare -m refused)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a mounted file system was entered or the walk stopped early";
+    EXPECT_EQ(readFile(outside + "/keep.txt"), "keep");
+}
