@@ -9,6 +9,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "common/safefile.h"
@@ -26,6 +29,13 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& 
     b->setAccessibleName(spoken);
     return b;
 }
+
+// A paragraph separator (U+2029) inside a line would start a new block of
+// the memo, splitting the line. It is kept in the memo as a stand-in
+// character marked with this property, and given back when the lines are
+// read. A stand-in character without the mark is just that character.
+constexpr QChar kSeparatorStandIn(0xE029);
+constexpr int kSeparatorProperty = QTextFormat::UserProperty + 29;
 
 }  // namespace
 
@@ -106,10 +116,50 @@ void LogTab::appendLine(const QString& line) { LoggMemo->appendPlainText(line); 
 
 QStringList LogTab::lines() const
 {
-    const QString text = LoggMemo->toPlainText();
-    if (text.isEmpty())
+    // The blocks' own text: the memo's plain text would give a no-break
+    // space as a space and a line separator (U+2028) as a line break.
+    const QTextDocument* doc = LoggMemo->document();
+    if (doc->isEmpty())
         return {};
-    return text.split(u'\n');
+    QStringList out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QString text = b.text();
+        if (text.contains(kSeparatorStandIn)) {
+            text.clear();
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                QString piece = it.fragment().text();
+                if (it.fragment().charFormat().hasProperty(kSeparatorProperty))
+                    piece.replace(kSeparatorStandIn, QChar::ParagraphSeparator);
+                text += piece;
+            }
+        }
+        out << text;
+    }
+    return out;
+}
+
+void LogTab::setLines(const QStringList& lines)
+{
+    QString text = lines.join(u'\n');
+    const bool separators = text.contains(QChar::ParagraphSeparator);
+    if (separators)
+        text.replace(QChar::ParagraphSeparator, kSeparatorStandIn);
+    LoggMemo->setPlainText(text);
+    if (!separators)
+        return;
+    // Mark the stand-ins that were separators; any that were in the file
+    // as they are stay unmarked.
+    QTextDocument* doc = LoggMemo->document();
+    QTextCharFormat mark;
+    mark.setProperty(kSeparatorProperty, true);
+    const QString original = lines.join(u'\n');
+    QTextCursor c(doc);
+    for (qsizetype i = original.indexOf(QChar::ParagraphSeparator); i >= 0;
+         i = original.indexOf(QChar::ParagraphSeparator, i + 1)) {
+        c.setPosition(static_cast<int>(i));
+        c.setPosition(static_cast<int>(i) + 1, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(mark);
+    }
 }
 
 bool LogTab::loadFile(const QString& path)
@@ -126,7 +176,7 @@ bool LogTab::loadFile(const QString& path)
         return false;
     }
     const logfile::DecodedText decoded = logfile::decode(bytes);
-    LoggMemo->setPlainText(decoded.lines.join(u'\n'));
+    setLines(decoded.lines);
     encoding_ = decoded.encoding;
     return true;
 }

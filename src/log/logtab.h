@@ -23,8 +23,12 @@ public:
 
     // Appends one line (or several, when it holds line breaks) to the memo.
     void appendLine(const QString& line);
-    // The memo's lines, as they would be saved.
+    // The memo's lines, as they would be saved: every character as it was
+    // read or appended (a no-break space, a line or paragraph separator
+    // inside a line stay what they are).
     QStringList lines() const;
+    // Replaces the memo with `lines`, one memo line each.
+    void setLines(const QStringList& lines);
 
     // Replaces the memo with the lines of a file; on failure the memo is
     // left as it was and the user is told. True on success.

@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "common/safefile.h"
 #include "log/logtab.h"
 #include "paintrecorder.h"
 #include "platform/codepage.h"
@@ -336,4 +339,75 @@ TEST_F(LogTabTest, APrinterThatCannotStartTellsTheUserAndKeepsTheMemo)
     ASSERT_EQ(testsupport::messages().size(), 1u);
     EXPECT_TRUE(testsupport::messages()[0].second.startsWith("Skriverfeil"));
     EXPECT_EQ(tab.lines(), QStringList{"viktig"});
+}
+
+TEST_F(LogTabTest, LineBreakLikeCharactersInsideALineComeBackAsTheyWere)
+{
+    // A no-break space, a line separator, a paragraph separator and the
+    // stand-in character the memo uses for one, each inside a line.
+    const QStringList lines = {QStringLiteral("12\u00A0345 KB/s"), QStringLiteral("før\u2028etter"),
+                               QStringLiteral("a\u2029b\u2029"), QStringLiteral("\uE029 privat"), QString()};
+    for (const QByteArray& mark : {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE")}) {
+        SCOPED_TRACE(mark.toHex().toStdString());
+        const QByteArray original =
+            mark + (mark.size() == 3 ? (lines.join("\r\n") + "\r\n").toUtf8() : utf16LE(lines.join("\r\n") + "\r\n"));
+        writeBytes(path("inn.log"), original);
+        ASSERT_TRUE(tab.loadFile(path("inn.log")));
+        EXPECT_EQ(tab.lines(), lines);
+        EXPECT_EQ(tab.LoggMemo->blockCount(), lines.size());
+        ASSERT_TRUE(tab.saveFile(path("ut.log")));
+        EXPECT_EQ(readBytes(path("ut.log")), original);
+    }
+    // Without a mark: the no-break space is a byte of the code page.
+    writeBytes(path("ansi.log"), QByteArray("1\xA0" "2\r\n"));
+    ASSERT_TRUE(tab.loadFile(path("ansi.log")));
+    ASSERT_TRUE(tab.saveFile(path("ansi-ut.log")));
+    EXPECT_EQ(readBytes(path("ansi-ut.log")), QByteArray("1\xA0" "2\r\n"));
+}
+
+TEST_F(LogTabTest, SpecialFilesAreNeitherReadNorReplaced)
+{
+    tab.appendLine(QStringLiteral("behold meg"));
+    const QString fifo = path("pipe.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const QString zero = path("zero.log");
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    ::alarm(20);  // a read that waited on the pipe would end the run here
+    for (const QString& f : {fifo, zero}) {
+        SCOPED_TRACE(f.toStdString());
+        testsupport::messages().clear();
+        EXPECT_FALSE(tab.loadFile(f));
+        ASSERT_EQ(testsupport::messages().size(), 1u);
+        EXPECT_EQ(testsupport::messages()[0].second,
+                  QStringLiteral("Kan ikke lese filen «%1» (feilkode 5). Loggen er ikke endret.").arg(f));
+        testsupport::messages().clear();
+        EXPECT_FALSE(tab.saveFile(f));
+        ASSERT_EQ(testsupport::messages().size(), 1u);
+        EXPECT_EQ(testsupport::messages()[0].second,
+                  QStringLiteral("Kan ikke lagre loggen i filen «%1» (feilkode 5).").arg(f));
+        EXPECT_EQ(tab.lines(), QStringList{"behold meg"});
+    }
+    ::alarm(0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(QFile::encodeName(zero).constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), (QStringList{"pipe.log", "zero.log"}));
+}
+
+TEST_F(LogTabTest, AFileTooLargeIsNotReadAndTheUserIsToldWhy)
+{
+    const QString big = path("stor.log");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(common::kMaxWholeFileBytes + 1));  // sparse: costs no disk
+    }
+    tab.appendLine(QStringLiteral("behold meg"));
+    EXPECT_FALSE(tab.loadFile(big));
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_EQ(testsupport::messages()[0].second,
+              QStringLiteral("Filen «%1» er større enn 64 MB og blir ikke lest. Loggen er ikke endret.").arg(big));
+    EXPECT_EQ(tab.lines(), QStringList{"behold meg"});
 }
