@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/errortexts.h"
 #include "engine/fakerunview.h"
@@ -243,3 +245,36 @@ TEST(ErrorTexts, LookupsByPosition)
 }
 
 }  // namespace
+
+TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
+{
+    // FIL3 is a link to a file outside the target; FIL5 is a named pipe.
+    QTemporaryDir outsideDir;
+    const QString outside = outsideDir.filePath(QStringLiteral("precious"));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    const QByteArray fil3 = QFile::encodeName(dir.filePath(QStringLiteral("FIL3")));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), fil3.constData()), 0);
+    run.start();
+    EXPECT_EQ(st.IoStatus, 5);
+    EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 3 av 32"));
+    EXPECT_TRUE(view.ioFailed);
+    ASSERT_EQ(view.logLines.size(), 2);
+    EXPECT_EQ(view.logLines[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious"));
+
+    ASSERT_EQ(::unlink(fil3.constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("FIL5"))).constData(), 0666), 0);
+    view.logLines.clear();
+    ::alarm(20);  // a run blocked on the pipe ends the test program here
+    run.start();
+    ::alarm(0);
+    EXPECT_EQ(st.IoStatus, 5);
+    EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 5 av 32"));
+    EXPECT_EQ(view.logLines.size(), 2);
+}
