@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "common/safefile.h"
 #include "common/textfil.h"
@@ -230,7 +231,6 @@ QString LoadWindowPlacement(QWidget* window, const QString& name, const QString&
         int top = ReadInteger(QStringLiteral("Top"));
         if (top > screen.height())
             top = screen.height() - outer.height();
-        window->move(left, top);
         if (option != QLatin1String("OnlyPos")) {
             const int height = ReadInteger(QStringLiteral("Height"));
             if (height > 0)
@@ -239,10 +239,27 @@ QString LoadWindowPlacement(QWidget* window, const QString& name, const QString&
             if (width > 0)
                 window->resize(qMax(0, width - frame.width()), window->height());
         }
+        // Left and Top are where the frame goes. A window the window
+        // manager has not decorated yet has no frame to measure, and a
+        // plain move would put the client area there, so the window would
+        // creep up by the frame on every start; the platform window is told
+        // the frame position instead and the window manager places it.
+        // The size is set first: a later resize would place the client
+        // area at the position again.
+        PlaceFrame(window, QPoint(left, top));
         if (ReadBool(QStringLiteral("Maximized")))
             window->setWindowState(window->windowState() | Qt::WindowMaximized);
     }
     return ReadString(QStringLiteral("Diverse"));
+}
+
+void PlaceFrame(QWidget* window, const QPoint& framePosition)
+{
+    // The widget keeps the position for what it reports; the platform
+    // window is told that it is the frame's.
+    window->move(framePosition);
+    if (QWindow* handle = window->windowHandle())
+        handle->setFramePosition(framePosition);
 }
 
 void FlushSettings()

@@ -14,6 +14,7 @@
 
 #include "common/inidocument.h"
 
+class QPoint;
 class QWidget;
 
 // ---------------------------------------------------------------------------
@@ -59,6 +60,10 @@ void SaveWindowPlacement(QWidget* window, const QString& name, const QString& ex
 // Restores the placement; returns the stored extra text ("Diverse"). With the
 // option "OnlyPos" the saved size is not applied.
 QString LoadWindowPlacement(QWidget* window, const QString& name, const QString& option = QString());
+// Puts the window's frame (not its client area) at `framePosition`, also
+// before the window manager has given it a frame. A resize after this
+// places the client area there instead: resize first.
+void PlaceFrame(QWidget* window, const QPoint& framePosition);
 
 void FlushSettings();
 void OpenSettings(const QString& fullPath);

@@ -36,7 +36,10 @@ void TFilForm::FormShow()
     // Resizing would end a maximized state; the normal size is set and the
     // state given back.
     const Qt::WindowStates restored = windowState();
+    const QPoint framePosition = frameGeometry().topLeft();
     resize(kOuterWidth - frameW, kOuterHeight - frameH);
+    // The resize put the client area where the frame should be.
+    PlaceFrame(this, framePosition);
     if (shownMaximized || (restored & Qt::WindowMaximized))
         setWindowState(windowState() | Qt::WindowMaximized);
     SetSection(kSection);
