@@ -2,9 +2,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/hs_reg.h"
 #include "engine/errortexts.h"
 #include "engine/fakerunview.h"
 #include "support/fakefiles.h"
@@ -277,4 +280,33 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 5 av 32"));
     EXPECT_EQ(view.logLines.size(), 2);
+}
+
+TEST_F(TransferRunTest, ThousandTwentyFourFilesRunAtTheUsualSoftLimitOf1024)
+{
+    // The "Små blokker" file count, at the desktop's usual soft limit of
+    // open files, once start-up has raised it as far as the hard limit lets.
+    struct rlimit rl {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &rl), 0);
+    if (rl.rlim_max != RLIM_INFINITY && rl.rlim_max < static_cast<rlim_t>(kOpenFilesNeeded))
+        GTEST_SKIP() << "the hard limit here is " << rl.rlim_max;
+    view.fields = {QStringLiteral("1024"), QStringLiteral("1"), QStringLiteral("512"), view.fields[3]};
+    ::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit low = rl;
+        low.rlim_cur = 1024;
+        if (::setrlimit(RLIMIT_NOFILE, &low) != 0)
+            ::_exit(2);
+        RaiseOpenFileLimit();
+        run.start();
+        const bool ok = st.IoStatus == 0 && !view.ioFailed && filesInTarget().isEmpty();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run failed or left files behind";
+    EXPECT_TRUE(filesInTarget().isEmpty());
 }
