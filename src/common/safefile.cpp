@@ -187,15 +187,6 @@ int readFile(const QString& path, QByteArray& out, Links links, qint64 limit)
     return code;
 }
 
-QByteArray readWholeFile(const QString& path, bool* exists)
-{
-    QByteArray data;
-    const int code = readFile(path, data);
-    if (exists)
-        *exists = code == 0;
-    return data;
-}
-
 QString tooLargeText(const QString& path)
 {
     return QStringLiteral("Filen «%1» er større enn %2 MB og blir ikke lest.")

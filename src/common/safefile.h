@@ -38,10 +38,6 @@ int replaceFile(const QString& path, const QByteArray& data, Links links = Links
 int readFile(const QString& path, QByteArray& out, Links links = Links::Refuse,
              qint64 limit = kMaxWholeFileBytes);
 
-// The whole of a regular file; empty when it is missing, not a regular
-// file or cannot be read. `exists` tells whether a regular file was read.
-QByteArray readWholeFile(const QString& path, bool* exists = nullptr);
-
 // The Norwegian text for a file that is larger than the limit.
 QString tooLargeText(const QString& path);
 

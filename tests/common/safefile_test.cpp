@@ -69,9 +69,6 @@ TEST_F(SafeFile, ReaderTakesOnlyRegularFilesAndNeverWaits)
         EXPECT_EQ(common::readFile(c.path, out, c.links), c.code);
         EXPECT_EQ(out, c.code == 0 ? QByteArray("outside") : QByteArray("before"));
     }
-    bool exists = true;
-    EXPECT_TRUE(common::readWholeFile(fifo, &exists).isEmpty());
-    EXPECT_FALSE(exists);
 }
 
 TEST_F(SafeFile, ReaderStopsAtTheLimit)
