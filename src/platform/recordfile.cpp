@@ -12,13 +12,12 @@ namespace platform {
 namespace {
 // Opens only a regular file: with O_NOFOLLOW a link in the last place of the
 // path fails, and with O_NONBLOCK a named pipe or device can't make the open
-// wait; whatever turns out not to be a regular file is closed again and
-// refused, and so is a file with more than one name (a hard link to a file
-// outside the folder). The non-blocking mode is then taken off, so reads and writes on
-// the file behave as usual.
+// wait. Whatever turns out not to be a regular file is closed again and
+// refused, and so is a file with a second name (a hard link to a file
+// outside the folder); only then is a file to be created anew emptied. The
+// non-blocking mode is taken off, so reads and writes behave as usual.
 int sysOpen(const char* p, int f, mode_t m)
 {
-    // The emptying waits until the file is known to be one of ours.
     const int fd = ::open(p, (f & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, m);
     if (fd < 0)
         return fd;
