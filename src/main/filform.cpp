@@ -280,13 +280,22 @@ void TFilForm::buildBlokktestTab(QWidget* page)
     l12->setObjectName(QStringLiteral("Label12"));
     BlockSize = new QComboBox(page);
     BlockSize->setObjectName(QStringLiteral("BlockSize"));
-    BlockSize->setEditable(true);
-    BlockSize->setInsertPolicy(QComboBox::NoInsert);
+    // A list to choose from, not to type into: an editable box would match
+    // its text against the items when it loses the focus and so select one.
+    // Until the user picks an amount it shows " 4 MB" with no item chosen,
+    // in the colour of a chosen item.
+    BlockSize->setEditable(false);
     BlockSize->addItems({QStringLiteral(" 1 MB"), QStringLiteral(" 2 MB "), QStringLiteral(" 3 MB"),
                          QStringLiteral(" 4 MB"), QStringLiteral(" 6 MB"), QStringLiteral(" 8 MB"),
                          QStringLiteral("16 MB"), QStringLiteral("32 MB")});
+    BlockSize->setPlaceholderText(QStringLiteral(" 4 MB"));
     BlockSize->setCurrentIndex(-1);
-    BlockSize->setEditText(QStringLiteral(" 4 MB"));
+    {
+        QPalette pal = BlockSize->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setBrush(group, QPalette::PlaceholderText, pal.brush(group, QPalette::ButtonText));
+        BlockSize->setPalette(pal);
+    }
     BlockSize->setGeometry(210, 144, 81, 21);
     l12->setBuddy(BlockSize);
     autom = checkBox(QStringLiteral("Auto-minimer"), QStringLiteral("autom"), page, 304, 146, false);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -75,13 +77,57 @@ TEST_F(FilFormTest, StartsAsDesigned)
     EXPECT_TRUE(form->eSum->text().isEmpty());
     EXPECT_EQ(form->FeilCombo->count(), 217);
     EXPECT_EQ(form->BlockSize->currentIndex(), -1);
-    EXPECT_EQ(form->BlockSize->currentText(), QStringLiteral(" 4 MB"));
+    EXPECT_EQ(form->BlockSize->placeholderText(), QStringLiteral(" 4 MB"));
     EXPECT_EQ(form->engine().LastTestId, kTestSweep);
     // The caption label names its edit, as a screen reader reads it.
     auto* label = form->findChild<QLabel*>(QStringLiteral("Label2"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("Antall filer"));
     EXPECT_EQ(label->buddy(), form->eAntFiler);
+}
+
+TEST_F(FilFormTest, AmountListTakesNoTextAndFocusAloneSelectsNothing)
+{
+    QComboBox* amounts = form->BlockSize;
+    EXPECT_FALSE(amounts->isEditable());
+    EXPECT_EQ(amounts->completer(), nullptr);
+
+    // " 4 MB" with nothing chosen looks exactly like the item " 4 MB" chosen.
+    form->show();
+    QCoreApplication::processEvents();
+    const QImage shown = amounts->grab().toImage();
+    amounts->setCurrentIndex(3);
+    const QImage chosen = amounts->grab().toImage();
+    amounts->setCurrentIndex(-1);
+    EXPECT_EQ(shown, chosen);
+
+    // Into the box and out again by Tab, then a sweep: 1 MB each way, not
+    // the 2 MB of the item whose text the box shows. After a sweep the
+    // manual fields hold the amount as blocks times block size.
+    useFolder(dir.path());
+    form->activateWindow();
+    QWidget* face = amounts->lineEdit() ? static_cast<QWidget*>(amounts->lineEdit()) : amounts;
+    QTest::mouseClick(face, Qt::LeftButton, {}, QPoint(8, face->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    if (QApplication::activePopupWidget() != nullptr) {
+        // The list opened by the click: a second Tab leaves it.
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(amounts->hasFocus());
+    EXPECT_EQ(amounts->currentIndex(), -1);
+    auto moved = [this] { return form->eAntBlokk->text().toLongLong() * form->eBlokk->text().toLongLong(); };
+    form->OptimalKnappClick();
+    EXPECT_EQ(moved(), 1048576);
+
+    // A chosen item counts: " 1 MB" is half a megabyte each way.
+    amounts->setCurrentIndex(0);
+    form->OptimalKnappClick();
+    EXPECT_EQ(moved(), 524288);
 }
 
 TEST_F(FilFormTest, PathBoxTargetLosesOneTrailingSeparatorAndIsListedEachTime)
