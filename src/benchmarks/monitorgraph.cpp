@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QStringList>
 #include <algorithm>
 #include <cstdint>
 
@@ -40,6 +41,19 @@ QColor monitorSeriesColour(int series)
         QColor(0xC0, 0xC0, 0xC0),  // silver
     };
     return colours[std::clamp(series, 0, MonitorState::kSeries - 1)];
+}
+
+QString monitorGraphText(const MonitorState& state)
+{
+    const int cs = std::clamp(state.CurrentSeries, 0, MonitorState::kSeries - 1);
+    const int last = std::clamp(state.SeriesLastIndex[cs], 0, MonitorState::kSamples - 1);
+    const auto& samples = state.SeriesSamples[cs];
+    QStringList rates;
+    for (int j = 0; j <= last; ++j)
+        rates << QString::number(samples[j]);
+    return QStringLiteral("Serie ") + QString::number(cs + 1) + QStringLiteral(", siste ") +
+           QString::number(samples[last]) + QStringLiteral(" KB/s. Alle: ") + rates.join(QStringLiteral(", ")) +
+           QStringLiteral(" KB/s");
 }
 
 MonitorGrid monitorGrid(int32_t M, int32_t D, int labelHeight)

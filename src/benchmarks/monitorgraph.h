@@ -19,6 +19,10 @@ struct MonitorGrid {
 // whose lines stand at least a label's height apart.
 MonitorGrid monitorGrid(int32_t M, int32_t D, int labelHeight);
 
+// The graph in words, for a screen reader: the current series, its last
+// rate and all the rates it shows.
+QString monitorGraphText(const MonitorState& state);
+
 // Pen colour of series 0 to 7 (the colour squares of the legend too).
 QColor monitorSeriesColour(int series);
 

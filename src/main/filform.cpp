@@ -190,6 +190,19 @@ void TFilForm::buildTopStrip(QWidget* strip)
     eStasjon->installEventFilter(this);
     eStasjon->raise();  // the drive box lies over the path box at start
 
+    // The strip has no room for captions on screen; a screen reader finds
+    // each box's caption through the label relation all the same (it reads
+    // a combo box's text, not its accessible name).
+    auto caption = [strip](const QString& text, const char* name, QWidget* box) {
+        auto* l = new QLabel(text, strip);
+        l->setObjectName(QLatin1String(name));
+        l->setBuddy(box);
+        l->hide();
+    };
+    caption(QStringLiteral("Kilde"), "KildevalgCaption", Kildevalg);
+    caption(QStringLiteral("UNC bane"), "eBaneCaption", eBane);
+    caption(QStringLiteral("Stasjonsnavn"), "eStasjonCaption", eStasjon);
+
     auto flat = [strip](const QString& caption, const QString& hint, const char* name, QRect geo,
                         QStyle::StandardPixmap icon) {
         auto* b = new QToolButton(strip);
@@ -260,6 +273,7 @@ void TFilForm::buildBlokktestTab(QWidget* page)
     pal.setColor(QPalette::WindowText, Qt::black);
     panel->setPalette(pal);
     panel->setGeometry(40, 48, 465, 89);
+    panel->setAccessibleName(QStringLiteral("Hastighet"));
     label(QStringLiteral("10 mbs"), panel, 8, 8)->setObjectName(QStringLiteral("Label6"));
     label(QStringLiteral("100 mbs"), panel, 8, 24)->setObjectName(QStringLiteral("Label7"));
     label(QStringLiteral("1 Gbs"), panel, 8, 40)->setObjectName(QStringLiteral("Label21"));
@@ -558,6 +572,12 @@ void TFilForm::showSpeedBar(const SpeedBar& b)
     BarArea->setGeometry(b.areaLeft, BarArea->y(), std::max(b.areaWidth, 0), BarArea->height());
     BarArea->setVisible(b.areaWidth > 0);
     BarArea->raise();
+    // The bars in words: the last rate and the range since the start.
+    if (state_.MaxRate >= state_.MinRate)
+        Panel12->setAccessibleDescription(QStringLiteral("dette: ") + QString::number(state_.LastRate) +
+                                          QStringLiteral(" KB/s, laveste ") + QString::number(state_.MinRate) +
+                                          QStringLiteral(" KB/s, høyeste ") + QString::number(state_.MaxRate) +
+                                          QStringLiteral(" KB/s"));
     Panel12->repaint();
 }
 

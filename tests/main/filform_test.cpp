@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,6 +129,35 @@ TEST_F(FilFormTest, AmountListTakesNoTextAndFocusAloneSelectsNothing)
     amounts->setCurrentIndex(0);
     form->OptimalKnappClick();
     EXPECT_EQ(moved(), 524288);
+}
+
+TEST_F(FilFormTest, TargetBoxesAreLabelledAndTheBarsSayTheRate)
+{
+    // A screen reader names a combo box by the label related to it.
+    struct Box {
+        QComboBox* box;
+        const char* caption;
+    };
+    for (const Box& b : {Box{form->Kildevalg, "Kilde"}, Box{form->eBane, "UNC bane"}, Box{form->eStasjon, "Stasjonsnavn"},
+                         Box{form->BlockSize, "Overføringsmengde (les+skriv)"}}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b.box);
+        ASSERT_NE(iface, nullptr);
+        QStringList labels;
+        for (const auto& rel : iface->relations(QAccessible::Label))
+            labels << rel.first->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList{QString::fromUtf8(b.caption)}) << b.caption;
+    }
+
+    useFolder(dir.path());
+    form->StorKnappClick();
+    setFields("2", "4", "1024", "1");
+    clock.stepPerRead = 0.001;
+    form->SpeedButton10Click();
+    ASSERT_GT(form->engine().LastRate, 0);
+    const QString rate = QString::number(form->engine().LastRate);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Panel12)->text(QAccessible::Description),
+              QStringLiteral("dette: ") + rate + QStringLiteral(" KB/s, laveste ") + rate +
+                  QStringLiteral(" KB/s, høyeste ") + rate + QStringLiteral(" KB/s"));
 }
 
 TEST_F(FilFormTest, PathBoxTargetLosesOneTrailingSeparatorAndIsListedEachTime)
