@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <algorithm>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -456,6 +457,9 @@ void TSysInfoForm::FormShow()
         for (const QString& p : params)
             ParamMemo->appendPlainText(p);
     }
+    // The long text has the row to itself (the memo is hidden then); the
+    // label is widened to it so that a wider font does not cut it.
+    lParameter->resize(std::max(160, lParameter->sizeHint().width()), lParameter->height());
 
     // 7. Gridvarp.
     GridvarpLabel->setText(QStringLiteral("Norvalde Gridvarp"));

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "benchmarks/monitortab.h"
 #include "benchmarks/printertab.h"
@@ -173,19 +174,23 @@ void TFilForm::buildTopStrip(QWidget* strip)
     Kildevalg->setObjectName(QStringLiteral("Kildevalg"));
     Kildevalg->addItems({QStringLiteral("UNC bane"), QStringLiteral("Stasjonsnavn")});
     Kildevalg->setCurrentIndex(1);
-    Kildevalg->setGeometry(8, 16, 97, 21);
+    // 97 wide unless the font needs more for "Stasjonsnavn"; the path and
+    // drive boxes then start that much later and still end before "TEST".
+    Kildevalg->setGeometry(8, 16, std::max(97, Kildevalg->sizeHint().width()), 21);
+    const int boxLeft = Kildevalg->geometry().right() + 1 + 7;
+    const int boxWidth = 457 - boxLeft;
     Kildevalg->setAccessibleName(QStringLiteral("Kilde"));
 
     eBane = new QComboBox(strip);
     eBane->setObjectName(QStringLiteral("eBane"));
     eBane->setEditable(true);
     eBane->setInsertPolicy(QComboBox::NoInsert);
-    eBane->setGeometry(112, 16, 345, 21);
+    eBane->setGeometry(boxLeft, 16, boxWidth, 21);
     eBane->setAccessibleName(QStringLiteral("UNC bane"));
 
     eStasjon = new QComboBox(strip);
     eStasjon->setObjectName(QStringLiteral("eStasjon"));
-    eStasjon->setGeometry(112, 16, 345, 21);
+    eStasjon->setGeometry(boxLeft, 16, boxWidth, 21);
     eStasjon->setAccessibleName(QStringLiteral("Stasjonsnavn"));
     eStasjon->installEventFilter(this);
     eStasjon->raise();  // the drive box lies over the path box at start
@@ -275,7 +280,11 @@ void TFilForm::buildBlokktestTab(QWidget* page)
     panel->setGeometry(40, 48, 465, 89);
     panel->setAccessibleName(QStringLiteral("Hastighet"));
     label(QStringLiteral("10 mbs"), panel, 8, 8)->setObjectName(QStringLiteral("Label6"));
-    label(QStringLiteral("100 mbs"), panel, 8, 24)->setObjectName(QStringLiteral("Label7"));
+    // "100 mbs" moves left of its place when a wider font would run it
+    // into its bar, which starts at 50.
+    QLabel* l7 = label(QStringLiteral("100 mbs"), panel, 8, 24);
+    l7->setObjectName(QStringLiteral("Label7"));
+    l7->move(std::max(3, std::min(8, 50 - 3 - l7->width())), 24);
     label(QStringLiteral("1 Gbs"), panel, 8, 40)->setObjectName(QStringLiteral("Label21"));
     label(QStringLiteral("dette"), panel, 12, 56)->setObjectName(QStringLiteral("Label8"));
     auto shape = [panel](Shape*& s, const char* name, const QColor& c, QRect geo, Qt::BrushStyle style, bool rounded) {

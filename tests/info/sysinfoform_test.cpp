@@ -134,6 +134,9 @@ TEST_F(SysInfoTest, ParametersAreListedOneALineOnce)
     TSysInfoForm& none = open();
     EXPECT_EQ(none.lParameter->text(), "Ingen parametere til programmet");
     EXPECT_FALSE(none.ParamMemo->isVisible());
+    // The whole text shows, within the dialog.
+    EXPECT_GE(none.lParameter->width(), none.lParameter->sizeHint().width());
+    EXPECT_LE(none.lParameter->geometry().right(), none.lParameter->parentWidget()->width());
 
     TSysInfoForm::SetProgramParameters(QStringList{"--debug", "-ip 10.0.0.1"});
     TSysInfoForm& two = open();

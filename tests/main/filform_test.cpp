@@ -160,6 +160,34 @@ TEST_F(FilFormTest, TargetBoxesAreLabelledAndTheBarsSayTheRate)
                   QStringLiteral(" KB/s, høyeste ") + rate + QStringLiteral(" KB/s"));
 }
 
+TEST_F(FilFormTest, TextsFitBesideTheirNeighbours)
+{
+    form->show();
+    QCoreApplication::processEvents();
+    auto fits = [](QWidget* w) { return w->width() >= w->sizeHint().width(); };
+
+    // "Stasjonsnavn" whole in the source box; the path and drive boxes
+    // beside it, ending before "TEST".
+    form->Kildevalg->setCurrentIndex(1);
+    EXPECT_TRUE(fits(form->Kildevalg)) << form->Kildevalg->width() << " < " << form->Kildevalg->sizeHint().width();
+    EXPECT_GE(form->Kildevalg->width(), 97);
+    for (QComboBox* box : {form->eBane, form->eStasjon}) {
+        EXPECT_GT(box->x(), form->Kildevalg->geometry().right());
+        EXPECT_LT(box->geometry().right(), form->SpeedButton10->x());
+        EXPECT_EQ(box->geometry(), form->eBane->geometry());
+    }
+
+    // "100 mbs" ends before its bar; "Logg testresultat" before the other box.
+    auto* l7 = form->findChild<QLabel*>(QStringLiteral("Label7"));
+    ASSERT_NE(l7, nullptr);
+    EXPECT_TRUE(fits(l7));
+    EXPECT_LT(l7->geometry().right(), form->Bar100->x() - 1);
+    EXPECT_GE(l7->x(), 2);
+    EXPECT_TRUE(fits(form->Logg));
+    EXPECT_LT(form->Logg->geometry().right() + 4, form->OkLes->x());
+    EXPECT_EQ(form->OkLes->y(), form->Logg->y());
+}
+
 TEST_F(FilFormTest, PathBoxTargetLosesOneTrailingSeparatorAndIsListedEachTime)
 {
     useFolder(dir.path() + QStringLiteral("//"));
