@@ -1,13 +1,13 @@
 #include "benchmarks/intervaltab.h"
 
-#include "benchmarks/accessiblebutton.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
+
+#include "benchmarks/accessiblebutton.h"
 
 namespace {
 constexpr double kMinPauseSeconds = 2.0;

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <algorithm>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/hs_reg.h"
 #include "common/safefile.h"

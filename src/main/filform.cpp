@@ -303,10 +303,10 @@ void TFilForm::buildBlokktestTab(QWidget* page)
     l12->setObjectName(QStringLiteral("Label12"));
     BlockSize = new QComboBox(page);
     BlockSize->setObjectName(QStringLiteral("BlockSize"));
-    // A list to choose from, not to type into: an editable box would match
-    // its text against the items when it loses the focus and so select one.
-    // Until the user picks an amount it shows " 4 MB" with no item chosen,
-    // in the colour of a chosen item.
+    // A list to choose from, not to type into: the amount is never read
+    // from text in the box, and leaving the box chooses nothing. Until the
+    // user picks an amount it shows " 4 MB" with no item chosen, in the
+    // colour of a chosen item.
     BlockSize->setEditable(false);
     BlockSize->addItems({QStringLiteral(" 1 MB"), QStringLiteral(" 2 MB "), QStringLiteral(" 3 MB"),
                          QStringLiteral(" 4 MB"), QStringLiteral(" 6 MB"), QStringLiteral(" 8 MB"),
