@@ -10,6 +10,7 @@ LYN_PACKAGES=(
   fonts-liberation2 xvfb xauth
   desktop-file-utils appstream dpkg-dev file
   python3-pyatspi at-spi2-core dbus dbus-x11
+  locales
 )
 
 lyn_install_deps() {
@@ -20,14 +21,28 @@ lyn_install_deps() {
       missing+=("$p")
     fi
   done
-  if [ ${#missing[@]} -eq 0 ]; then
-    return 0
-  fi
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
   fi
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+  lyn_ensure_locale "${sudo[@]}"
+}
+
+# The tests run in the Norwegian locale as well as in C; generates it when
+# the system lacks it.
+lyn_ensure_locale() {
+  if locale -a 2>/dev/null | grep -qix 'nb_NO\.utf-\?8'; then
+    return 0
+  fi
+  echo "Generating the locale nb_NO.UTF-8"
+  "$@" sed -i 's/^# *\(nb_NO\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  if ! grep -q '^nb_NO\.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'nb_NO.UTF-8 UTF-8' | "$@" tee -a /etc/locale.gen >/dev/null
+  fi
+  "$@" locale-gen
 }

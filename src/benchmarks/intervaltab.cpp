@@ -7,6 +7,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "benchmarks/accessiblebutton.h"
+
 namespace {
 constexpr double kMinPauseSeconds = 2.0;
 constexpr qint64 kSecondMs = 1000;
@@ -18,6 +20,7 @@ IntervalTab::IntervalTab(EngineState& state, IntervalView& view, QWidget* parent
     : QWidget(parent), st_(state), view_(view)
 {
     PulsKnappTest = new QToolButton(this);
+    makeAccessibleToggleAClick(PulsKnappTest);
     PulsKnappTest->setObjectName(QStringLiteral("PulsKnappTest"));
     PulsKnappTest->setText(QStringLiteral("Intervalltest"));
     PulsKnappTest->setAccessibleName(QStringLiteral("Intervalltest"));
@@ -38,7 +41,9 @@ IntervalTab::IntervalTab(EngineState& state, IntervalView& view, QWidget* parent
     IntLabel->setObjectName(QStringLiteral("IntLabel"));
     IntLabel->setAlignment(Qt::AlignCenter);
     IntLabel->setGeometry(160, 52, 377, 16);
-    IntLabel->setAccessibleName(QStringLiteral("Intervall"));
+    // A screen reader reads the label's own text ("5 minutt"); what it is
+    // the interval of is its description.
+    IntLabel->setAccessibleDescription(QStringLiteral("Intervall"));
 
     auto radio = [this](const QString& text, const char* name, int y) {
         auto* r = new QRadioButton(text, this);

@@ -1,8 +1,10 @@
 #include "benchmarks/monitorgraph.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QStringList>
 #include <algorithm>
 #include <cstdint>
 
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr int kMargin = 10;
+constexpr int kPointRadius = 2;
 
 const QColor kGray(128, 128, 128);
 
@@ -38,6 +41,37 @@ QColor monitorSeriesColour(int series)
         QColor(0xC0, 0xC0, 0xC0),  // silver
     };
     return colours[std::clamp(series, 0, MonitorState::kSeries - 1)];
+}
+
+QString monitorGraphText(const MonitorState& state)
+{
+    const int cs = std::clamp(state.CurrentSeries, 0, MonitorState::kSeries - 1);
+    const int last = std::clamp(state.SeriesLastIndex[cs], 0, MonitorState::kSamples - 1);
+    const auto& samples = state.SeriesSamples[cs];
+    QStringList rates;
+    for (int j = 0; j <= last; ++j)
+        rates << QString::number(samples[j]);
+    return QStringLiteral("Serie ") + QString::number(cs + 1) + QStringLiteral(", siste ") +
+           QString::number(samples[last]) + QStringLiteral(" KB/s. Alle: ") + rates.join(QStringLiteral(", ")) +
+           QStringLiteral(" KB/s");
+}
+
+MonitorGrid monitorGrid(int32_t M, int32_t D, int labelHeight)
+{
+    if (D <= 0)
+        D = 1;
+    labelHeight = std::max(labelHeight, 1);
+    // 1000, 2000, 5000, 10000, 20000, … : the first whose lines lie at
+    // least labelHeight rows apart. y = H - r div D - m, so lines a step s
+    // apart are never closer than s div D rows.
+    static constexpr int64_t kFactors[3] = {1, 2, 5};
+    for (int64_t decade = 1000;; decade *= 10) {
+        for (const int64_t f : kFactors) {
+            const int64_t step = f * decade;
+            if (step / D >= labelHeight || step > M)
+                return {step, M >= step ? static_cast<int32_t>(M / step) : 0};
+        }
+    }
 }
 
 QString TegnGraf(QPainter& p, int W, int H, MonitorState& state, const QString& grafH)
@@ -90,41 +124,42 @@ QString TegnGraf(QPainter& p, int W, int H, MonitorState& state, const QString& 
     auto yOf = [&](int64_t r) { return coord(int64_t(H) - r / D - m); };
     auto xOf = [&](int j) { return coord(int64_t(j + 1) * X); };
 
-    // Grid: one dotted, labelled line per 1000 KB/s up to M. The labels sit
-    // on the black brush, so a later label covers an earlier one below it.
+    // Grid: dotted, labelled lines up to M, one per 1000 KB/s while they
+    // stand a label's height apart, else at the step that keeps them so.
+    // The labels sit on the black brush below their line.
     QFont font(QStringLiteral("Small Fonts"));
     font.setPointSize(6);
     font.setStyleStrategy(QFont::NoAntialias);
     p.setFont(font);
+    const MonitorGrid grid = monitorGrid(M, D, QFontMetrics(font, p.device()).height());
     QPen dotted(kGray, 0, Qt::CustomDashLine);
     dotted.setDashPattern({1, 1});
     p.setPen(dotted);
     p.setBackgroundMode(Qt::OpaqueMode);
-    const int32_t lines = M / 1000;
-    for (int32_t i = 1; i <= lines; ++i) {
-        const int y = yOf(int64_t(i) * 1000);
-        // With more lines than pixel rows several fall on one row; only the
-        // last of them (whose label is the one left on top) is drawn, so
-        // that a huge typed height cannot freeze the window.
-        if (i < lines && yOf(int64_t(i + 1) * 1000) == y)
-            continue;
+    for (int32_t i = 1; i <= grid.lines; ++i) {
+        const int64_t rate = int64_t(i) * grid.step;
+        const int y = yOf(rate);
         p.drawLine(m, y, W - m, y);
-        p.drawText(QRect(m + 1, y + 1, W, H), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                   QString::number(int64_t(i) * 1000));
+        p.drawText(QRect(m + 1, y + 1, W, H), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::number(rate));
     }
     p.setBackgroundMode(Qt::TransparentMode);
+
+    // The curves stay inside the frame; a point on the frame line keeps its
+    // whole circle.
+    p.setClipRect(QRect(m - kPointRadius, m - kPointRadius, W - 2 * m + 2 * kPointRadius + 1,
+                        H - 2 * m + 2 * kPointRadius + 1));
 
     // Series 0 to 7, later ones over earlier ones; each point a small circle
     // with a black inside.
     for (int s = 0; s < MonitorState::kSeries; ++s) {
         p.setPen(QPen(monitorSeriesColour(s), 0, Qt::SolidLine));
         QPoint prev(xOf(0), yOf(state.SeriesSamples[s][0]));
-        p.drawEllipse(QRect(prev.x() - 2, prev.y() - 2, 4, 4));
+        p.drawEllipse(QRect(prev.x() - kPointRadius, prev.y() - kPointRadius, 2 * kPointRadius, 2 * kPointRadius));
         const int last = lastIndex(s);
         for (int j = 1; j <= last; ++j) {
             const QPoint pt(xOf(j), yOf(state.SeriesSamples[s][j]));
             p.drawLine(prev, pt);
-            p.drawEllipse(QRect(pt.x() - 2, pt.y() - 2, 4, 4));
+            p.drawEllipse(QRect(pt.x() - kPointRadius, pt.y() - kPointRadius, 2 * kPointRadius, 2 * kPointRadius));
             prev = pt;
         }
     }

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "benchmarks/accessiblebutton.h"
 #include "benchmarks/monitorgraph.h"
 #include "engine/enginestate.h"
 
@@ -26,6 +27,7 @@ MonitorGraphBox::MonitorGraphBox(MonitorState& state, QLineEdit* grafH, QWidget*
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(60, 40);
+    describe();
 }
 
 void MonitorGraphBox::paintEvent(QPaintEvent*)
@@ -34,6 +36,14 @@ void MonitorGraphBox::paintEvent(QPaintEvent*)
     const QString text = TegnGraf(p, width(), height(), state_, grafH_->text());
     if (text != grafH_->text())
         grafH_->setText(text);
+    describe();
+}
+
+void MonitorGraphBox::describe()
+{
+    const QString text = monitorGraphText(state_);
+    if (text != accessibleDescription())
+        setAccessibleDescription(text);
 }
 
 MonitorTab::MonitorTab(MonitorState& state, QWidget* parent) : QWidget(parent), state_(state)
@@ -59,6 +69,7 @@ MonitorTab::MonitorTab(MonitorState& state, QWidget* parent) : QWidget(parent), 
         &MonitorTab::SpeedButton8Click, &MonitorTab::SpeedButton9Click};
     for (int i = 0; i < 8; ++i) {
         auto* b = new QToolButton(panel11);
+        makeAccessibleToggleAClick(b);
         const QString caption = QString::number(i + 1);
         b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 2));
         b->setText(caption);
@@ -119,6 +130,8 @@ MonitorTab::MonitorTab(MonitorState& state, QWidget* parent) : QWidget(parent), 
 void MonitorTab::repaintNow()
 {
     mg->repaint();
+    // A hidden graph does not paint; its text alternative is kept up to date all the same.
+    mg->describe();
 }
 
 void MonitorTab::GrafHKeyDown(int key)
@@ -134,11 +147,17 @@ bool MonitorTab::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MonitorTab::SpeedButton2Click() { state_.CurrentSeries = 0; }
-void MonitorTab::SpeedButton3Click() { state_.CurrentSeries = 1; }
-void MonitorTab::SpeedButton4Click() { state_.CurrentSeries = 2; }
-void MonitorTab::SpeedButton5Click() { state_.CurrentSeries = 3; }
-void MonitorTab::SpeedButton6Click() { state_.CurrentSeries = 4; }
-void MonitorTab::SpeedButton7Click() { state_.CurrentSeries = 5; }
-void MonitorTab::SpeedButton8Click() { state_.CurrentSeries = 6; }
-void MonitorTab::SpeedButton9Click() { state_.CurrentSeries = 7; }
+void MonitorTab::SpeedButton2Click() { chooseSeries(0); }
+void MonitorTab::SpeedButton3Click() { chooseSeries(1); }
+void MonitorTab::SpeedButton4Click() { chooseSeries(2); }
+void MonitorTab::SpeedButton5Click() { chooseSeries(3); }
+void MonitorTab::SpeedButton6Click() { chooseSeries(4); }
+void MonitorTab::SpeedButton7Click() { chooseSeries(5); }
+void MonitorTab::SpeedButton8Click() { chooseSeries(6); }
+void MonitorTab::SpeedButton9Click() { chooseSeries(7); }
+
+void MonitorTab::chooseSeries(int series)
+{
+    state_.CurrentSeries = series;
+    mg->describe();
+}

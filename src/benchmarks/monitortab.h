@@ -18,6 +18,8 @@ class MonitorGraphBox : public QWidget {
 public:
     MonitorGraphBox(MonitorState& state, QLineEdit* grafH, QWidget* parent);
     QSize sizeHint() const override { return {400, 250}; }
+    // Brings the text alternative up to date with the samples.
+    void describe();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +60,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sets CurrentSeries; the graph shows it at its next repaint.
+    void chooseSeries(int series);
+
     MonitorState& state_;
     QToolButton* buttons_[8] = {};
     QButtonGroup* group_ = nullptr;

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 #include <string>
 
 namespace {
 
 // Every finite double has a decimal expansion of at most 1074 digits after
-// the point, so printing 1100 of them gives the exact value and the
-// rounding below is ours alone.
+// the point, so 1100 of them give the exact value and the rounding below
+// is ours alone. std::to_chars never looks at the C library's locale: the
+// point is a full stop even after setlocale() has picked a comma.
 constexpr int kExactDigits = 1100;
+// The integer part of the largest double has 309 digits.
+constexpr std::size_t kBufferSize = 309 + 1 + kExactDigits + 16;
 
 std::string fixedText(double value, int decimals)
 {
@@ -20,15 +24,12 @@ std::string fixedText(double value, int decimals)
         return value < 0 ? "-INF" : "INF";
     decimals = std::clamp(decimals, 0, 255);
 
-    std::string exact(static_cast<std::size_t>(kExactDigits) + 400, '\0');
-    int n = std::snprintf(exact.data(), exact.size(), "%.*f", kExactDigits, std::fabs(value));
-    if (n < 0)
+    std::string exact(kBufferSize, '\0');
+    const auto [end, ec] = std::to_chars(exact.data(), exact.data() + exact.size(), std::fabs(value),
+                                         std::chars_format::fixed, kExactDigits);
+    if (ec != std::errc())
         return {};
-    if (static_cast<std::size_t>(n) >= exact.size()) {
-        exact.resize(static_cast<std::size_t>(n) + 1);
-        n = std::snprintf(exact.data(), exact.size(), "%.*f", kExactDigits, std::fabs(value));
-    }
-    exact.resize(static_cast<std::size_t>(n));
+    exact.resize(static_cast<std::size_t>(end - exact.data()));
 
     const std::size_t point = exact.find('.');
     std::string digits = exact.substr(0, point) + exact.substr(point + 1, static_cast<std::size_t>(decimals));

@@ -7,8 +7,12 @@ class ClickLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ClickLabel(QWidget* parent = nullptr);
-    // Navy text, the hand cursor, keyboard focus by Tab.
+    // Navy text, the hand cursor, keyboard focus by Tab; a screen reader
+    // is told it is a link and can follow it.
     void makeLink();
+    bool isLink() const { return link_; }
+    // Acts as a click on the label.
+    void activate() { emit clicked(); }
 
 signals:
     void clicked();
@@ -18,4 +22,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool link_ = false;
 };

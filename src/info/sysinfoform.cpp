@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/hs_reg.h"
 #include "common/safefile.h"
@@ -456,6 +457,9 @@ void TSysInfoForm::FormShow()
         for (const QString& p : params)
             ParamMemo->appendPlainText(p);
     }
+    // The long text has the row to itself (the memo is hidden then); the
+    // label is widened to it so that a wider font does not cut it.
+    lParameter->resize(std::max(160, lParameter->sizeHint().width()), lParameter->height());
 
     // 7. Gridvarp.
     GridvarpLabel->setText(QStringLiteral("Norvalde Gridvarp"));

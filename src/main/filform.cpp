@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "benchmarks/monitortab.h"
 #include "benchmarks/printertab.h"
@@ -173,22 +174,39 @@ void TFilForm::buildTopStrip(QWidget* strip)
     Kildevalg->setObjectName(QStringLiteral("Kildevalg"));
     Kildevalg->addItems({QStringLiteral("UNC bane"), QStringLiteral("Stasjonsnavn")});
     Kildevalg->setCurrentIndex(1);
-    Kildevalg->setGeometry(8, 16, 97, 21);
+    // 97 wide unless the font needs more for "Stasjonsnavn"; the path and
+    // drive boxes then start that much later and still end before "TEST".
+    Kildevalg->setGeometry(8, 16, std::max(97, Kildevalg->sizeHint().width()), 21);
+    const int boxLeft = Kildevalg->geometry().right() + 1 + 7;
+    const int boxWidth = 457 - boxLeft;
     Kildevalg->setAccessibleName(QStringLiteral("Kilde"));
 
     eBane = new QComboBox(strip);
     eBane->setObjectName(QStringLiteral("eBane"));
     eBane->setEditable(true);
     eBane->setInsertPolicy(QComboBox::NoInsert);
-    eBane->setGeometry(112, 16, 345, 21);
+    eBane->setGeometry(boxLeft, 16, boxWidth, 21);
     eBane->setAccessibleName(QStringLiteral("UNC bane"));
 
     eStasjon = new QComboBox(strip);
     eStasjon->setObjectName(QStringLiteral("eStasjon"));
-    eStasjon->setGeometry(112, 16, 345, 21);
+    eStasjon->setGeometry(boxLeft, 16, boxWidth, 21);
     eStasjon->setAccessibleName(QStringLiteral("Stasjonsnavn"));
     eStasjon->installEventFilter(this);
     eStasjon->raise();  // the drive box lies over the path box at start
+
+    // The strip has no room for captions on screen; a screen reader finds
+    // each box's caption through the label relation all the same (it reads
+    // a combo box's text, not its accessible name).
+    auto caption = [strip](const QString& text, const char* name, QWidget* box) {
+        auto* l = new QLabel(text, strip);
+        l->setObjectName(QLatin1String(name));
+        l->setBuddy(box);
+        l->hide();
+    };
+    caption(QStringLiteral("Kilde"), "KildevalgCaption", Kildevalg);
+    caption(QStringLiteral("UNC bane"), "eBaneCaption", eBane);
+    caption(QStringLiteral("Stasjonsnavn"), "eStasjonCaption", eStasjon);
 
     auto flat = [strip](const QString& caption, const QString& hint, const char* name, QRect geo,
                         QStyle::StandardPixmap icon) {
@@ -260,8 +278,13 @@ void TFilForm::buildBlokktestTab(QWidget* page)
     pal.setColor(QPalette::WindowText, Qt::black);
     panel->setPalette(pal);
     panel->setGeometry(40, 48, 465, 89);
+    panel->setAccessibleName(QStringLiteral("Hastighet"));
     label(QStringLiteral("10 mbs"), panel, 8, 8)->setObjectName(QStringLiteral("Label6"));
-    label(QStringLiteral("100 mbs"), panel, 8, 24)->setObjectName(QStringLiteral("Label7"));
+    // "100 mbs" moves left of its place when a wider font would run it
+    // into its bar, which starts at 50.
+    QLabel* l7 = label(QStringLiteral("100 mbs"), panel, 8, 24);
+    l7->setObjectName(QStringLiteral("Label7"));
+    l7->move(std::max(3, std::min(8, 50 - 3 - l7->width())), 24);
     label(QStringLiteral("1 Gbs"), panel, 8, 40)->setObjectName(QStringLiteral("Label21"));
     label(QStringLiteral("dette"), panel, 12, 56)->setObjectName(QStringLiteral("Label8"));
     auto shape = [panel](Shape*& s, const char* name, const QColor& c, QRect geo, Qt::BrushStyle style, bool rounded) {
@@ -280,13 +303,22 @@ void TFilForm::buildBlokktestTab(QWidget* page)
     l12->setObjectName(QStringLiteral("Label12"));
     BlockSize = new QComboBox(page);
     BlockSize->setObjectName(QStringLiteral("BlockSize"));
-    BlockSize->setEditable(true);
-    BlockSize->setInsertPolicy(QComboBox::NoInsert);
+    // A list to choose from, not to type into: the amount is never read
+    // from text in the box, and leaving the box chooses nothing. Until the
+    // user picks an amount it shows " 4 MB" with no item chosen, in the
+    // colour of a chosen item.
+    BlockSize->setEditable(false);
     BlockSize->addItems({QStringLiteral(" 1 MB"), QStringLiteral(" 2 MB "), QStringLiteral(" 3 MB"),
                          QStringLiteral(" 4 MB"), QStringLiteral(" 6 MB"), QStringLiteral(" 8 MB"),
                          QStringLiteral("16 MB"), QStringLiteral("32 MB")});
+    BlockSize->setPlaceholderText(QStringLiteral(" 4 MB"));
     BlockSize->setCurrentIndex(-1);
-    BlockSize->setEditText(QStringLiteral(" 4 MB"));
+    {
+        QPalette pal = BlockSize->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setBrush(group, QPalette::PlaceholderText, pal.brush(group, QPalette::ButtonText));
+        BlockSize->setPalette(pal);
+    }
     BlockSize->setGeometry(210, 144, 81, 21);
     l12->setBuddy(BlockSize);
     autom = checkBox(QStringLiteral("Auto-minimer"), QStringLiteral("autom"), page, 304, 146, false);
@@ -549,6 +581,12 @@ void TFilForm::showSpeedBar(const SpeedBar& b)
     BarArea->setGeometry(b.areaLeft, BarArea->y(), std::max(b.areaWidth, 0), BarArea->height());
     BarArea->setVisible(b.areaWidth > 0);
     BarArea->raise();
+    // The bars in words: the last rate and the range since the start.
+    if (state_.MaxRate >= state_.MinRate)
+        Panel12->setAccessibleDescription(QStringLiteral("dette: ") + QString::number(state_.LastRate) +
+                                          QStringLiteral(" KB/s, laveste ") + QString::number(state_.MinRate) +
+                                          QStringLiteral(" KB/s, høyeste ") + QString::number(state_.MaxRate) +
+                                          QStringLiteral(" KB/s"));
     Panel12->repaint();
 }
 

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 
 #include "main/filform.h"
 #include "platform/messages.h"
@@ -68,7 +69,9 @@ void TFilForm::buildManualTab(QWidget* page)
     OkLes = new QCheckBox(QStringLiteral("Les filer tilbake"), page);
     OkLes->setObjectName(QStringLiteral("OkLes"));
     OkLes->setChecked(true);
-    OkLes->move(144, 104);
+    // Beside "Logg testresultat", a little further right when a wider
+    // font makes the first box reach its place.
+    OkLes->move(std::max(144, Logg->geometry().right() + 1 + 12), 104);
     OkLes->adjustSize();
 
     // The preset buttons lie on a strip 76 pixels high along the bottom.

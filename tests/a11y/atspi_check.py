@@ -87,6 +87,53 @@ def main():
             if find(app, lambda a: a.getRole() == pyatspi.ROLE_CHECK_BOX and a.name == caption) is None:
                 failures.append("no check box named %r" % caption)
 
+        # The target boxes are named by the label related to them.
+        def labelled_by(acc):
+            names = []
+            try:
+                for rel in acc.getRelationSet():
+                    if rel.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                        for i in range(rel.getNTargets()):
+                            names.append(rel.getTarget(i).name)
+            except Exception:
+                pass
+            return names
+
+        combos = find_all(app, lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX, [])
+        combo_labels = [n for c in combos for n in labelled_by(c)]
+        for caption in ["Kilde", "UNC bane", "Stasjonsnavn", "Overføringsmengde (les+skriv)"]:
+            if caption not in combo_labels:
+                failures.append("no combo box labelled %r (labels: %r)" % (caption, combo_labels))
+
+        # The information dialog's links are links; not reached from here,
+        # the dialog being modal. The interval label reads its own text.
+        interval = find(app, lambda a: a.description == "Intervall" and a.getRole() == pyatspi.ROLE_LABEL)
+        if interval is None:
+            failures.append("no label described as 'Intervall'")
+
+        # "Intervalltest" switched on and off through its toggle action acts
+        # as a click: the log gets its line, the Monitor tab comes to the front.
+        pulse = button("Intervalltest")
+        if pulse is not None:
+            act = pulse.queryAction()
+            names = [act.getName(i) for i in range(act.nActions)]
+            if "Toggle" not in names:
+                failures.append("Intervalltest has no toggle action: %r" % names)
+            else:
+                act.doAction(names.index("Toggle"))
+                time.sleep(0.5)
+                graph = find(app, lambda a: a.name == "Monitor" and (a.description or "").startswith("Serie "))
+                if graph is None:
+                    failures.append("the graph has no description")
+                else:
+                    print("graph:", graph.description)
+                    if not graph.getState().contains(pyatspi.STATE_SHOWING):
+                        failures.append("toggling Intervalltest did not bring the Monitor tab to the front")
+                act.doAction(names.index("Toggle"))
+                time.sleep(0.3)
+                if pulse.getState().contains(pyatspi.STATE_CHECKED):
+                    failures.append("Intervalltest still on after the second toggle")
+
         # The drive box starts on the mount that holds the current folder,
         # which is where the program was started: a tmpfs when there is one.
         # The small "Tele / ISDN" preset, then "TEST".

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <vector>
 
 #include "benchmarks/monitorgraph.h"
 #include "engine/enginestate.h"
@@ -116,10 +120,12 @@ TEST(MonitorGraph, SweepRaisesScaleAndSpreadsTwelvePoints)
     const Drawn d = draw(st, QString());
     EXPECT_EQ(d.grafH, QStringLiteral("25000"));
 
+    // 1000-lines would stand 6 rows apart, closer than a label is high:
+    // the grid steps to 2000, 12 lines.
     const int D = 25000 / (kH - 30);  // 147
-    EXPECT_EQ(gridRows(d), 25);
-    for (int i = 1; i <= 25; ++i)
-        EXPECT_TRUE(isGridRow(d, gridY(i, D))) << i;
+    EXPECT_EQ(gridRows(d), 12);
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_TRUE(isGridRow(d, gridY(2 * i, D))) << i;
 
     const int X = (kW - 20) / 12;  // 23
     for (int j = 0; j < 12; ++j) {
@@ -149,7 +155,7 @@ TEST(MonitorGraph, SweepRaisesScaleAndSpreadsTwelvePoints)
     st.CurrentSeries = 2;
     const Drawn e = draw(st, d.grafH);
     EXPECT_EQ(e.grafH, QStringLiteral("25000"));
-    EXPECT_EQ(gridRows(e), 25);
+    EXPECT_EQ(gridRows(e), 12);
     EXPECT_EQ(e.at(kW - 20 - 2, y0), kYellow);
     EXPECT_EQ(st.CurrentSeries, 2);
 }
@@ -235,15 +241,149 @@ TEST(MonitorGraph, BoxOfThirtyPixelsOrLessShowsOnlyTheFrame)
     }
 }
 
+TEST(MonitorGraph, GridStepRule)
+{
+    // Scale top M, KB/s per pixel row D, label height in rows.
+    struct Case {
+        int32_t M, D;
+        int labelHeight;
+        int64_t step;
+        int32_t lines;
+    };
+    const Case cases[] = {
+        {10000, 58, 10, 1000, 10},            // start: the plain 1000-grid
+        {16000, 80, 10, 1000, 16},            // 12 rows apart: still 1000
+        {20000, 100, 10, 1000, 20},           // exactly a label apart
+        {20000, 101, 10, 2000, 10},           // one row short of it
+        {25000, 147, 10, 2000, 12},
+        {110000, 550, 10, 10000, 11},         // 5000 would be 9 rows apart
+        {4400000, 22000, 10, 500000, 8},
+        {2000000000, 11764705, 7, 100000000, 20},
+        {999, 1, 10, 1000, 0},                // below the first line
+        {0, 1, 10, 1000, 0},
+        {-5, 1, 10, 1000, 0},
+        {5000, 1, 0, 1000, 5},                // a label of no height still needs a row
+        {2147483647, 1, 10, 1000, 2147483},
+        {2147483647, 2147483647 / 170, 10, 200000000, 10},
+    };
+    for (const Case& c : cases) {
+        const MonitorGrid g = monitorGrid(c.M, c.D, c.labelHeight);
+        EXPECT_EQ(g.step, c.step) << c.M << " / " << c.D;
+        EXPECT_EQ(g.lines, c.lines) << c.M << " / " << c.D;
+    }
+}
+
+namespace {
+
+// Rows of the grid lines, top to bottom.
+std::vector<int> gridRowList(const Drawn& d, int W, int H)
+{
+    std::vector<int> rows;
+    for (int y = kM + 1; y < H - kM; ++y)
+        if (isGridRow(d, y, W))
+            rows.push_back(y);
+    return rows;
+}
+
+// Rows of a band left of the grid that carry gray outside the grid rows:
+// the label text.
+std::vector<int> labelRowList(const Drawn& d, int H, const std::vector<int>& gridRows)
+{
+    std::vector<int> rows;
+    for (int y = kM + 1; y < H - kM; ++y) {
+        if (std::find(gridRows.begin(), gridRows.end(), y) != gridRows.end())
+            continue;
+        for (int x = kM + 1; x < kM + 45; ++x)
+            if (d.at(x, y) == kGray) {
+                rows.push_back(y);
+                break;
+            }
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(MonitorGraph, FastShareAndTmpfsRatesGetAReadableGridAndStayInTheFrame)
+{
+    // The box at its natural size; a sweep whose best step is the top rate
+    // and an older, faster series that would leave the frame.
+    constexpr int W = 400, H = 250;
+    struct Case {
+        const char* name;
+        int32_t best;
+        int64_t step;
+        int32_t lines;
+    };
+    const Case cases[] = {
+        {"110000", 110000, 5000, 22},      // 1000 would be 2 rows apart
+        {"4400000", 4400000, 200000, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonitorState st;
+        fillSweep(st, 0, 11, c.best);
+        for (int j = 0; j < 12; ++j)
+            st.SeriesSamples[0][j] = c.best / 12 * (j + 1);
+        st.SeriesSamples[0][11] = c.best;
+        st.SeriesSamples[5][0] = c.best * 2;  // red, far above the scale
+        st.SeriesSamples[5][1] = c.best * 2;
+        st.SeriesLastIndex[5] = 20;           // and beyond the right edge
+        const Drawn d = draw(st, QString(), W, H);
+        const QString out = qEnvironmentVariable("LYN_SCREENSHOT_DIR");
+        if (!out.isEmpty())
+            d.img.save(out + QStringLiteral("/monitor-") + QLatin1String(c.name) + QStringLiteral(".png"));
+
+        const int D = c.best / (H - 3 * kM);
+        const std::vector<int> rows = gridRowList(d, W, H);
+        const int labelHeight = QFontMetrics(QFont(QStringLiteral("Small Fonts"), 6), &d.img).height();
+        ASSERT_EQ(static_cast<int32_t>(rows.size()), c.lines) << "label height " << labelHeight;
+        for (int32_t i = 1; i <= c.lines; ++i)
+            EXPECT_EQ(rows[static_cast<std::size_t>(c.lines - i)], H - int(i * c.step / D) - kM) << i;
+
+        // Each line has its label just below it, and no label reaches the
+        // next line down: the label rows form one block per line, each
+        // ending above the next grid row.
+        const std::vector<int> labels = labelRowList(d, H, rows);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const int top = rows[k];
+            const int next = k + 1 < rows.size() ? rows[k + 1] : H - kM;
+            int inBand = 0;
+            for (int y : labels)
+                inBand += y > top && y < next;
+            EXPECT_GT(inBand, 2) << "line " << k << " has no label below it";
+            EXPECT_GE(next - top, labelHeight) << "line " << k;
+        }
+        // A label is a few rows of text: the whole band holds no more
+        // label rows than the lines have labels.
+        EXPECT_LE(labels.size(), rows.size() * 12);
+
+        // Nothing red outside the frame (a point's radius of slack).
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (x < kM - 2 || x > W - kM + 2 || y < kM - 2 || y > H - kM + 2) {
+                    ASSERT_NE(d.at(x, y), 0xFF0000u) << x << "," << y;
+                    ASSERT_NE(d.at(x, y), kYellow) << x << "," << y;
+                }
+        // The clipped red curve is still drawn inside, along the top edge.
+        int red = 0;
+        for (int y = kM - 2; y <= kM + 2; ++y)
+            for (int x = kM; x < W - kM; ++x)
+                red += d.at(x, y) == 0xFF0000u;
+        EXPECT_GT(red, 0);
+    }
+}
+
 TEST(MonitorGraph, HugeTypedHeightDrawsQuickly)
 {
-    // Two million grid lines share 170 pixel rows: the rows are all drawn,
-    // and the window is not held up by drawing each line on its own.
+    // A typed height of two thousand million: a coarse grid, drawn at once.
     MonitorState st;
     QElapsedTimer t;
     t.start();
     const Drawn d = draw(st, QStringLiteral("2000000000"));
     EXPECT_LT(t.elapsed(), 2000);
-    EXPECT_EQ(d.at(kW / 2, kM + 20), kGray);
     EXPECT_EQ(d.grafH, QStringLiteral("2000000000"));
+    const int rows = gridRows(d);
+    EXPECT_GE(rows, 4);
+    EXPECT_LE(rows, 20);
 }

@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -132,6 +134,9 @@ TEST_F(SysInfoTest, ParametersAreListedOneALineOnce)
     TSysInfoForm& none = open();
     EXPECT_EQ(none.lParameter->text(), "Ingen parametere til programmet");
     EXPECT_FALSE(none.ParamMemo->isVisible());
+    // The whole text shows, within the dialog.
+    EXPECT_GE(none.lParameter->width(), none.lParameter->sizeHint().width());
+    EXPECT_LE(none.lParameter->geometry().right(), none.lParameter->parentWidget()->width());
 
     TSysInfoForm::SetProgramParameters(QStringList{"--debug", "-ip 10.0.0.1"});
     TSysInfoForm& two = open();
@@ -351,6 +356,33 @@ TEST_F(SysInfoTest, Screenshots)
         if (!dir.isEmpty())
             shot.save(QStringLiteral("%1/sysinfo-%2.png").arg(dir).arg(i));
     }
+}
+
+TEST_F(SysInfoTest, LinksAreLinksToAScreenReaderAndCanBeFollowed)
+{
+    TSysInfoForm& f = open();
+    for (ClickLabel* l : {f.n_fil, f.eLogfil, f.cData, f.lHosts, f.GridvarpLabel, f.v_firma, f.Label14, f.Label19}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(l);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::Link);
+        EXPECT_EQ(iface->text(QAccessible::Name), l->text());
+        EXPECT_FALSE(l->text().isEmpty());
+        EXPECT_TRUE(iface->state().focusable);
+        ASSERT_NE(iface->actionInterface(), nullptr);
+        EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    // The group's caption tells what the path is.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.n_fil)->text(QAccessible::Description), QStringLiteral("Inifil"));
+    // Following a link is a click on it.
+    shell.clear();
+    QAccessible::queryAccessibleInterface(f.lHosts)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(shell.size(), 1u);
+    EXPECT_EQ(shell[0].request.file, QStringLiteral("notepad.exe"));
+    EXPECT_EQ(shell[0].request.parameters, HostsFolder() + "/hosts");
+    // The product name and the logo act on a double-click only: no links.
+    EXPECT_NE(QAccessible::queryAccessibleInterface(f.Label13)->role(), QAccessible::Link);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(f.Image1)->role(), QAccessible::Link);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -75,13 +78,114 @@ TEST_F(FilFormTest, StartsAsDesigned)
     EXPECT_TRUE(form->eSum->text().isEmpty());
     EXPECT_EQ(form->FeilCombo->count(), 217);
     EXPECT_EQ(form->BlockSize->currentIndex(), -1);
-    EXPECT_EQ(form->BlockSize->currentText(), QStringLiteral(" 4 MB"));
+    EXPECT_EQ(form->BlockSize->placeholderText(), QStringLiteral(" 4 MB"));
     EXPECT_EQ(form->engine().LastTestId, kTestSweep);
     // The caption label names its edit, as a screen reader reads it.
     auto* label = form->findChild<QLabel*>(QStringLiteral("Label2"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("Antall filer"));
     EXPECT_EQ(label->buddy(), form->eAntFiler);
+}
+
+TEST_F(FilFormTest, AmountListTakesNoTextAndFocusAloneSelectsNothing)
+{
+    QComboBox* amounts = form->BlockSize;
+    EXPECT_FALSE(amounts->isEditable());
+    EXPECT_EQ(amounts->completer(), nullptr);
+
+    // " 4 MB" with nothing chosen looks exactly like the item " 4 MB" chosen.
+    form->show();
+    QCoreApplication::processEvents();
+    const QImage shown = amounts->grab().toImage();
+    amounts->setCurrentIndex(3);
+    const QImage chosen = amounts->grab().toImage();
+    amounts->setCurrentIndex(-1);
+    EXPECT_EQ(shown, chosen);
+
+    // Into the box and out again by Tab, then a sweep: 1 MB each way, not
+    // the 2 MB of the item whose text the box shows. After a sweep the
+    // manual fields hold the amount as blocks times block size.
+    useFolder(dir.path());
+    form->activateWindow();
+    QWidget* face = amounts->lineEdit() ? static_cast<QWidget*>(amounts->lineEdit()) : amounts;
+    QTest::mouseClick(face, Qt::LeftButton, {}, QPoint(8, face->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    if (QApplication::activePopupWidget() != nullptr) {
+        // The list opened by the click: a second Tab leaves it.
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(amounts->hasFocus());
+    EXPECT_EQ(amounts->currentIndex(), -1);
+    auto moved = [this] { return form->eAntBlokk->text().toLongLong() * form->eBlokk->text().toLongLong(); };
+    form->OptimalKnappClick();
+    EXPECT_EQ(moved(), 1048576);
+
+    // A chosen item counts: " 1 MB" is half a megabyte each way.
+    amounts->setCurrentIndex(0);
+    form->OptimalKnappClick();
+    EXPECT_EQ(moved(), 524288);
+}
+
+TEST_F(FilFormTest, TargetBoxesAreLabelledAndTheBarsSayTheRate)
+{
+    // A screen reader names a combo box by the label related to it.
+    struct Box {
+        QComboBox* box;
+        const char* caption;
+    };
+    for (const Box& b : {Box{form->Kildevalg, "Kilde"}, Box{form->eBane, "UNC bane"}, Box{form->eStasjon, "Stasjonsnavn"},
+                         Box{form->BlockSize, "Overføringsmengde (les+skriv)"}}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b.box);
+        ASSERT_NE(iface, nullptr);
+        QStringList labels;
+        for (const auto& rel : iface->relations(QAccessible::Label))
+            labels << rel.first->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList{QString::fromUtf8(b.caption)}) << b.caption;
+    }
+
+    useFolder(dir.path());
+    form->StorKnappClick();
+    setFields("2", "4", "1024", "1");
+    clock.stepPerRead = 0.001;
+    form->SpeedButton10Click();
+    ASSERT_GT(form->engine().LastRate, 0);
+    const QString rate = QString::number(form->engine().LastRate);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Panel12)->text(QAccessible::Description),
+              QStringLiteral("dette: ") + rate + QStringLiteral(" KB/s, laveste ") + rate +
+                  QStringLiteral(" KB/s, høyeste ") + rate + QStringLiteral(" KB/s"));
+}
+
+TEST_F(FilFormTest, TextsFitBesideTheirNeighbours)
+{
+    form->show();
+    QCoreApplication::processEvents();
+    auto fits = [](QWidget* w) { return w->width() >= w->sizeHint().width(); };
+
+    // "Stasjonsnavn" whole in the source box; the path and drive boxes
+    // beside it, ending before "TEST".
+    form->Kildevalg->setCurrentIndex(1);
+    EXPECT_TRUE(fits(form->Kildevalg)) << form->Kildevalg->width() << " < " << form->Kildevalg->sizeHint().width();
+    EXPECT_GE(form->Kildevalg->width(), 97);
+    for (QComboBox* box : {form->eBane, form->eStasjon}) {
+        EXPECT_GT(box->x(), form->Kildevalg->geometry().right());
+        EXPECT_LT(box->geometry().right(), form->SpeedButton10->x());
+        EXPECT_EQ(box->geometry(), form->eBane->geometry());
+    }
+
+    // "100 mbs" ends before its bar; "Logg testresultat" before the other box.
+    auto* l7 = form->findChild<QLabel*>(QStringLiteral("Label7"));
+    ASSERT_NE(l7, nullptr);
+    EXPECT_TRUE(fits(l7));
+    EXPECT_LT(l7->geometry().right(), form->Bar100->x() - 1);
+    EXPECT_GE(l7->x(), 2);
+    EXPECT_TRUE(fits(form->Logg));
+    EXPECT_LT(form->Logg->geometry().right() + 4, form->OkLes->x());
+    EXPECT_EQ(form->OkLes->y(), form->Logg->y());
 }
 
 TEST_F(FilFormTest, PathBoxTargetLosesOneTrailingSeparatorAndIsListedEachTime)
