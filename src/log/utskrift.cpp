@@ -607,6 +607,11 @@ void PrintPage()
         platform::showMessage(printerrors::noPrinterText());
         return;
     }
+    if (printerrors::refusesJobs(pr)) {
+        endJob();
+        platform::showMessage(printerrors::refusedText(&pr));
+        return;
+    }
     std::unique_ptr<QPainter> painter;
     try {
         painter = std::make_unique<QPainter>();
@@ -648,7 +653,7 @@ void PrintPage()
     }
     const bool ended = painter->end();
     endJob();
-    if (!ended)
+    if (!printerrors::jobCompleted(pr, ended))
         platform::showMessage(printerrors::failedText(&pr));
 }
 

@@ -810,6 +810,19 @@ TEST_F(UtskriftTest, APrinterThatCannotStartTellsTheUser)
     EXPECT_TRUE(testsupport::messages()[0].second.startsWith("Skriverfeil"));
 }
 
+TEST_F(UtskriftTest, APageThatNeverReachedItsFileTellsTheUser)
+{
+    WriteInteger("Skriver_VisDialog", 1);
+    printer().setOutputFileName(QStringLiteral("/dev/full"));
+    PrintPage();
+    EXPECT_FALSE(state().Printing);
+    EXPECT_EQ(state().surface, nullptr);
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_EQ(testsupport::messages()[0].second,
+              QStringLiteral("Skriverfeil: utskriften kunne ikke fullføres på «/dev/full»."));
+    EXPECT_TRUE(state().JobTitle.isEmpty());
+}
+
 TEST_F(UtskriftTest, TheTestPageIsTheRoutineAtStart)
 {
     auto* fn = state().PageRoutine.target<void (*)()>();
