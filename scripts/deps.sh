@@ -5,7 +5,7 @@ set -euo pipefail
 
 LYN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libgl-dev
   libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth
   desktop-file-utils appstream dpkg-dev file

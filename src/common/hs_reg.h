@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/inidocument.h"
 
@@ -144,6 +146,32 @@ inline constexpr long kOpenFilesNeeded = 1024 + 512;
 // Raises the soft limit of open files to kOpenFilesNeeded, as far as the
 // hard limit allows; never lowers it. Returns the soft limit in force.
 long RaiseOpenFileLimit();
+
+// The command line as the program was started, copied before the
+// application object exists. Qt takes the options it knows ("-reverse",
+// "-style", "-platform" ...) out of the list it is handed and acts on them;
+// the program compares its own parameters exactly and ignores every other
+// one, so Qt is handed the program name alone. Qt's settings still come
+// from its environment variables (QT_QPA_PLATFORM and the like).
+class ProgramCommandLine {
+public:
+    ProgramCommandLine(int argc, const char* const* argv);
+    ProgramCommandLine(const ProgramCommandLine&) = delete;
+    ProgramCommandLine& operator=(const ProgramCommandLine&) = delete;
+
+    // The parameters without the program name, in order.
+    QStringList parameters() const;
+    // What the application object is given; both stay valid as long as
+    // this object lives, as the application object requires.
+    int& qtArgc() { return qtArgc_; }
+    char** qtArgv() { return qtArgv_; }
+
+private:
+    std::string program_;
+    std::vector<std::string> params_;
+    int qtArgc_ = 1;
+    char* qtArgv_[2] = {nullptr, nullptr};
+};
 
 // Everything of start-up before the program entry, in order. `params` are
 // the command-line parameters without the program name.

@@ -50,6 +50,26 @@ long RaiseOpenFileLimit()
     return static_cast<long>(rl.rlim_cur);
 }
 
+ProgramCommandLine::ProgramCommandLine(int argc, const char* const* argv)
+{
+    if (argc > 0 && argv && argv[0])
+        program_ = argv[0];
+    if (program_.empty())
+        program_ = "Lynmaler";  // started without a name: Qt needs one
+    for (int i = 1; argv && i < argc; ++i)
+        params_.emplace_back(argv[i] ? argv[i] : "");
+    qtArgv_[0] = program_.data();
+}
+
+QStringList ProgramCommandLine::parameters() const
+{
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(params_.size()));
+    for (const std::string& p : params_)
+        out << QString::fromLocal8Bit(p.data(), static_cast<qsizetype>(p.size()));
+    return out;
+}
+
 void ApplicationStartup(int argc, char** argv)
 {
     QStringList params;

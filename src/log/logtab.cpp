@@ -199,6 +199,10 @@ bool LogTab::printLog(QPaintDevice& device)
         platform::showMessage(printerrors::noPrinterText(), {}, window());
         return false;
     }
+    if (asPrinter && printerrors::refusesJobs(*asPrinter)) {
+        platform::showMessage(printerrors::refusedText(asPrinter), {}, window());
+        return false;
+    }
     QPainter p;
     if (!p.begin(&device)) {
         platform::showMessage(printerrors::cannotStartText(asPrinter), {}, window());
@@ -226,7 +230,8 @@ bool LogTab::printLog(QPaintDevice& device)
             break;  // one page only: the rest would not be on the paper
         p.drawText(50, static_cast<int>(y) + fm.ascent(), all.at(k));
     }
-    if (!p.end()) {
+    const bool ended = p.end();
+    if (!ended || (asPrinter && !printerrors::jobCompleted(*asPrinter, ended))) {
         platform::showMessage(printerrors::failedText(asPrinter), {}, window());
         return false;
     }

@@ -1,6 +1,7 @@
 #include "log/printform.h"
 
 #include <QContextMenuEvent>
+#include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,8 +76,18 @@ TPrintForm::TPrintForm(QWidget* parent) : QWidget(parent, Qt::Window)
     PaintBox = new PageSurface(this, ScrollBox);
     PaintBox->resize(page_);
     ScrollBox->setWidget(PaintBox);
+    Verktoy = new QToolBar(this);
+    Verktoy->setObjectName(QStringLiteral("Verktoy"));
+    Verktoy->setAccessibleName(QStringLiteral("Verktøylinje"));
+    Verktoy->setFloatable(false);
+    Verktoy->setMovable(false);
+    Verktoy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Verktoy->setAutoFillBackground(true);
+    Verktoy->setBackgroundRole(QPalette::Button);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Verktoy);
     layout->addWidget(ScrollBox);
 
     PopupMenu1 = new QMenu(this);
@@ -87,14 +99,39 @@ TPrintForm::TPrintForm(QWidget* parent) : QWidget(parent, Qt::Window)
     PopupMenu1->addSeparator();
     Zoom1 = PopupMenu1->addMenu(QStringLiteral("Zoom"));
     Zoomin1 = Zoom1->addAction(QStringLiteral("Zoom in"), this, &TPrintForm::Zoomin1Click);
-    Zoomin1->setShortcut(QKeySequence::ZoomIn);
+    // + and - zoom, from the main keys or the number pad, with or without Ctrl.
+    Zoomin1->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus),
+                           QKeySequence(QKeySequence::ZoomIn)});
     Zoomut1 = Zoom1->addAction(QStringLiteral("Zoom ut"), this, &TPrintForm::Zoomut1Click);
-    Zoomut1->setShortcut(QKeySequence::ZoomOut);
+    Zoomut1->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus),
+                           QKeySequence(QKeySequence::ZoomOut)});
     Helsiden1 = Zoom1->addAction(QStringLiteral("Hele siden"), this, &TPrintForm::Helsiden1Click);
     Sidebredde1 = Zoom1->addAction(QStringLiteral("Sidebredde"), this, &TPrintForm::Sidebredde1Click);
     Roter1 = PopupMenu1->addAction(QStringLiteral("Roter"), this, &TPrintForm::Roter1Click);
+    Lukk1 = new QAction(QStringLiteral("Lukk"), this);
+    Lukk1->setObjectName(QStringLiteral("Lukk1"));
+    Lukk1->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(Lukk1, &QAction::triggered, this, &QWidget::close);
     // The shortcuts work in the window without opening the menu.
-    addActions({Oppdater1, Utskrift1, Zoomin1, Zoomut1});
+    addActions({Oppdater1, Utskrift1, Zoomin1, Zoomut1, Lukk1});
+
+    const struct {
+        QAction* action;
+        const char* name;
+        const char* icon;
+        QString tip;
+    } tools[] = {
+        {Zoomin1, "Zoomin1", "zoom-in", QStringLiteral("Forstørr siden (+)")},
+        {Zoomut1, "Zoomut1", "zoom-out", QStringLiteral("Forminsk siden (-)")},
+        {Utskrift1, "Utskrift1", "document-print", QStringLiteral("Skriv ut siden (Ctrl+P)")},
+        {Lukk1, "Lukk1", "window-close", QStringLiteral("Lukk forhåndsvisningen (Esc)")},
+    };
+    for (const auto& t : tools) {
+        t.action->setObjectName(QString::fromLatin1(t.name));
+        t.action->setIcon(QIcon::fromTheme(QString::fromLatin1(t.icon)));
+        t.action->setToolTip(t.tip);
+        Verktoy->addAction(t.action);
+    }
 
     PrinterSetupDialog1 = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);

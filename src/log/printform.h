@@ -1,6 +1,8 @@
 #pragma once
 // The preview window of the page printing service: the page surface in a
-// scroll box, with a pop-up menu to refresh, print, zoom and turn the page.
+// scroll box, with a pop-up menu to refresh, print, zoom and turn the page,
+// and a tool bar to zoom, print and close. Keys: + and - zoom, Ctrl+P
+// prints, F5 refreshes, Escape closes.
 // Every paint of the surface lays out the page (PageGeometry, not printing)
 // and runs the registered page routine on it.
 #include <QImage>
@@ -12,6 +14,7 @@ class QAction;
 class QMenu;
 class QPrinter;
 class QScrollArea;
+class QToolBar;
 
 class TPrintForm : public QWidget {
     Q_OBJECT
@@ -47,6 +50,9 @@ public:
     QAction* Helsiden1 = nullptr;
     QAction* Sidebredde1 = nullptr;
     QAction* Roter1 = nullptr;
+    // The tool bar shows Zoomin1, Zoomut1, Utskrift1 and Lukk1.
+    QToolBar* Verktoy = nullptr;
+    QAction* Lukk1 = nullptr;
 
     static const double kZoomSteps[];
     static const int kZoomStepCount;

@@ -412,9 +412,10 @@ void DrawFooter(const QString& text)
     s.canvas.fontColor = Qt::black;
     const QFontMetrics fm = metrics();
     const int64_t top = static_cast<int64_t>(s.BottomPx) - (fm.height() + 10);
-    // Centred between the margins.
-    const int64_t left =
-        s.LeftPx + (static_cast<int64_t>(s.RightPx) - s.LeftPx - fm.horizontalAdvance(text)) / 2;
+    // In the bottom left corner, 5 mm inside the left edge: the middle of
+    // the bottom edge is where a page puts its drawing (the test page's fan
+    // of turned texts reaches down there and would be drawn over it).
+    const int64_t left = static_cast<int64_t>(s.LeftPx) + MmToPx(5);
     if (QPainter* p = s.surface)
         paintTextAt(*p, add(left, 0), add(top, 0), text);
 }
@@ -606,6 +607,11 @@ void PrintPage()
         platform::showMessage(printerrors::noPrinterText());
         return;
     }
+    if (printerrors::refusesJobs(pr)) {
+        endJob();
+        platform::showMessage(printerrors::refusedText(&pr));
+        return;
+    }
     std::unique_ptr<QPainter> painter;
     try {
         painter = std::make_unique<QPainter>();
@@ -647,7 +653,7 @@ void PrintPage()
     }
     const bool ended = painter->end();
     endJob();
-    if (!ended)
+    if (!printerrors::jobCompleted(pr, ended))
         platform::showMessage(printerrors::failedText(&pr));
 }
 

@@ -5,7 +5,9 @@
 #include <csignal>
 
 #include "common/hs_reg.h"
+#include "info/sysinfoform.h"
 #include "main/filform.h"
+#include "main/qttranslation.h"
 #include "platform/messages.h"
 #include "platform/quitsignals.h"
 
@@ -13,8 +15,12 @@ int main(int argc, char** argv)
 {
     // A port or pipe whose reader went away is an I/O error, not the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
-    QApplication app(argc, argv);
-    ApplicationStartup(argc, argv);
+    // The parameters are the program's own: Qt gets the program name only.
+    ProgramCommandLine commandLine(argc, argv);
+    QApplication app(commandLine.qtArgc(), commandLine.qtArgv());
+    installQtTranslation(app);
+    ApplicationStartup(commandLine.parameters());
+    TSysInfoForm::SetProgramParameters(commandLine.parameters());
     platform::setApplicationTitle(QStringLiteral("Test av overføringshastighet"));
     QApplication::setDesktopFileName(QStringLiteral("no.norvalde.Lynmaler"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lynmaler-48.png")));

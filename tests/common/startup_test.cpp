@@ -221,3 +221,35 @@ TEST(XmlUnit, NameAndVersion)
 }
 
 }  // namespace
+
+// Qt's own option names reach the program untouched and Qt is handed none
+// of them.
+TEST(ProgramCommandLineTest, QtOptionsStayTheProgramsParameters)
+{
+    const char* argv[] = {"/usr/bin/Lynmaler", "--user", "-reverse", "--debug", "-platform", "xcb",
+                          "-style", "fusion", "-qwindowgeometry", "10x10", "-session", "x", "Ærlig"};
+    ProgramCommandLine cmd(int(std::size(argv)), argv);
+    const QStringList params = cmd.parameters();
+    EXPECT_EQ(params, (QStringList{"--user", "-reverse", "--debug", "-platform", "xcb", "-style", "fusion",
+                                   "-qwindowgeometry", "10x10", "-session", "x", "Ærlig"}));
+    const CommandLineOptions o = ParseCommandLine(params);
+    EXPECT_EQ(o.user, "-reverse");
+    EXPECT_TRUE(o.debug);
+
+    ASSERT_EQ(cmd.qtArgc(), 1);
+    EXPECT_STREQ(cmd.qtArgv()[0], "/usr/bin/Lynmaler");
+    EXPECT_EQ(cmd.qtArgv()[1], nullptr);
+    // The caller's list is not changed either.
+    EXPECT_STREQ(argv[2], "-reverse");
+}
+
+TEST(ProgramCommandLineTest, AStartWithoutANameStillGivesQtOne)
+{
+    const char* none[] = {nullptr};
+    ProgramCommandLine empty(0, none);
+    EXPECT_TRUE(empty.parameters().isEmpty());
+    ASSERT_EQ(empty.qtArgc(), 1);
+    ASSERT_NE(empty.qtArgv()[0], nullptr);
+    EXPECT_STRNE(empty.qtArgv()[0], "");
+    EXPECT_EQ(empty.qtArgv()[1], nullptr);
+}

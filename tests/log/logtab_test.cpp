@@ -411,3 +411,17 @@ TEST_F(LogTabTest, AFileTooLargeIsNotReadAndTheUserIsToldWhy)
               QStringLiteral("Filen «%1» er større enn 64 MB og blir ikke lest. Loggen er ikke endret.").arg(big));
     EXPECT_EQ(tab.lines(), QStringList{"behold meg"});
 }
+
+TEST_F(LogTabTest, APrintThatNeverReachedItsFileTellsTheUser)
+{
+    // Writes to /dev/full all fail while the painter ends without complaint.
+    tab.appendLine(QStringLiteral("viktig"));
+    tab.printer().setOutputFormat(QPrinter::PdfFormat);
+    tab.printer().setOutputFileName(QStringLiteral("/dev/full"));
+    tab.setDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
+    tab.BitBtn4->click();
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_EQ(testsupport::messages()[0].second,
+              QStringLiteral("Skriverfeil: utskriften kunne ikke fullføres på «/dev/full»."));
+    EXPECT_EQ(tab.lines(), QStringList{"viktig"});
+}

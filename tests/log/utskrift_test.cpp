@@ -6,8 +6,11 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QAbstractButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/hs_reg.h"
@@ -410,7 +413,7 @@ TEST_F(UtskriftTest, HeaderShowsTheCompanyDetailsRightOfTheWidestLabel)
     EXPECT_EQ(org->pos.y(), rec.text("org.nr.:")->pos.y());
 }
 
-TEST_F(UtskriftTest, FooterIsCentredNearTheBottomInTheFooterFont)
+TEST_F(UtskriftTest, FooterStandsInTheBottomLeftCornerInTheFooterFont)
 {
     WriteString("Skriver_Font", "Liberation Mono");
     Recording rec = recordPreview([] { DrawFooter("tegningskilde: TEST"); });
@@ -422,7 +425,11 @@ TEST_F(UtskriftTest, FooterIsCentredNearTheBottomInTheFooterFont)
     font.setPointSize(10);
     const QFontMetrics fm(font, &dev);
     EXPECT_EQ(f->pos.y(), 1484 - (fm.height() + 10) + fm.ascent());
-    EXPECT_EQ(f->pos.x(), (1049 - fm.horizontalAdvance("tegningskilde: TEST")) / 2);
+    EXPECT_EQ(f->pos.x(), 5 * 5);
+    WriteInteger("Skriver_VenstreMarg", 10);
+    Recording margin = recordPreview([] { DrawFooter("tegningskilde: TEST"); });
+    ASSERT_NE(margin.text("tegningskilde: TEST"), nullptr);
+    EXPECT_EQ(margin.text("tegningskilde: TEST")->pos.x(), (10 + 5) * 5);
 
     // No footer font: the font in use stays.
     WriteString("Skriver_Font", "");
@@ -474,6 +481,44 @@ TEST_F(UtskriftTest, TestPageDrawsEveryPrimitiveWhereItBelongs)
         EXPECT_NEAR(dir.y(), -std::sin(degrees * M_PI / 180), 1e-9) << degrees;
     }
     EXPECT_EQ(rotated, 36);
+}
+
+// Nothing the test page draws later covers its footer, in either
+// orientation, and the footer is on the page inside the frame.
+TEST_F(UtskriftTest, TheTestPageFooterIsNotCoveredInEitherOrientation)
+{
+    for (const bool landscape : {false, true}) {
+        state().Landscape = landscape;
+        Recording rec = recordPreview(TestPage);
+        const QSize page = PrintForm()->pageSize();
+        const auto footerAt = std::find_if(rec.ops.begin(), rec.ops.end(), [](const PaintOp& o) {
+            return o.kind == PaintOp::Text && o.text == "tegningskilde: TEST";
+        });
+        ASSERT_NE(footerAt, rec.ops.end()) << landscape;
+        const QFontMetrics fm(footerAt->font, &dev);
+        const QRectF footer(footerAt->pos.x(), footerAt->pos.y() - fm.ascent(),
+                            fm.horizontalAdvance(footerAt->text), fm.height());
+        EXPECT_TRUE(QRectF(1, 1, page.width() - 3, page.height() - 3).contains(footer)) << landscape;
+        int after = 0;
+        for (auto o = footerAt + 1; o != rec.ops.end(); ++o) {
+            QRectF covered;
+            if (o->kind == PaintOp::Text) {
+                const QFontMetrics ofm(o->font, &dev);
+                covered = o->transform.mapRect(
+                    QRectF(o->pos.x(), o->pos.y() - ofm.ascent(), ofm.horizontalAdvance(o->text), ofm.height()));
+            } else if (!o->points.empty()) {
+                QPolygonF poly;
+                for (const QPointF& p : o->points)
+                    poly << p;
+                covered = o->transform.map(poly).boundingRect().adjusted(-1, -1, 1, 1);
+            } else {
+                covered = o->transform.mapRect(o->rect);
+            }
+            ++after;
+            EXPECT_FALSE(covered.intersects(footer)) << landscape << " " << o->text.toStdString();
+        }
+        EXPECT_GT(after, 36) << landscape;  // the fan and the texts came after it
+    }
 }
 
 TEST_F(UtskriftTest, PreviewShowsTheTestPage)
@@ -557,6 +602,72 @@ TEST_F(UtskriftTest, ZoomItemsScaleTheSurface)
     QTest::qWait(20);
     const int left = form->PaintBox->x();
     EXPECT_NEAR(left, (form->ScrollBox->viewport()->width() - form->PaintBox->width()) / 2, 1);
+}
+
+// The keys act in the window itself, without the menu.
+TEST_F(UtskriftTest, PreviewKeysZoomPrintAndClose)
+{
+    WriteInteger("Skriver_VisDialog", 1);
+    ShowPreview();
+    TPrintForm* form = PrintForm();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    int printed = 0;
+    state().PageRoutine = [&] { printed += state().Printing ? 1 : 0; };
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        double zoom;
+    };
+    form->setZoom(1.0);
+    for (const Step st : {Step{Qt::Key_Plus, Qt::NoModifier, 1.25}, Step{Qt::Key_Plus, Qt::KeypadModifier, 1.5},
+                          Step{Qt::Key_Minus, Qt::NoModifier, 1.25}, Step{Qt::Key_Minus, Qt::KeypadModifier, 1.0},
+                          Step{Qt::Key_Minus, Qt::ControlModifier, 0.75}, Step{Qt::Key_Plus, Qt::ControlModifier, 1.0}}) {
+        QTest::keyClick(form->ScrollBox, st.key, st.mods);
+        EXPECT_DOUBLE_EQ(form->zoom(), st.zoom) << st.key << " " << int(st.mods);
+    }
+
+    QTest::keyClick(form->ScrollBox, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(testsupport::messages().empty());
+
+    QTest::keyClick(form->ScrollBox, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(UtskriftTest, PreviewToolBarZoomsPrintsAndClosesWithNorwegianTips)
+{
+    WriteInteger("Skriver_VisDialog", 1);
+    ShowPreview();
+    TPrintForm* form = PrintForm();
+    ASSERT_NE(form->Verktoy, nullptr);
+    EXPECT_TRUE(form->Verktoy->isVisible());
+    EXPECT_LT(form->Verktoy->geometry().bottom(), form->ScrollBox->geometry().top() + 1);
+    const QList<QAction*> tools = form->Verktoy->actions();
+    ASSERT_EQ(tools, (QList<QAction*>{form->Zoomin1, form->Zoomut1, form->Utskrift1, form->Lukk1}));
+    const QStringList tips{"Forstørr siden (+)", "Forminsk siden (-)", "Skriv ut siden (Ctrl+P)",
+                           "Lukk forhåndsvisningen (Esc)"};
+    for (qsizetype i = 0; i < tools.size(); ++i)
+        EXPECT_EQ(tools[i]->toolTip(), tips[i]);
+
+    auto button = [&](QAction* a) {
+        auto* b = qobject_cast<QAbstractButton*>(form->Verktoy->widgetForAction(a));
+        EXPECT_NE(b, nullptr);
+        return b;
+    };
+    int printed = 0;
+    state().PageRoutine = [&] { printed += state().Printing ? 1 : 0; };
+    form->setZoom(1.0);
+    button(form->Zoomin1)->click();
+    EXPECT_DOUBLE_EQ(form->zoom(), 1.25);
+    button(form->Zoomut1)->click();
+    button(form->Zoomut1)->click();
+    EXPECT_DOUBLE_EQ(form->zoom(), 0.75);
+    button(form->Utskrift1)->click();
+    EXPECT_EQ(printed, 1);
+    button(form->Lukk1)->click();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(UtskriftTest, RefreshRunsThePageRoutineAgain)
@@ -697,6 +808,19 @@ TEST_F(UtskriftTest, APrinterThatCannotStartTellsTheUser)
     EXPECT_EQ(state().surface, nullptr);
     ASSERT_EQ(testsupport::messages().size(), 1u);
     EXPECT_TRUE(testsupport::messages()[0].second.startsWith("Skriverfeil"));
+}
+
+TEST_F(UtskriftTest, APageThatNeverReachedItsFileTellsTheUser)
+{
+    WriteInteger("Skriver_VisDialog", 1);
+    printer().setOutputFileName(QStringLiteral("/dev/full"));
+    PrintPage();
+    EXPECT_FALSE(state().Printing);
+    EXPECT_EQ(state().surface, nullptr);
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_EQ(testsupport::messages()[0].second,
+              QStringLiteral("Skriverfeil: utskriften kunne ikke fullføres på «/dev/full»."));
+    EXPECT_TRUE(state().JobTitle.isEmpty());
 }
 
 TEST_F(UtskriftTest, TheTestPageIsTheRoutineAtStart)
