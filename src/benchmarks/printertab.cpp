@@ -162,9 +162,11 @@ void PrinterTab::DosKnappClick() { PortValg->setEnabled(DosKnapp->isChecked()); 
 
 void PrinterTab::BitBtn11Click()
 {
-    BusyGuard busy(host_.state());
-    if (!busy.acquired())
-        return;
+    host_.runExclusive([this] { printerTest(); });
+}
+
+void PrinterTab::printerTest()
+{
     if (!DosKnapp->isChecked()) {
         sendToPrinterBranch();
         return;

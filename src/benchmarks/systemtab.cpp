@@ -177,43 +177,19 @@ void SystemTab::ITEST4()
 
 void SystemTab::BitBtn3Click()
 {
-    BusyGuard busy(host_.state());
-    if (!busy.acquired())
-        return;
-    ITEST1();
-    ITEST2();
-    ITEST3();
-    ITEST4();
-    const EngineState& st = host_.state();
-    eNipsSum->setText(FormatNumber(static_cast<double>(st.t1 + st.t2 + st.t3 + st.t4), 6, 0) +
-                      QStringLiteral(" ms totalt"));
-    eNipsSum->show();
-}
-
-void SystemTab::BitBtn7Click()
-{
-    BusyGuard busy(host_.state());
-    if (busy.acquired())
+    host_.runExclusive([this] {
         ITEST1();
-}
-
-void SystemTab::BitBtn8Click()
-{
-    BusyGuard busy(host_.state());
-    if (busy.acquired())
         ITEST2();
-}
-
-void SystemTab::BitBtn9Click()
-{
-    BusyGuard busy(host_.state());
-    if (busy.acquired())
         ITEST3();
+        ITEST4();
+        const EngineState& st = host_.state();
+        eNipsSum->setText(FormatNumber(static_cast<double>(st.t1 + st.t2 + st.t3 + st.t4), 6, 0) +
+                          QStringLiteral(" ms totalt"));
+        eNipsSum->show();
+    });
 }
 
-void SystemTab::BitBtn10Click()
-{
-    BusyGuard busy(host_.state());
-    if (busy.acquired())
-        ITEST4();
-}
+void SystemTab::BitBtn7Click() { host_.runExclusive([this] { ITEST1(); }); }
+void SystemTab::BitBtn8Click() { host_.runExclusive([this] { ITEST2(); }); }
+void SystemTab::BitBtn9Click() { host_.runExclusive([this] { ITEST3(); }); }
+void SystemTab::BitBtn10Click() { host_.runExclusive([this] { ITEST4(); }); }

@@ -1,7 +1,10 @@
 #include "engine/transferrun.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "engine/errortexts.h"
 #include "platform/codepage.h"
@@ -16,6 +19,7 @@ constexpr int kFullBar = 380;
 constexpr int kRatePerPixel = 125;
 constexpr int kBarLeft = 50;
 constexpr int kResultLineMax = 255;
+constexpr int kFrameMs = 16;  // how often the window shows what the worker set
 
 QString num(int64_t v) { return QString::number(v); }
 
@@ -69,14 +73,17 @@ bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, boo
     const QString ofText = QStringLiteral(" av ") + num(st_.config.FileCount) + suffix;
     for (int32_t i = 1; i <= st_.config.FileCount; ++i) {
         view_.setStatusPanel(3, phrase + num(i) + ofText);
-        view_.repaintStatus();
+        if (!onWorker_)
+            view_.repaintStatus();
         op(i);
         if (st_.IoStatus > 0)
             failure_ = st_.IoStatus;
         if (checkCreate && st_.IoStatus > 0)
             return false;
-        view_.processEvents();
-        if (st_.AbortRequested)
+        // On a worker the window's own event loop has kept running meanwhile.
+        if (!onWorker_)
+            view_.processEvents();
+        if (st_.AbortRequested.load(std::memory_order_relaxed))
             return false;
     }
     return true;
@@ -90,6 +97,7 @@ void TransferRun::start()
     // Preparation.
     st_.AbortRequested = false;
     failure_ = 0;
+    transferFailure_ = 0;
     view_.eBaneChange();
     view_.pauseCorrection();
     st_.IoStatus = 0;
@@ -104,35 +112,96 @@ void TransferRun::start()
     bar_.areaWidth = 1;
     view_.showSpeedBar(bar_);
 
-    TestFileSet& f = files_;
-    const QString blockSuffix = QStringLiteral("[") + num(c.BlockBytes) + QStringLiteral("]");
-    bool completed = true;
-    for (int32_t r = 1; r <= c.RepeatCount && completed; ++r) {
-        view_.setStatusPanel(0, QStringLiteral("Runde nr. ") + num(r));
-        view_.repaintStatus();
-        completed = phase(QStringLiteral("Oppretter fil "), {}, [&](int i) { f.CreateTestFile(i); }, true)
-                    && phase(QStringLiteral("Skriver til fil "), blockSuffix, [&](int i) { f.WriteTestFile(i); }, false)
-                    && phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
-        if (completed && view_.okLes())
-            completed = phase(QStringLiteral("Opner fil "), QStringLiteral(" for lesing "),
-                              [&](int i) { f.OpenTestFile(i); }, false);
-        if (completed && view_.okLes())
-            completed = phase(QStringLiteral("Leser fra fil "), {}, [&](int i) { f.ReadTestFile(i); }, false);
-        if (completed && view_.okLes())
-            completed = phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
-    }
-    if (completed)
-        completed = phase(QStringLiteral("Sletter fil "), {}, [&](int i) { f.DeleteTestFile(i); }, false);
+    double end = steadyStart;
+    stepsRunning_ = true;
+    bool completed = view_.stepsOnWorker() ? stepsOnWorker(end) : steps(end);
+    stepsRunning_ = false;
+    // A block that was not written or read moved no data: the nominal byte
+    // count would give a rate that was never measured.
+    if (transferFailure_ > 0)
+        completed = false;
 
     if (completed) {
         // The steady clock cannot step backwards, so the time is never negative.
-        const double elapsed = clk.steadySeconds() - steadyStart;
+        const double elapsed = end - steadyStart;
         st_.totalsec = elapsed;
         st_.sumtid = st_.totalsec / (24.0L * 60 * 60);
         st_.stopptid = st_.starttid + st_.sumtid;
         result();
     }
     finish();
+}
+
+bool TransferRun::steps(double& end)
+{
+    const TestConfig& c = st_.config;
+    TestFileSet& f = files_;
+    const QString blockSuffix = QStringLiteral("[") + num(c.BlockBytes) + QStringLiteral("]");
+    // Block failures are told apart from failed opens and closes.
+    auto transfer = [this](auto op) {
+        return [this, op](int i) {
+            op(i);
+            if (st_.IoStatus > 0)
+                transferFailure_ = st_.IoStatus;
+        };
+    };
+    bool completed = true;
+    for (int32_t r = 1; r <= c.RepeatCount && completed; ++r) {
+        view_.setStatusPanel(0, QStringLiteral("Runde nr. ") + num(r));
+        if (!onWorker_)
+            view_.repaintStatus();
+        completed = phase(QStringLiteral("Oppretter fil "), {}, [&](int i) { f.CreateTestFile(i); }, true)
+                    && phase(QStringLiteral("Skriver til fil "), blockSuffix,
+                             transfer([&f](int i) { f.WriteTestFile(i); }), false)
+                    && phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
+        if (completed && view_.okLes())
+            completed = phase(QStringLiteral("Opner fil "), QStringLiteral(" for lesing "),
+                              [&](int i) { f.OpenTestFile(i); }, false);
+        if (completed && view_.okLes())
+            completed = phase(QStringLiteral("Leser fra fil "), {},
+                              transfer([&f](int i) { f.ReadTestFile(i); }), false);
+        if (completed && view_.okLes())
+            completed = phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
+    }
+    if (completed)
+        completed = phase(QStringLiteral("Sletter fil "), {}, [&](int i) { f.DeleteTestFile(i); }, false);
+    end = platform::clock().steadySeconds();
+    return completed;
+}
+
+bool TransferRun::stepsOnWorker(double& end)
+{
+    // The worker makes no call of its own besides the file operations: it
+    // leaves its texts with the view, and this thread looks for them, and
+    // for the end of the steps, once per frame.
+    std::atomic<bool> done{false};
+    bool completed = false;
+    QEventLoop loop;
+    QTimer frame;
+    frame.setInterval(kFrameMs);
+    QObject::connect(&frame, &QTimer::timeout, &loop, [&] {
+        view_.showPendingStatus();
+        if (done.load(std::memory_order_acquire))
+            loop.quit();
+    });
+    frame.start();
+    onWorker_ = true;
+    std::thread worker([&] {
+        completed = steps(end);
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) {
+        loop.exec();
+        if (!done.load(std::memory_order_acquire)) {
+            // The application is quitting under us: stop after the step.
+            st_.AbortRequested = true;
+            break;
+        }
+    }
+    worker.join();
+    onWorker_ = false;
+    view_.showPendingStatus();
+    return completed;
 }
 
 void TransferRun::result()
