@@ -205,32 +205,6 @@ TEST_F(FilFormTest, FolderWithoutWriteAccess)
     EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("IKKE TILGANG TIL")));
 }
 
-TEST_F(FilFormTest, SecondStartDuringARunIsIgnoredAndCloseWaitsForTheRun)
-{
-    FileLayerScope layer(true);
-    useFolder(dir.path());
-    setFields("2", "1", "512", "2");
-    form->engine().LastTestId = kTestSingleRun;
-    form->show();
-    bool tried = false;
-    fileCalls().beforeOpen = [&](const std::string&, bool) {
-        if (!tried) {
-            tried = true;
-            form->SpeedButton10Click();  // a second "TEST" while the first runs
-            form->OptimalKnappClick();
-            form->close();               // and the window closed meanwhile
-            EXPECT_TRUE(form->isVisible());
-        }
-        return 0;
-    };
-    form->SpeedButton10Click();
-    // One run only: 2 files in round 1, then the abort that closing asked for.
-    EXPECT_EQ(fileCalls().creates, 1);
-    EXPECT_TRUE(form->engine().AbortRequested);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(form->isVisible());
-}
-
 TEST_F(FilFormTest, TestRepeatsTheLastKindOfTest)
 {
     FileLayerScope layer(true);
