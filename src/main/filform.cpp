@@ -529,23 +529,36 @@ void TFilForm::repaintStatus()
 {
     // Texts change at every file step, far more often than a screen can
     // show; paint at the display's frame rate so that the measurement is of
-    // the storage, not of us. flushStatus() shows the last texts at the end.
-    if (paintClock_.elapsed() >= kFrameMs)
-        showPendingStatus();
+    // the storage, not of us. The caller keeps this thread busy, so the
+    // panels are painted here and now. flushStatus() shows the last texts
+    // at the end.
+    if (paintClock_.elapsed() >= kFrameMs && statusPending())
+        flushStatus();
+}
+
+bool TFilForm::statusPending() const
+{
+    if (countDirty_[0].load(std::memory_order_relaxed) || countDirty_[1].load(std::memory_order_relaxed))
+        return true;
+    const std::lock_guard lock(statusMutex_);
+    return statusDirty_;
 }
 
 void TFilForm::showPendingStatus()
 {
-    bool dirty = countDirty_[0].load(std::memory_order_relaxed) || countDirty_[1].load(std::memory_order_relaxed);
-    if (!dirty) {
-        const std::lock_guard lock(statusMutex_);
-        dirty = statusDirty_;
-    }
-    if (dirty)
-        flushStatus();
+    // A label whose text changes paints itself with the next pass of the
+    // event loop, which is running now.
+    if (statusPending())
+        moveStatusToPanels();
 }
 
 void TFilForm::flushStatus()
+{
+    moveStatusToPanels();
+    statusBar()->repaint();
+}
+
+void TFilForm::moveStatusToPanels()
 {
     std::array<QString, 4> texts;
     {
@@ -559,7 +572,6 @@ void TFilForm::flushStatus()
     for (std::size_t i = 0; i < 4; ++i)
         if (StatusPanels[i]->text() != texts[i])
             StatusPanels[i]->setText(texts[i]);
-    statusBar()->repaint();
     paintClock_.restart();
 }
 

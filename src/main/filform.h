@@ -202,6 +202,9 @@ private:
     void loadRememberedPaths();
     // The interval test's part of the pause correction.
     void intervalPauseCorrection();
+    // Puts the status texts and counts as set onto the panels.
+    void moveStatusToPanels();
+    bool statusPending() const;
 
     EngineState state_;
     std::unique_ptr<TransferRun> run_;
