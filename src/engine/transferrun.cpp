@@ -1,12 +1,10 @@
 #include "engine/transferrun.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include "engine/errortexts.h"
+#include "engine/offthread.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
 
@@ -19,7 +17,6 @@ constexpr int kFullBar = 380;
 constexpr int kRatePerPixel = 125;
 constexpr int kBarLeft = 50;
 constexpr int kResultLineMax = 255;
-constexpr int kFrameMs = 16;  // how often the window shows what the worker set
 
 QString num(int64_t v) { return QString::number(v); }
 
@@ -172,35 +169,13 @@ bool TransferRun::steps(double& end)
 bool TransferRun::stepsOnWorker(double& end)
 {
     // The worker makes no call of its own besides the file operations: it
-    // leaves its texts with the view, and this thread looks for them, and
-    // for the end of the steps, once per frame.
-    std::atomic<bool> done{false};
+    // leaves its texts with the view, which shows them once per frame.
     bool completed = false;
-    QEventLoop loop;
-    QTimer frame;
-    frame.setInterval(kFrameMs);
-    QObject::connect(&frame, &QTimer::timeout, &loop, [&] {
-        view_.showPendingStatus();
-        if (done.load(std::memory_order_acquire))
-            loop.quit();
-    });
-    frame.start();
     onWorker_ = true;
-    std::thread worker([&] {
-        completed = steps(end);
-        done.store(true, std::memory_order_release);
-    });
-    while (!done.load(std::memory_order_acquire)) {
-        loop.exec();
-        if (!done.load(std::memory_order_acquire)) {
-            // The application is quitting under us: stop after the step.
-            st_.AbortRequested = true;
-            break;
-        }
-    }
-    worker.join();
+    runOffThread([&] { completed = steps(end); }, [this] { view_.showPendingStatus(); },
+                 // The application is quitting under us: stop after the step.
+                 [this] { st_.AbortRequested = true; });
     onWorker_ = false;
-    view_.showPendingStatus();
     return completed;
 }
 
