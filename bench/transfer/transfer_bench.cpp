@@ -117,6 +117,10 @@ int probe(TFilForm& form, const QString& folder)
     QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(since.restart()); });
     since.start();
     tick.start(10);
+    // LYN_PROBE_SHOT=FILE.png keeps a picture of the window halfway through the step.
+    const QString shot = qEnvironmentVariable("LYN_PROBE_SHOT");
+    if (!shot.isEmpty())
+        QTimer::singleShot(static_cast<int>(gStepSeconds * 500), &form, [&form, shot] { form.grab().save(shot); });
     QElapsedTimer run;
     run.start();
     form.start();
@@ -173,8 +177,8 @@ int main(int argc, char** argv)
         QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/lynprobeXXXXXX"));
         return probe(form, dir.path());
     }
-    std::printf("%-28s %-22s %12s %12s %7s  %s\n", "configuration", "folder", "Lynmaler", "bare loop", "ratio",
-                "ratio min…max over the pairs");
+    std::printf("%-30s %-18s %14s %14s %7s  %s\n", "configuration", "folder", "Lynmaler", "bare loop", "ratio",
+                "pair ratios: median (min…max)");
     long rssAfterFirstRun = 0;
     for (const QString& base : folders) {
         QTemporaryDir dir(base + QStringLiteral("/lynbenchXXXXXX"));
@@ -203,9 +207,9 @@ int main(int argc, char** argv)
             std::sort(bare.begin(), bare.end());
             std::sort(ratios.begin(), ratios.end());
             const double o = ours[ours.size() / 2], b = bare[bare.size() / 2];
-            std::printf("%-28s %-22s %9.0f KB/s %9.0f KB/s %7.3f  %.3f…%.3f\n",
+            std::printf("%-30s %-18s %9.0f KB/s %9.0f KB/s %7.3f  %.3f (%.3f…%.3f)\n",
                         (QByteArray(c.name) + (vis ? " vis" : "")).constData(), qPrintable(base), o, b, o / b,
-                        ratios.front(), ratios.back());
+                        ratios[ratios.size() / 2], ratios.front(), ratios.back());
         }
     }
     std::printf("peak resident memory: %ld KB after the first run, %ld KB after all runs\n", rssAfterFirstRun,

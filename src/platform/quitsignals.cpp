@@ -33,10 +33,12 @@ void onSignal(int)
 
 void catchTerminationSignals()
 {
-    if (gPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gPipe) != 0)
-        return;
-    ::fcntl(gPipe[0], F_SETFL, O_NONBLOCK);
-    ::fcntl(gPipe[1], F_SETFL, O_NONBLOCK);
+    if (gPipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gPipe) != 0)
+            return;
+        ::fcntl(gPipe[0], F_SETFL, O_NONBLOCK);
+        ::fcntl(gPipe[1], F_SETFL, O_NONBLOCK);
+    }
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);

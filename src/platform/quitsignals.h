@@ -7,6 +7,7 @@
 namespace platform {
 // Catches the signals from now on; a signal caught before a handler is set
 // is kept for it. Needs nothing else to exist: call it first in main.
+// Calling it again puts the handlers back in place.
 void catchTerminationSignals();
 // `onQuit` runs on the GUI thread for a signal caught, also for one caught
 // before this call. A later call replaces the handler. Needs the

@@ -235,6 +235,7 @@ TEST_F(LiveRunTest, TerminationSignalDuringALongStepClosesTheWindowAfterTheStep)
     });
     form->SpeedButton10Click();
     platform::quitOnTerminationSignals({});
+    std::signal(SIGTERM, SIG_DFL);
     EXPECT_TRUE(abortSeen);
     EXPECT_EQ(fileCalls().closes, 0);
     EXPECT_TRUE(waitFor([&] { return !form->isVisible(); }));
@@ -253,6 +254,7 @@ TEST_F(LiveRunTest, TerminationSignalWhileAPrintDialogIsUpClosesDialogAndWindow)
     form->logTab->BitBtn4Click();
     const qint64 ms = t.elapsed();
     platform::quitOnTerminationSignals({});
+    std::signal(SIGTERM, SIG_DFL);
     EXPECT_LT(ms, 5000);
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_TRUE(waitFor([&] { return !form->isVisible(); }));
