@@ -183,11 +183,16 @@ TEST_F(FilFormTest, FullDiskAndReadOnlyFolderShowTheirCodes)
         useFolder(mountPoint.path());
         setFields(c.files, c.blocks, "1024", "1");
         form->engine().LastTestId = kTestSingleRun;
+        form->engine().LastRate = 4242;
         form->SpeedButton10Click();
         EXPECT_EQ(form->engine().IoStatus, c.code) << c.options;
         EXPECT_EQ(form->FeilCombo->currentText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status: (siste feil nr.%1)").arg(c.code));
+        // Blocks that never reached the disk give no rate: none is shown, logged or kept.
+        EXPECT_EQ(form->engine().LastRate, 4242) << c.options;
+        EXPECT_FALSE(form->StatusPanels[3]->text().contains(QStringLiteral("KB sec"))) << c.options;
         const QStringList lines = logLines();
-        ASSERT_GE(lines.size(), 2) << c.options;
+        ASSERT_EQ(lines.size(), 2) << c.options;
         EXPECT_TRUE(lines[lines.size() - 2].contains(QStringLiteral(" FEIL på ")));
         EXPECT_EQ(lines.last(), QStringLiteral("Feil nr.%1, %2").arg(c.code).arg(QString::fromUtf8(c.text)));
     }
