@@ -2,24 +2,35 @@
 // makes the very same system calls in the same order (per round: create all
 // files, write them, close them, open them, read them, close them; then the
 // deletions) on the same folder. Both run in
-// this one process, in alternation, so that they see the same machine.
+// this one process, in alternation, so that they see the same machine. The
+// window is shown, so that painting and an accessibility bridge (run under
+// dbus-run-session with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) take their part.
+// Each configuration runs with "Vis all skriving og lesing" off and on.
 //
 //   bench_transfer [folder …]      (default: /dev/shm and the current folder)
+//   bench_transfer --probe [secs]  how long the window takes to answer while
+//                                  one file step lasts `secs` (default 3)
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "common/hs_reg.h"
 #include "main/filform.h"
+#include "platform/recordfile.h"
 
 namespace {
 
@@ -72,6 +83,64 @@ double programRun(TFilForm& form, const Config& c)
     return form.engine().LastRate;
 }
 
+// A file layer whose first write takes `gStepSeconds`: one long step, as on
+// a share that stalls.
+double gStepSeconds = 3.0;
+std::atomic<bool> gSlowDone{false};
+ssize_t slowWrite(int fd, const void* b, size_t n)
+{
+    if (!gSlowDone.exchange(true))
+        std::this_thread::sleep_for(std::chrono::duration<double>(gStepSeconds));
+    return platform::systemFileOps().write(fd, b, n);
+}
+
+int probe(TFilForm& form, const QString& folder)
+{
+    const platform::FileOps& sys = platform::systemFileOps();
+    const platform::FileOps slow{sys.open, sys.read, slowWrite, sys.close, sys.unlink};
+    platform::setFileOps(&slow);
+    form.eBane->setEditText(folder);
+    form.eAntFiler->setText(QStringLiteral("1"));
+    form.eAntBlokk->setText(QStringLiteral("1"));
+    form.eBlokk->setText(QStringLiteral("512"));
+    form.eRepeat->setText(QStringLiteral("1"));
+    // Let the window come up and the accessibility bridge learn it first.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // A 10 ms timer stands for any input or accessibility query: the gap
+    // between its ticks is how long the window leaves one waiting.
+    QElapsedTimer since;
+    std::vector<qint64> gaps;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(since.restart()); });
+    since.start();
+    tick.start(10);
+    // LYN_PROBE_SHOT=FILE.png keeps a picture of the window halfway through the step.
+    const QString shot = qEnvironmentVariable("LYN_PROBE_SHOT");
+    if (!shot.isEmpty())
+        QTimer::singleShot(static_cast<int>(gStepSeconds * 500), &form, [&form, shot] { form.grab().save(shot); });
+    QElapsedTimer run;
+    run.start();
+    form.start();
+    const qint64 total = run.elapsed();
+    tick.stop();
+    platform::setFileOps(nullptr);
+    std::sort(gaps.begin(), gaps.end());
+    if (gaps.empty()) {
+        std::printf("step of %.1f s: run took %lld ms, the window never answered\n", gStepSeconds,
+                    static_cast<long long>(total));
+        return 1;
+    }
+    std::printf("step of %.1f s: run took %lld ms; %zu ticks of a 10 ms timer, gap median %lld ms, "
+                "99th %lld ms, longest %lld ms\n",
+                gStepSeconds, static_cast<long long>(total), gaps.size(),
+                static_cast<long long>(gaps[gaps.size() / 2]), static_cast<long long>(gaps[gaps.size() * 99 / 100]),
+                static_cast<long long>(gaps.back()));
+    return gaps.back() <= 100 ? 0 : 1;
+}
+
 long peakRssKb()
 {
     rusage u{};
@@ -83,9 +152,16 @@ long peakRssKb()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList folders = app.arguments().mid(1);
+    const bool probing = !folders.isEmpty() && folders.first() == QStringLiteral("--probe");
+    if (probing) {
+        if (folders.size() > 1)
+            gStepSeconds = folders[1].toDouble();
+        folders.clear();
+    }
     if (folders.isEmpty())
         folders = {QStringLiteral("/dev/shm"), QDir::currentPath()};
     const int reps = qEnvironmentVariableIntValue("LYN_BENCH_REPS") > 0 ? qEnvironmentVariableIntValue("LYN_BENCH_REPS") : 5;
@@ -95,9 +171,14 @@ int main(int argc, char** argv)
     };
 
     TFilForm form;
+    form.show();
     form.Kildevalg->setCurrentIndex(0);
-    std::printf("%-28s %-22s %12s %12s %7s  %s\n", "configuration", "folder", "Lynmaler", "bare loop", "ratio",
-                "ratio min…max over the pairs");
+    if (probing) {
+        QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/lynprobeXXXXXX"));
+        return probe(form, dir.path());
+    }
+    std::printf("%-30s %-18s %14s %14s %7s  %s\n", "configuration", "folder", "Lynmaler", "bare loop", "ratio",
+                "pair ratios: median (min…max)");
     long rssAfterFirstRun = 0;
     for (const QString& base : folders) {
         QTemporaryDir dir(base + QStringLiteral("/lynbenchXXXXXX"));
@@ -106,7 +187,9 @@ int main(int argc, char** argv)
             continue;
         }
         form.eBane->setEditText(dir.path());
-        for (const Config& c : configs) {
+        for (const Config& c : configs)
+        for (bool vis : {false, true}) {
+            form.VisBytes->setChecked(vis);
             // Alternate the two so that neither gets a warmer cache or a quieter machine.
             std::vector<double> ours, bare;
             programRun(form, c);  // warm-up
@@ -124,8 +207,9 @@ int main(int argc, char** argv)
             std::sort(bare.begin(), bare.end());
             std::sort(ratios.begin(), ratios.end());
             const double o = ours[ours.size() / 2], b = bare[bare.size() / 2];
-            std::printf("%-28s %-22s %9.0f KB/s %9.0f KB/s %7.3f  %.3f…%.3f\n", c.name, qPrintable(base), o, b, o / b,
-                        ratios.front(), ratios.back());
+            std::printf("%-30s %-18s %9.0f KB/s %9.0f KB/s %7.3f  %.3f (%.3f…%.3f)\n",
+                        (QByteArray(c.name) + (vis ? " vis" : "")).constData(), qPrintable(base), o, b, o / b,
+                        ratios[ratios.size() / 2], ratios.front(), ratios.back());
         }
     }
     std::printf("peak resident memory: %ld KB after the first run, %ld KB after all runs\n", rssAfterFirstRun,

@@ -1,13 +1,14 @@
 // Search-time walk against a bare readdir walk of the same tree.
 //
-//   bench_walk TREE [ROUNDS] [--label-every-entry]
+//   bench_walk TREE [ROUNDS] [--label-every-entry | --window]
 //
 // TREE is made when it does not exist: 990 files and 10 folders of 100
 // folders of 98 files, 100000 entries below TREE. Each round times Lynmaler's walk (with
 // its status text at every entry, painted on a status label at the frame
 // rate) and a bare openat/readdir walk, and prints the time per entry of
 // both and their ratio. With --label-every-entry the host hands every text
-// to the label at once (a status bar that stores nothing itself).
+// to the label at once (a status bar that stores nothing itself); with
+// --window the host is the program's main window, shown.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include "benchmarks/searchwalk.h"
 #include "engine/enginestate.h"
 #include "engine/mainhost.h"
+#include "main/filform.h"
 
 namespace {
 
@@ -114,8 +116,13 @@ int main(int argc, char** argv)
     QLabel label;
     label.resize(563, 19);
     label.show();
-    LabelHost host(&label);
-    host.labelEveryEntry = argc > 3 && std::strcmp(argv[3], "--label-every-entry") == 0;
+    LabelHost labelHost(&label);
+    labelHost.labelEveryEntry = argc > 3 && std::strcmp(argv[3], "--label-every-entry") == 0;
+    const bool useWindow = argc > 3 && std::strcmp(argv[3], "--window") == 0;
+    TFilForm window;
+    if (useWindow)
+        window.show();
+    MainHost& host = useWindow ? static_cast<MainHost&>(window) : labelHost;
 
     double bestOurs = 1e9, bestBare = 1e9, sumOurs = 0, sumBare = 0;
     long entries = 0;
@@ -139,7 +146,7 @@ int main(int argc, char** argv)
         sumBare += bare;
         std::printf("round %d: walk %.1f ms, bare %.1f ms\n", r + 1, ours * 1e3, bare * 1e3);
     }
-    std::printf("entries %ld, steps %d, status paints in the last round %d\n", entries, steps, host.paints / rounds);
+    std::printf("entries %ld, steps %d, status paints in the last round %d\n", entries, steps, labelHost.paints / rounds);
     std::printf("per entry: walk %.0f ns (best %.0f), bare %.0f ns (best %.0f), ratio %.2f (best %.2f)\n",
                 sumOurs / rounds / entries * 1e9, bestOurs / entries * 1e9, sumBare / rounds / entries * 1e9,
                 bestBare / entries * 1e9, sumOurs / sumBare, bestOurs / bestBare);

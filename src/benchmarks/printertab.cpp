@@ -15,6 +15,7 @@
 #include "benchmarks/systemtiming.h"
 #include "engine/enginestate.h"
 #include "engine/mainhost.h"
+#include "engine/offthread.h"
 #include "platform/messages.h"
 #include "platform/parport.h"
 
@@ -162,9 +163,11 @@ void PrinterTab::DosKnappClick() { PortValg->setEnabled(DosKnapp->isChecked()); 
 
 void PrinterTab::BitBtn11Click()
 {
-    BusyGuard busy(host_.state());
-    if (!busy.acquired())
-        return;
+    host_.runExclusive([this] { printerTest(); });
+}
+
+void PrinterTab::printerTest()
+{
     if (!DosKnapp->isChecked()) {
         sendToPrinterBranch();
         return;
@@ -176,7 +179,10 @@ void PrinterTab::BitBtn11Click()
     const ElapsedSpan span;
     st.starttid = span.start();
     const QString port = PortValg->currentText();
-    const SendResult sent = sendToPort(port, amount);
+    // A port that takes its time (a printer that is off line) does not
+    // freeze the window: the writes go on while it stays alive.
+    SendResult sent;
+    runOffThread([&] { sent = sendToPort(port, amount); });
     cursor.restore();
     if (sent.code != 0) {
         platform::showMessage(platform::portErrorText(sent.code, port, sent.device), {}, window());

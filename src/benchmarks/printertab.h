@@ -63,6 +63,7 @@ public slots:
     void StoppKnappClick();
 
 private:
+    void printerTest();
     void sendToPrinterBranch();
     void finishSend(long double elapsedDays);
     MainHost& host_;

@@ -65,10 +65,11 @@ SearchTab::SearchTab(MainHost& host, QWidget* parent) : QWidget(parent), host_(h
 
 void SearchTab::BitBtn2Click()
 {
-    BusyGuard busy(host_.state());
-    if (!busy.acquired())
-        return;
+    host_.runExclusive([this] { searchTest(); });
+}
 
+void SearchTab::searchTest()
+{
     SearchRun run;
     run.dateFlag = HI->isChecked();
     run.attrFlag = HF->isChecked();
@@ -93,5 +94,5 @@ void SearchTab::BitBtn2Click()
                                 QStringLiteral("     Antall filer og mapper: ") + QString::number(run.steps) +
                                 QStringLiteral("   Snitt søketid: ") + FormatFixed(6, 2, averageMs) +
                                 QStringLiteral(" ms"));
-    host_.repaintStatus();
+    // The runner paints the result once the handler has returned.
 }

@@ -28,5 +28,6 @@ public slots:
     void BitBtn2Click();
 
 private:
+    void searchTest();
     MainHost& host_;
 };

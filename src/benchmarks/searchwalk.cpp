@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
-#include <chrono>
+#include <ctime>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -16,22 +16,34 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-double steadyNow()
+// True once a frame has passed since the last paint. The coarse clock is
+// enough for frames and costs a fraction of the precise one per entry.
+bool paintDue(SearchRun& run)
 {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    const double now = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    if (now < run.nextPaint)
+        return false;
+    run.nextPaint = now + kFrameSeconds;
+    return true;
 }
 
+void paintStatus(SearchRun& run, const QString& text)
+{
+    run.host->setStatusPanel(3, text);
+    run.host->repaintStatus();
+}
+
+// The empty text that closes each folder's listing.
 void showStatus(SearchRun& run, const QString& text)
 {
     if (!run.host)
         return;
-    run.host->setStatusPanel(3, text);
-    const double now = steadyNow();
-    if (now >= run.nextPaint) {
-        run.host->repaintStatus();
-        run.nextPaint = now + kFrameSeconds;
-    }
+    if (paintDue(run))
+        paintStatus(run, text);
+    else
+        run.host->setStatusPanel(3, text);
 }
 
 // One more step; false once the count cannot grow (it then stays at the
@@ -85,8 +97,14 @@ void walkOpen(int dirFd, const QString& folder, SearchRun& run)
         const int fd = ::dirfd(dir);
         const QString prefix = joinPath(folder, QString());
         for (;;) {
-            const QString path = entryPath(prefix, entry->d_name);
-            showStatus(run, path);
+            // The entry's path is shown only when the bar is painted: the
+            // walk holds this thread, so no paint can come in between, and
+            // what is painted is always the entry in progress.
+            QString path;
+            if (run.host && paintDue(run)) {
+                path = entryPath(prefix, entry->d_name);
+                paintStatus(run, path);
+            }
 
             bool isFolder = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
@@ -100,6 +118,8 @@ void walkOpen(int dirFd, const QString& folder, SearchRun& run)
                 if (run.attrFlag)  // so is the attribute word, through a link
                     (void)::fstatat(fd, entry->d_name, &st, 0);
             } else if (!isDots(entry->d_name)) {
+                if (path.isNull())
+                    path = entryPath(prefix, entry->d_name);
                 walkAt(fd, entry->d_name, path, run);
             }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The search-time test's walk: lists a folder tree recursively and counts
-// every directory-search step, found or not. The folder being listed and
-// each entry's path go to the last panel of the main window's status bar.
+// every directory-search step, found or not. The path of the entry in
+// progress goes to the last panel of the main window's status bar whenever
+// that is painted.
 #include <QString>
 #include <cstdint>
 
@@ -16,8 +17,9 @@ struct SearchRun {
     int32_t limit = 0;
     MainHost* host = nullptr;  // the window whose status bar shows the walk
 
-    // The status text is set at every entry; the bar is painted at most
-    // at the display's frame rate (the text of each step is the one left).
+    // The bar is painted at most at the display's frame rate, with the
+    // path of the entry in progress; the empty text that ends each folder
+    // is always set.
     double nextPaint = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "benchmarks/systemtiming.h"
 #include "engine/enginestate.h"
 #include "engine/mainhost.h"
+#include "engine/offthread.h"
 
 namespace {
 const QColor kNavy(0x00, 0x00, 0x80);
@@ -101,7 +102,9 @@ void SystemTab::ITEST1()
 {
     BusyCursor cursor;
     const ElapsedSpan span;
-    const int64_t r = bench::integerRounds(bench::kIntegerRounds);
+    // The rounds touch no widget: the window stays alive meanwhile.
+    int64_t r = 0;
+    runOffThread([&r] { r = bench::integerRounds(bench::kIntegerRounds); });
     eNips1->setText(QString::number(r));
     const double ms = elapsedMs(span);
     host_.state().t1 = ms;
@@ -112,7 +115,7 @@ void SystemTab::ITEST2()
 {
     BusyCursor cursor;
     const ElapsedSpan span;
-    bench::stringRounds(bench::kStringRounds);
+    runOffThread([] { bench::stringRounds(bench::kStringRounds); });
     const double ms = elapsedMs(span);
     host_.state().t2 = ms;
     showResult(eNips2, ms, " ms pr 200K Streng DIPS");
@@ -122,7 +125,7 @@ void SystemTab::ITEST3()
 {
     BusyCursor cursor;
     const ElapsedSpan span;
-    bench::floatRounds(bench::kFloatRounds);
+    runOffThread([] { bench::floatRounds(bench::kFloatRounds); });
     const double ms = elapsedMs(span);
     host_.state().t3 = ms;
     showResult(eNips3, ms, " ms pr 2,5G Flyttall DIPS");
@@ -177,43 +180,19 @@ void SystemTab::ITEST4()
 
 void SystemTab::BitBtn3Click()
 {
-    BusyGuard busy(host_.state());
-    if (!busy.acquired())
-        return;
-    ITEST1();
-    ITEST2();
-    ITEST3();
-    ITEST4();
-    const EngineState& st = host_.state();
-    eNipsSum->setText(FormatNumber(static_cast<double>(st.t1 + st.t2 + st.t3 + st.t4), 6, 0) +
-                      QStringLiteral(" ms totalt"));
-    eNipsSum->show();
-}
-
-void SystemTab::BitBtn7Click()
-{
-    BusyGuard busy(host_.state());
-    if (busy.acquired())
+    host_.runExclusive([this] {
         ITEST1();
-}
-
-void SystemTab::BitBtn8Click()
-{
-    BusyGuard busy(host_.state());
-    if (busy.acquired())
         ITEST2();
-}
-
-void SystemTab::BitBtn9Click()
-{
-    BusyGuard busy(host_.state());
-    if (busy.acquired())
         ITEST3();
+        ITEST4();
+        const EngineState& st = host_.state();
+        eNipsSum->setText(FormatNumber(static_cast<double>(st.t1 + st.t2 + st.t3 + st.t4), 6, 0) +
+                          QStringLiteral(" ms totalt"));
+        eNipsSum->show();
+    });
 }
 
-void SystemTab::BitBtn10Click()
-{
-    BusyGuard busy(host_.state());
-    if (busy.acquired())
-        ITEST4();
-}
+void SystemTab::BitBtn7Click() { host_.runExclusive([this] { ITEST1(); }); }
+void SystemTab::BitBtn8Click() { host_.runExclusive([this] { ITEST2(); }); }
+void SystemTab::BitBtn9Click() { host_.runExclusive([this] { ITEST3(); }); }
+void SystemTab::BitBtn10Click() { host_.runExclusive([this] { ITEST4(); }); }

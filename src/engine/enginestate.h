@@ -6,6 +6,7 @@
 // the tabs get a reference to it.
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "platform/clock.h"
@@ -40,7 +41,9 @@ struct EngineState {
     TestConfig config;
     QString TestTarget;          // folder of the test files, no trailing separator
     int32_t IoStatus = 0;        // DOS code of the last test-file operation
-    bool AbortRequested = false;
+    // Set by "Avbryt", a close or a termination signal on the window's thread
+    // and read after every file step, which may run on a worker thread.
+    std::atomic<bool> AbortRequested{false};
     int LastTestId = kTestSweep;
     int32_t LastRate = 0;        // KB per second of the last completed run
     int32_t MinRate = 1000000;

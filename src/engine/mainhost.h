@@ -3,6 +3,7 @@
 // the status bar, the log memo and the window itself. The main window
 // implements it; unit tests use a fake.
 #include <QString>
+#include <functional>
 
 struct EngineState;
 class QWidget;
@@ -20,4 +21,20 @@ public:
     virtual void appendLog(const QString& line) = 0;
     // The main window (the system benchmark moves it about).
     virtual QWidget* mainWindow() = 0;
+    // Runs `test` as the one test in progress: nothing when another test
+    // runs (false then). The main window also shows the texts the test left
+    // and honours a close that came meanwhile once `test` has returned.
+    virtual bool runExclusive(const std::function<void()>& test);
 };
+
+#include "engine/enginestate.h"
+
+inline bool MainHost::runExclusive(const std::function<void()>& test)
+{
+    BusyGuard guard(state());
+    if (!guard.acquired())
+        return false;
+    test();
+    repaintStatus();
+    return true;
+}

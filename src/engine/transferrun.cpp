@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/errortexts.h"
+#include "engine/offthread.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
 
@@ -69,14 +70,17 @@ bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, boo
     const QString ofText = QStringLiteral(" av ") + num(st_.config.FileCount) + suffix;
     for (int32_t i = 1; i <= st_.config.FileCount; ++i) {
         view_.setStatusPanel(3, phrase + num(i) + ofText);
-        view_.repaintStatus();
+        if (!onWorker_)
+            view_.repaintStatus();
         op(i);
         if (st_.IoStatus > 0)
             failure_ = st_.IoStatus;
         if (checkCreate && st_.IoStatus > 0)
             return false;
-        view_.processEvents();
-        if (st_.AbortRequested)
+        // On a worker the window's own event loop has kept running meanwhile.
+        if (!onWorker_)
+            view_.processEvents();
+        if (st_.AbortRequested.load(std::memory_order_relaxed))
             return false;
     }
     return true;
@@ -90,6 +94,7 @@ void TransferRun::start()
     // Preparation.
     st_.AbortRequested = false;
     failure_ = 0;
+    transferFailure_ = 0;
     view_.eBaneChange();
     view_.pauseCorrection();
     st_.IoStatus = 0;
@@ -104,35 +109,74 @@ void TransferRun::start()
     bar_.areaWidth = 1;
     view_.showSpeedBar(bar_);
 
-    TestFileSet& f = files_;
-    const QString blockSuffix = QStringLiteral("[") + num(c.BlockBytes) + QStringLiteral("]");
-    bool completed = true;
-    for (int32_t r = 1; r <= c.RepeatCount && completed; ++r) {
-        view_.setStatusPanel(0, QStringLiteral("Runde nr. ") + num(r));
-        view_.repaintStatus();
-        completed = phase(QStringLiteral("Oppretter fil "), {}, [&](int i) { f.CreateTestFile(i); }, true)
-                    && phase(QStringLiteral("Skriver til fil "), blockSuffix, [&](int i) { f.WriteTestFile(i); }, false)
-                    && phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
-        if (completed && view_.okLes())
-            completed = phase(QStringLiteral("Opner fil "), QStringLiteral(" for lesing "),
-                              [&](int i) { f.OpenTestFile(i); }, false);
-        if (completed && view_.okLes())
-            completed = phase(QStringLiteral("Leser fra fil "), {}, [&](int i) { f.ReadTestFile(i); }, false);
-        if (completed && view_.okLes())
-            completed = phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
-    }
-    if (completed)
-        completed = phase(QStringLiteral("Sletter fil "), {}, [&](int i) { f.DeleteTestFile(i); }, false);
+    double end = steadyStart;
+    stepsRunning_ = true;
+    bool completed = view_.stepsOnWorker() ? stepsOnWorker(end) : steps(end);
+    stepsRunning_ = false;
+    // A block that was not written or read moved no data: the nominal byte
+    // count would give a rate that was never measured.
+    if (transferFailure_ > 0)
+        completed = false;
 
     if (completed) {
         // The steady clock cannot step backwards, so the time is never negative.
-        const double elapsed = clk.steadySeconds() - steadyStart;
+        const double elapsed = end - steadyStart;
         st_.totalsec = elapsed;
         st_.sumtid = st_.totalsec / (24.0L * 60 * 60);
         st_.stopptid = st_.starttid + st_.sumtid;
         result();
     }
     finish();
+}
+
+bool TransferRun::steps(double& end)
+{
+    const TestConfig& c = st_.config;
+    TestFileSet& f = files_;
+    const QString blockSuffix = QStringLiteral("[") + num(c.BlockBytes) + QStringLiteral("]");
+    // Block failures are told apart from failed opens and closes.
+    auto transfer = [this](auto op) {
+        return [this, op](int i) {
+            op(i);
+            if (st_.IoStatus > 0)
+                transferFailure_ = st_.IoStatus;
+        };
+    };
+    bool completed = true;
+    for (int32_t r = 1; r <= c.RepeatCount && completed; ++r) {
+        view_.setStatusPanel(0, QStringLiteral("Runde nr. ") + num(r));
+        if (!onWorker_)
+            view_.repaintStatus();
+        completed = phase(QStringLiteral("Oppretter fil "), {}, [&](int i) { f.CreateTestFile(i); }, true)
+                    && phase(QStringLiteral("Skriver til fil "), blockSuffix,
+                             transfer([&f](int i) { f.WriteTestFile(i); }), false)
+                    && phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
+        if (completed && view_.okLes())
+            completed = phase(QStringLiteral("Opner fil "), QStringLiteral(" for lesing "),
+                              [&](int i) { f.OpenTestFile(i); }, false);
+        if (completed && view_.okLes())
+            completed = phase(QStringLiteral("Leser fra fil "), {},
+                              transfer([&f](int i) { f.ReadTestFile(i); }), false);
+        if (completed && view_.okLes())
+            completed = phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
+    }
+    if (completed)
+        completed = phase(QStringLiteral("Sletter fil "), {}, [&](int i) { f.DeleteTestFile(i); }, false);
+    end = platform::clock().steadySeconds();
+    return completed;
+}
+
+bool TransferRun::stepsOnWorker(double& end)
+{
+    // The worker makes no call of its own besides the file operations: it
+    // leaves its texts with the view, which shows them once per frame.
+    bool completed = false;
+    onWorker_ = true;
+    runOffThread([&] { completed = steps(end); }, [this] { view_.showPendingStatus(); },
+                 // The application is quitting under us: stop after the step.
+                 [this] { st_.AbortRequested = true; });
+    onWorker_ = false;
+    return completed;
 }
 
 void TransferRun::result()

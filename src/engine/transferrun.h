@@ -4,6 +4,7 @@
 // repeat RepeatCount times, delete the files, and turn bytes and time into a
 // rate in KB per second.
 #include <QString>
+#include <atomic>
 
 #include "engine/enginestate.h"
 #include "engine/testfileset.h"
@@ -46,14 +47,28 @@ public:
     // "Blokktest" tab to the front with the error box focused; sets the
     // status label to `label`.
     virtual void showIoStatus(int code, bool failed, const QString& label) = 0;
+
+    // True when the file steps run on a worker thread while this thread
+    // keeps its event loop. The worker then calls only setStatusPanel,
+    // okLes, visBytes and showByteCount, which must be safe from any thread
+    // and touch no widget; showPendingStatus() runs on this thread about
+    // once per frame, and once after the steps, to put on screen what the
+    // worker set.
+    virtual bool stepsOnWorker() const { return false; }
+    virtual void showPendingStatus() {}
 };
 
 class TransferRun {
 public:
     TransferRun(EngineState& state, RunView& view);
 
-    // One run to completion; pumps the message queue after every file step.
+    // One run to completion. The file steps run here, pumping the message
+    // queue after each, or on a worker thread while this thread runs a local
+    // event loop (see RunView::stepsOnWorker); either way `start` returns
+    // only when the run is over.
     void start();
+    // True while the rounds and the deletion are in progress.
+    bool stepsRunning() const { return stepsRunning_.load(std::memory_order_relaxed); }
 
     TestFileSet& files() { return files_; }
     const SpeedBar& speedBar() const { return bar_; }
@@ -68,6 +83,10 @@ private:
     // Runs one file phase of a round; false when the run must stop.
     template <typename Op>
     bool phase(const QString& phrase, const QString& suffix, Op op, bool checkCreate);
+    // The rounds and the deletion; false when the run stopped early.
+    // `end` is the steady clock's reading after the last step.
+    bool steps(double& end);
+    bool stepsOnWorker(double& end);
     void result();
     void updateSpeedBar();
     void updateRangeMark();
@@ -78,4 +97,7 @@ private:
     TestFileSet files_;
     SpeedBar bar_;
     int failure_ = 0;  // last failed file operation of the run, 0 for none
+    int transferFailure_ = 0;  // last failed block write or read of the run
+    bool onWorker_ = false;
+    std::atomic<bool> stepsRunning_{false};
 };

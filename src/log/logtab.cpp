@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/safefile.h"
+#include "engine/mainhost.h"
 #include "log/printerrors.h"
 #include "platform/messages.h"
 
@@ -260,12 +261,20 @@ void LogTab::BitBtn6Click()
 
 void LogTab::BitBtn4Click()
 {
-    // Made on first use: building it asks the print system for its printers.
-    if (!PrintDialog) {
-        PrintDialog = new QPrintDialog(printer_.get(), this);
-        PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-    }
-    if (runDialog_(*PrintDialog) != QDialog::Accepted)
-        return;
-    printLog(*printer_);
+    auto print = [this] {
+        // Made on first use: building it asks the print system for its printers.
+        if (!PrintDialog) {
+            PrintDialog = new QPrintDialog(printer_.get(), this);
+            PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
+        }
+        if (runDialog_(*PrintDialog) != QDialog::Accepted)
+            return;
+        printLog(*printer_);
+    };
+    // Printing is a test like any other: not while one runs, and a close
+    // that comes while the dialog is up waits for it.
+    if (auto* host = dynamic_cast<MainHost*>(window()))
+        host->runExclusive(print);
+    else
+        print();
 }

@@ -135,6 +135,9 @@ TFilForm::TFilForm(QWidget* parent)
 
     buildBlokktestTab(StatusSide);
     buildManualTab(TabSheet7);
+    // Looked at by a run's worker at each read-back phase.
+    okLes_ = OkLes->isChecked();
+    connect(OkLes, &QCheckBox::toggled, this, [this](bool on) { okLes_ = on; });
     interval_ = new IntervalTab(state_, *this, TabSheet6);
     fill(TabSheet6, interval_);
     buildStatusBar();
@@ -365,6 +368,11 @@ void TFilForm::KildevalgChange()
 
 void TFilForm::eBaneChange()
 {
+    // The files of a run in progress stay where they were made: a change of
+    // the target controls meanwhile is taken up by the next run, whose
+    // preparation comes here again.
+    if (run_->stepsRunning())
+        return;
     if (Kildevalg->currentIndex() != 0) {
         eBane->setEnabled(false);
         eStasjon->setEnabled(true);
@@ -391,7 +399,7 @@ void TFilForm::SpeedButton1Click() { state_.AbortRequested = true; }
 
 void TFilForm::SpeedButton10Click()
 {
-    guarded([this] {
+    runExclusive([this] {
         eBaneChange();
         if (state_.LastTestId == kTestSingleRun)
             start();
@@ -410,9 +418,9 @@ void TFilForm::Systeminformasjon1Click()
 
 void TFilForm::Direkteoppdateringfrainternett1Click() { StartOnlineUpdate(); }
 
-void TFilForm::OptimalKnappClick() { guarded([this] { sweeps_->OptimalKnappClick(); }); }
-void TFilForm::FullBlokkKnappClick() { guarded([this] { sweeps_->FullBlokkKnappClick(); }); }
-void TFilForm::MegaKnappClick() { guarded([this] { sweeps_->MegaKnappClick(); }); }
+void TFilForm::OptimalKnappClick() { runExclusive([this] { sweeps_->OptimalKnappClick(); }); }
+void TFilForm::FullBlokkKnappClick() { runExclusive([this] { sweeps_->FullBlokkKnappClick(); }); }
+void TFilForm::MegaKnappClick() { runExclusive([this] { sweeps_->MegaKnappClick(); }); }
 void TFilForm::PulsKnappClick() { interval_->PulsKnappClick(); }
 
 void TFilForm::rerun(int id)
@@ -428,12 +436,7 @@ void TFilForm::rerun(int id)
 
 bool TFilForm::runIfIdle()
 {
-    bool ran = false;
-    guarded([this, &ran] {
-        start();
-        ran = true;
-    });
-    return ran;
+    return runExclusive([this] { start(); });
 }
 
 void TFilForm::intervalPauseCorrection() { interval_->pauseCorrection(); }
@@ -452,17 +455,19 @@ void TFilForm::setAmountIndex(int index)
 
 void TFilForm::repaintGraph() { monitorTab->repaintNow(); }
 
-template <typename F>
-void TFilForm::guarded(F test)
+bool TFilForm::runExclusive(const std::function<void()>& test)
 {
-    BusyGuard guard(state_);
-    if (!guard.acquired())
-        return;  // one test at a time: a start while another runs is ignored
-    test();
-    flushStatus();
+    {
+        BusyGuard guard(state_);
+        if (!guard.acquired())
+            return false;  // one test at a time: a start while another runs is ignored
+        test();
+        flushStatus();
+    }
     if (closePending_)
         QTimer::singleShot(0, this, &QWidget::close);
     emit testFinished();
+    return true;
 }
 
 void TFilForm::closeEvent(QCloseEvent* e)
@@ -523,43 +528,82 @@ void TFilForm::setFieldText(ConfigField f, const QString& text)
         e->setText(text);
 }
 
-bool TFilForm::okLes() const { return OkLes->isChecked(); }
+// Read per phase, possibly on a run's worker: the mirror kept by the check
+// box's signal gives the box's state without a call into the widget.
+bool TFilForm::okLes() const { return okLes_.load(std::memory_order_relaxed); }
 bool TFilForm::logg() const { return Logg->isChecked(); }
 // Looked at after every block: a flag kept by the check box's signal is the
 // same answer (the box can only change while events are processed) without
 // a call into the widget per block.
-bool TFilForm::visBytes() const { return visBytes_; }
+bool TFilForm::visBytes() const { return visBytes_.load(std::memory_order_relaxed); }
 QString TFilForm::driveBoxText() const { return eStasjon->currentText(); }
 
 void TFilForm::setStatusPanel(int panel, const QString& text)
 {
     if (panel < 0 || panel > 3)
         return;
+    const std::lock_guard lock(statusMutex_);
     panelText_[static_cast<std::size_t>(panel)] = text;
+    if (panel == 1 || panel == 2)
+        countDirty_[static_cast<std::size_t>(panel - 1)] = false;  // the text wins over an older count
     statusDirty_ = true;
 }
 
 QString TFilForm::statusPanel(int panel) const
 {
-    return (panel < 0 || panel > 3) ? QString() : panelText_[static_cast<std::size_t>(panel)];
+    if (panel < 0 || panel > 3)
+        return {};
+    const std::lock_guard lock(statusMutex_);
+    return panelText_[static_cast<std::size_t>(panel)];
 }
 
 void TFilForm::repaintStatus()
 {
     // Texts change at every file step, far more often than a screen can
     // show; paint at the display's frame rate so that the measurement is of
-    // the storage, not of us. flushStatus() shows the last texts at the end.
-    if (statusDirty_ && paintClock_.elapsed() >= kFrameMs)
+    // the storage, not of us. The caller keeps this thread busy, so the
+    // panels are painted here and now. flushStatus() shows the last texts
+    // at the end.
+    if (paintClock_.elapsed() >= kFrameMs && statusPending())
         flushStatus();
+}
+
+bool TFilForm::statusPending() const
+{
+    if (countDirty_[0].load(std::memory_order_relaxed) || countDirty_[1].load(std::memory_order_relaxed))
+        return true;
+    const std::lock_guard lock(statusMutex_);
+    return statusDirty_;
+}
+
+void TFilForm::showPendingStatus()
+{
+    // A label whose text changes paints itself with the next pass of the
+    // event loop, which is running now.
+    if (statusPending())
+        moveStatusToPanels();
 }
 
 void TFilForm::flushStatus()
 {
-    for (std::size_t i = 0; i < 4; ++i)
-        if (StatusPanels[i]->text() != panelText_[i])
-            StatusPanels[i]->setText(panelText_[i]);
-    statusDirty_ = false;
+    moveStatusToPanels();
     statusBar()->repaint();
+}
+
+void TFilForm::moveStatusToPanels()
+{
+    std::array<QString, 4> texts;
+    {
+        const std::lock_guard lock(statusMutex_);
+        for (std::size_t i = 0; i < 2; ++i)
+            if (countDirty_[i].exchange(false, std::memory_order_relaxed))
+                panelText_[i + 1] = QString::number(pendingCount_[i].load(std::memory_order_relaxed));
+        texts = panelText_;
+        statusDirty_ = false;
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        if (StatusPanels[i]->text() != texts[i])
+            StatusPanels[i]->setText(texts[i]);
     paintClock_.restart();
 }
 
@@ -603,6 +647,11 @@ void TFilForm::showIoStatus(int code, bool failed, const QString& text)
 
 void TFilForm::showByteCount(int panel, int64_t count)
 {
-    setStatusPanel(panel, QString::number(count));
-    repaintStatus();
+    // Called per block, on a run's worker: the count is kept as a number and
+    // becomes text only when the panel is painted.
+    if (panel != 1 && panel != 2)
+        return;
+    const auto i = static_cast<std::size_t>(panel - 1);
+    pendingCount_[i].store(count, std::memory_order_relaxed);
+    countDirty_[i].store(true, std::memory_order_release);
 }

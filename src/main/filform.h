@@ -7,7 +7,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "engine/enginestate.h"
 #include "engine/mainhost.h"
@@ -101,9 +103,13 @@ public:
     std::array<QLabel*, 4> StatusPanels{};
 
     // Status panel text as last set (what the panel shows once painted).
-    QString panelText(int panel) const { return panelText_[static_cast<std::size_t>(panel)]; }
-    // Paints every pending status text now.
+    QString panelText(int panel) const { return statusPanel(panel); }
+    // Paints every pending status text and count now.
     void flushStatus() override;
+    // Runs `test` as the one test in progress (nothing when another runs),
+    // paints the texts it left, and closes the window afterwards when a
+    // close was asked for meanwhile. Every test handler goes through here.
+    bool runExclusive(const std::function<void()>& test) override;
     // The target as the user sees it: the path box in UNC mode, else the drive box.
     QString targetText() const override;
     Sweeps& sweeps() { return *sweeps_; }
@@ -159,6 +165,8 @@ protected:
     void showIoStatus(int code, bool failed, const QString& label) override;
     bool visBytes() const override;
     void showByteCount(int panel, int64_t count) override;
+    bool stepsOnWorker() const override { return true; }
+    void showPendingStatus() override;
 
     // SweepView
     bool autoMinimise() const override;
@@ -186,10 +194,6 @@ private:
     void buildManualTab(QWidget* page);
     QLineEdit* field(ConfigField f) const;
     void preset(const QString& phrase, const char* files, const char* blocks, const char* bytes, const char* rounds);
-    // Runs `test` unless another test is in progress; closes the window
-    // afterwards when a close was asked for meanwhile.
-    template <typename F>
-    void guarded(F test);
     // Calls the test that "TEST" repeats for the ids of the sweeps and the
     // interval preset.
     void rerun(int id);
@@ -198,17 +202,28 @@ private:
     void loadRememberedPaths();
     // The interval test's part of the pause correction.
     void intervalPauseCorrection();
+    // Puts the status texts and counts as set onto the panels.
+    void moveStatusToPanels();
+    bool statusPending() const;
 
     EngineState state_;
     std::unique_ptr<TransferRun> run_;
     std::unique_ptr<Sweeps> sweeps_;
     IntervalTab* interval_ = nullptr;
     QList<platform::MountEntry> mounts_;
+    // Status texts as set, by this thread or by a run's worker; the panels
+    // show them at most once per frame and always at the end of a test.
+    mutable std::mutex statusMutex_;
     std::array<QString, 4> panelText_;
-    QElapsedTimer paintClock_;
     bool statusDirty_ = false;
+    // Byte counts of panels 1 and 2, set per block; formatted when painted.
+    std::array<std::atomic<int64_t>, 2> pendingCount_{};
+    std::array<std::atomic<bool>, 2> countDirty_{};
+    QElapsedTimer paintClock_;
     bool closePending_ = false;
     bool shown_ = false;
-    bool skipSaving_ = false;
-    bool visBytes_ = false;  // mirrors VisBytes  // the update hand-over ends the program without saving the window
+    bool skipSaving_ = false;  // the update hand-over ends the program without saving the window
+    // Mirrors of the check boxes, read by a run's worker.
+    std::atomic<bool> visBytes_{false};
+    std::atomic<bool> okLes_{false};
 };

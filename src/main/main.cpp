@@ -2,6 +2,7 @@
 // window runs the message loop, then the services shut down.
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 #include <csignal>
 
 #include "common/hs_reg.h"
@@ -13,12 +14,18 @@
 
 int main(int argc, char** argv)
 {
+    // A termination signal from here on is kept until the window can close
+    // the normal way; none ends the program without saving.
+    platform::catchTerminationSignals();
     // A port or pipe whose reader went away is an I/O error, not the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
     // The parameters are the program's own: Qt gets the program name only.
     ProgramCommandLine commandLine(argc, argv);
     QApplication app(commandLine.qtArgc(), commandLine.qtArgv());
     installQtTranslation(app);
+    // During start-up a signal closes any message box shown meanwhile and is
+    // kept for the window, which closes as soon as it is up.
+    platform::quitOnTerminationSignals(platform::closeModalDialogs);
     ApplicationStartup(commandLine.parameters());
     TSysInfoForm::SetProgramParameters(commandLine.parameters());
     platform::setApplicationTitle(QStringLiteral("Test av overføringshastighet"));
@@ -29,8 +36,15 @@ int main(int argc, char** argv)
         TFilForm FilForm;
         // A termination signal closes the window as the user would, so the
         // state and the log are saved; a test in progress is aborted first.
-        platform::quitOnTerminationSignals([&FilForm] { FilForm.close(); });
+        // A dialog that is up is closed first, so that the handler waiting
+        // for it returns and the window can close behind it.
+        platform::quitOnTerminationSignals([&FilForm] {
+            platform::closeModalDialogs();
+            FilForm.close();
+        });
         FilForm.show();
+        if (platform::terminationRequested())
+            QTimer::singleShot(0, &FilForm, &QWidget::close);
         rc = QApplication::exec();
     }
     ApplicationShutdown();

@@ -1,7 +1,10 @@
 #include "platform/quitsignals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -11,32 +14,75 @@ namespace platform {
 
 namespace {
 int gPipe[2] = {-1, -1};
+volatile std::sig_atomic_t gCaught = 0;
+
+std::function<void()>& quitHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
 
 void onSignal(int)
 {
+    // Only async-signal-safe work here: note it and wake the GUI thread.
+    gCaught = 1;
     const char c = 1;
-    // Only async-signal-safe work here: wake the GUI thread.
     [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &c, 1);
 }
 }  // namespace
 
-void quitOnTerminationSignals(std::function<void()> onQuit)
+void catchTerminationSignals()
 {
-    if (gPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gPipe) != 0)
-        return;
-    ::fcntl(gPipe[1], F_SETFL, O_NONBLOCK);
-    auto* notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onQuit = std::move(onQuit)] {
-        char buf[16];
-        [[maybe_unused]] const ssize_t n = ::read(gPipe[0], buf, sizeof buf);
-        onQuit();
-    });
+    if (gPipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gPipe) != 0)
+            return;
+        ::fcntl(gPipe[0], F_SETFL, O_NONBLOCK);
+        ::fcntl(gPipe[1], F_SETFL, O_NONBLOCK);
+    }
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &sa, nullptr);
+}
+
+void quitOnTerminationSignals(std::function<void()> onQuit)
+{
+    catchTerminationSignals();
+    if (gPipe[0] < 0)
+        return;
+    quitHandler() = std::move(onQuit);
+    static QPointer<QSocketNotifier> notifier;
+    if (notifier)
+        return;
+    notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char buf[16];
+        while (::read(gPipe[0], buf, sizeof buf) > 0) {
+        }
+        if (quitHandler())
+            quitHandler()();
+    });
+}
+
+bool terminationRequested() { return gCaught != 0; }
+
+void closeModalDialogs()
+{
+    // A dialog may open another as it closes; a few rounds are enough, and a
+    // dialog that refuses to close does not hold us here.
+    for (int round = 0; round < 8; ++round) {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
+        if (QApplication::activeModalWidget() == w && w->isVisible())
+            w->hide();
+    }
 }
 
 }  // namespace platform

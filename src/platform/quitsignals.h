@@ -5,7 +5,17 @@
 #include <functional>
 
 namespace platform {
-// `onQuit` runs on the GUI thread when one of the signals arrives. Call once,
-// after the application object exists.
+// Catches the signals from now on; a signal caught before a handler is set
+// is kept for it. Needs nothing else to exist: call it first in main.
+// Calling it again puts the handlers back in place.
+void catchTerminationSignals();
+// `onQuit` runs on the GUI thread for a signal caught, also for one caught
+// before this call. A later call replaces the handler. Needs the
+// application object. Also catches the signals when not done yet.
 void quitOnTerminationSignals(std::function<void()> onQuit);
+// True once one of the signals has been caught.
+bool terminationRequested();
+// Closes every modal dialog that is up (a message box, a print or file
+// dialog) as if cancelled, so that the code waiting for it goes on.
+void closeModalDialogs();
 }  // namespace platform

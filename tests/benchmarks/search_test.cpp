@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "benchmarks/searchtab.h"
 #include "benchmarks/searchwalk.h"
@@ -122,19 +124,41 @@ TEST_F(SearchWalk, LimitPassedOnTheFirstStepStillTakesOneMore)
     EXPECT_EQ(walkCount(root() + "/missing", true, 0), 1);
 }
 
-TEST_F(SearchWalk, ShowsEachEntryAndEmptiesAtTheEndOfEachFolder)
+TEST_F(SearchWalk, PaintsTheEntryInProgressAndEmptiesAtTheEndOfEachFolder)
 {
     makeFiles(root() + "/only", 1);
-    RecordingHost host;
+    // Painting takes longer than a frame here, so every entry falls due.
+    struct SlowHost : RecordingHost {
+        QStringList painted;
+        void repaintStatus() override
+        {
+            ++repaints;
+            painted << panels[3];
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } host;
     SearchRun run;
     run.host = &host;
     WalkFolder(root() + "/only", run);
-    EXPECT_TRUE(host.texts.contains(root() + "/only/f0.txt"));
-    EXPECT_TRUE(host.texts.contains(root() + "/only/."));
-    EXPECT_EQ(host.texts.size(), 4);  // ., .., f0.txt, then empty
-    EXPECT_EQ(host.texts.last(), QString());
+    ASSERT_EQ(host.painted.size(), 4) << host.painted.join(u'|').toStdString();
+    QStringList entries = host.painted.mid(0, 3);
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{root() + "/only/.", root() + "/only/..", root() + "/only/f0.txt"}));
+    EXPECT_EQ(host.painted.last(), QString());
+    EXPECT_EQ(host.panels[3], QString());
+}
+
+TEST_F(SearchWalk, FastEntriesArePaintedAtMostOncePerFrame)
+{
+    makeFiles(root() + "/many", 500);
+    RecordingHost host;
+    SearchRun run;
+    run.host = &host;
+    WalkFolder(root() + "/many", run);
+    EXPECT_EQ(run.steps, 503);
     EXPECT_GE(host.repaints, 1);
-    EXPECT_LE(host.repaints, 4);
+    EXPECT_LE(host.repaints, 6);
+    EXPECT_EQ(host.panels[3], QString());
 }
 
 TEST(SearchPath, JoinsWithOneSeparator)

@@ -204,19 +204,60 @@ TEST_F(TransferRunTest, ErrorLinesAppearEvenWithoutLogging)
     EXPECT_EQ(view.logLines[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
 }
 
-TEST_F(TransferRunTest, WriteFailureIsReportedAtTheEndOfAnOtherwiseCompletedRun)
+TEST_F(TransferRunTest, FailedBlockTransferIsReportedAndGivesNoRate)
 {
-    // A full disk fails the writes while the closes succeed; the run goes
-    // on, and the failure is what it reports at the end.
+    // A full disk fails the writes (or a lost link the reads) while the
+    // closes succeed: the run goes on to the end and reports the failure as
+    // a failed close is reported, but keeps no rate made from bytes that
+    // were never moved.
     FileLayerScope layer(true);
-    int writes = 0;
-    fileCalls().beforeWrite = [&] { return ++writes > 3 ? ENOSPC : 0; };
-    view.fields = {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("512"), QStringLiteral("1")};
+    struct Case { const char* name; bool failWrites; int errnoValue; int code; };
+    for (const Case& c : {Case{"write", true, ENOSPC, 112}, Case{"read", false, EIO, 30}}) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        auto fail = [&] { return ++calls > 3 ? c.errnoValue : 0; };
+        fileCalls().beforeWrite = c.failWrites ? std::function<int()>(fail) : nullptr;
+        fileCalls().beforeRead = c.failWrites ? nullptr : std::function<int()>(fail);
+        fileCalls().unlinks = 0;
+        view = FakeRunView{};
+        view.fields = {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("512"), QStringLiteral("1")};
+        st.LastRate = 777;
+        st.MinRate = 700;
+        st.MaxRate = 800;
+        st.totalsec = 5.0L;
+        const SpeedBar before = view.bar;
+        run.start();
+        EXPECT_EQ(st.IoStatus, c.code);
+        EXPECT_TRUE(view.ioFailed);
+        EXPECT_EQ(view.ioLabel, QStringLiteral("Status: (siste feil nr.%1)").arg(c.code));
+        ASSERT_EQ(view.logLines.size(), 2) << view.logLines.join(u'|').toStdString();
+        EXPECT_TRUE(view.logLines[0].endsWith(QStringLiteral(" FEIL på /  [/dev/test]")));
+        EXPECT_EQ(view.logLines[1], QStringLiteral("Feil nr.%1, ").arg(c.code) + IoErrorText(c.code));
+        EXPECT_EQ(st.LastRate, 777);
+        EXPECT_EQ(st.MinRate, 700);
+        EXPECT_EQ(st.MaxRate, 800);
+        EXPECT_EQ(st.totalsec, 5.0L);
+        EXPECT_EQ(view.panels[0], QStringLiteral("Runde nr. 1"));
+        EXPECT_EQ(view.panels[3], QStringLiteral("Sletter fil 2 av 2"));
+        EXPECT_EQ(view.bar.bar, before.bar);
+        EXPECT_EQ(view.bar.areaWidth, 1);  // the mark of a run in progress, as after an abort
+        EXPECT_EQ(fileCalls().unlinks, 2);  // the run still went to the end
+    }
+}
+
+TEST_F(TransferRunTest, FailedLastCloseIsReportedBesideItsRate)
+{
+    FileLayerScope layer(true);
+    view.fields = {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1024"), QStringLiteral("1")};
+    view.read = false;
+    fileCalls().beforeClose = [] { return EIO; };
     run.start();
-    EXPECT_EQ(view.panels[0], QStringLiteral("FERDIG."));
-    EXPECT_EQ(st.IoStatus, 112);
+    EXPECT_EQ(st.IoStatus, 29);
     EXPECT_TRUE(view.ioFailed);
-    EXPECT_EQ(view.logLines.last(), QStringLiteral("Feil nr.112, 112"));
+    EXPECT_EQ(view.panels[0], QStringLiteral("FERDIG."));
+    EXPECT_TRUE(view.panels[3].endsWith(QStringLiteral(" KB sec")));
+    EXPECT_EQ(st.LastRate, 0);  // 1 KB in 20 s
+    EXPECT_EQ(view.logLines.size(), 3);  // the result line and the two error lines
 }
 
 TEST_F(TransferRunTest, ByteCountsGrowPerBlockWhileShown)

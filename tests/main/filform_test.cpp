@@ -287,11 +287,16 @@ TEST_F(FilFormTest, FullDiskAndReadOnlyFolderShowTheirCodes)
         useFolder(mountPoint.path());
         setFields(c.files, c.blocks, "1024", "1");
         form->engine().LastTestId = kTestSingleRun;
+        form->engine().LastRate = 4242;
         form->SpeedButton10Click();
         EXPECT_EQ(form->engine().IoStatus, c.code) << c.options;
         EXPECT_EQ(form->FeilCombo->currentText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status: (siste feil nr.%1)").arg(c.code));
+        // Blocks that never reached the disk give no rate: none is shown, logged or kept.
+        EXPECT_EQ(form->engine().LastRate, 4242) << c.options;
+        EXPECT_FALSE(form->StatusPanels[3]->text().contains(QStringLiteral("KB sec"))) << c.options;
         const QStringList lines = logLines();
-        ASSERT_GE(lines.size(), 2) << c.options;
+        ASSERT_EQ(lines.size(), 2) << c.options;
         EXPECT_TRUE(lines[lines.size() - 2].contains(QStringLiteral(" FEIL på ")));
         EXPECT_EQ(lines.last(), QStringLiteral("Feil nr.%1, %2").arg(c.code).arg(QString::fromUtf8(c.text)));
     }
@@ -307,32 +312,6 @@ TEST_F(FilFormTest, FolderWithoutWriteAccess)
     form->SpeedButton10Click();
     EXPECT_EQ(form->FeilCombo->currentText(), QStringLiteral("IKKE TILGANG TIL"));
     EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("IKKE TILGANG TIL")));
-}
-
-TEST_F(FilFormTest, SecondStartDuringARunIsIgnoredAndCloseWaitsForTheRun)
-{
-    FileLayerScope layer(true);
-    useFolder(dir.path());
-    setFields("2", "1", "512", "2");
-    form->engine().LastTestId = kTestSingleRun;
-    form->show();
-    bool tried = false;
-    fileCalls().beforeOpen = [&](const std::string&, bool) {
-        if (!tried) {
-            tried = true;
-            form->SpeedButton10Click();  // a second "TEST" while the first runs
-            form->OptimalKnappClick();
-            form->close();               // and the window closed meanwhile
-            EXPECT_TRUE(form->isVisible());
-        }
-        return 0;
-    };
-    form->SpeedButton10Click();
-    // One run only: 2 files in round 1, then the abort that closing asked for.
-    EXPECT_EQ(fileCalls().creates, 1);
-    EXPECT_TRUE(form->engine().AbortRequested);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(FilFormTest, TestRepeatsTheLastKindOfTest)

@@ -23,6 +23,9 @@ struct FileCalls {
     std::function<int(const std::string& path, bool create)> beforeOpen;
     // A non-zero return fails the write with that errno.
     std::function<int()> beforeWrite;
+    // A non-zero return fails the read, or the close, with that errno.
+    std::function<int()> beforeRead;
+    std::function<int()> beforeClose;
     bool nullData = false;  // writes and reads move nothing, files are not touched
 };
 

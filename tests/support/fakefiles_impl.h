@@ -34,6 +34,12 @@ int countingOpen(const char* p, int flags, mode_t mode)
 ssize_t countingRead(int fd, void* b, size_t n)
 {
     ++fileCalls().reads;
+    if (fileCalls().beforeRead) {
+        if (const int err = fileCalls().beforeRead()) {
+            errno = err;
+            return -1;
+        }
+    }
     return fileCalls().nullData ? static_cast<ssize_t>(n) : platform::systemFileOps().read(fd, b, n);
 }
 
@@ -53,6 +59,14 @@ ssize_t countingWrite(int fd, const void* b, size_t n)
 int countingClose(int fd)
 {
     ++fileCalls().closes;
+    if (fileCalls().beforeClose) {
+        if (const int err = fileCalls().beforeClose()) {
+            if (!fileCalls().nullData)
+                platform::systemFileOps().close(fd);
+            errno = err;
+            return -1;
+        }
+    }
     return fileCalls().nullData ? 0 : platform::systemFileOps().close(fd);
 }
 

@@ -1,0 +1,330 @@
+// The window while a test runs: the file steps of a run go on while the
+// window paints, answers and takes "Avbryt", a close or a termination
+// signal; every test handler leaves its final text painted.
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "benchmarks/searchtab.h"
+#include "common/hs_reg.h"
+#include "log/logtab.h"
+#include "main/filform.h"
+#include "main/shape.h"
+#include "platform/quitsignals.h"
+#include "support/fakefiles.h"
+#include "support/testsupport.h"
+
+using testsupport::ClockScope;
+using testsupport::FakeClock;
+using testsupport::FileLayerScope;
+using testsupport::fileCalls;
+
+namespace {
+
+QString scratchBase()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lynXXXXXX") : QString();
+}
+
+// Holds a run's worker inside one file operation (a step on a share that
+// has stalled) until the test lets it go. `whileHeld` runs on the window's
+// thread as soon as the worker is held, with the window's event loop
+// running around it.
+class StepGate {
+public:
+    // The hook for the file layer: holds the `n`th call (1-based), lets the others pass.
+    std::function<int()> holdCall(int n)
+    {
+        return [this, n] {
+            if (++calls_ == n) {
+                held_ = true;
+                for (int i = 0; i < 20000 && !released_; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return 0;
+        };
+    }
+    void whileHeld(QObject* context, std::function<void()> fn)
+    {
+        auto* poll = new QTimer(context);
+        QObject::connect(poll, &QTimer::timeout, context, [this, poll, fn = std::move(fn)] {
+            if (!held_)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            fn();
+            released_ = true;
+        });
+        poll->start(2);
+    }
+    bool wasHeld() const { return held_; }
+
+private:
+    std::atomic<int> calls_{0};
+    std::atomic<bool> held_{false};
+    std::atomic<bool> released_{false};
+};
+
+// Processes events until `cond` holds or `ms` have passed.
+bool waitFor(const std::function<bool()>& cond, int ms = 2000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return cond();
+}
+
+// The longest gap between the ticks of a 10 ms timer over `ms`: how long
+// the window can take to answer anything.
+qint64 longestGap(int ms)
+{
+    QElapsedTimer total, since;
+    total.start();
+    since.start();
+    qint64 worst = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { worst = std::max(worst, since.restart()); });
+    tick.start(10);
+    while (total.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return std::max(worst, since.elapsed());
+}
+
+class LiveRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetSettingsForTests();
+        testsupport::messages().clear();
+        form = std::make_unique<TFilForm>();
+        clock.stepPerRead = 20.0;
+        form->show();  // first: showing brings back the remembered target controls
+        form->Kildevalg->setCurrentIndex(0);
+        form->eBane->setEditText(dir.path());
+        form->engine().LastTestId = kTestSingleRun;
+    }
+    void setFields(const char* files, const char* blocks, const char* bytes, const char* rounds)
+    {
+        form->eAntFiler->setText(QLatin1String(files));
+        form->eAntBlokk->setText(QLatin1String(blocks));
+        form->eBlokk->setText(QLatin1String(bytes));
+        form->eRepeat->setText(QLatin1String(rounds));
+    }
+    QString shown(int panel) const { return form->StatusPanels[static_cast<std::size_t>(panel)]->text(); }
+    QStringList logLines() const { return form->LoggMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+    QTemporaryDir dir{scratchBase()};
+    FakeClock clock;
+    ClockScope clockScope{clock};
+    std::unique_ptr<TFilForm> form;
+    StepGate gate;
+};
+
+TEST_F(LiveRunTest, LongStepShowsItsTextAndTheWindowAnswers)
+{
+    FileLayerScope layer(true);
+    setFields("2", "1", "512", "1");
+    fileCalls().beforeWrite = gate.holdCall(2);  // the write of file 2
+    QString during;
+    qint64 gap = -1;
+    bool tabChanged = false;
+    QString spoken;
+    gate.whileHeld(form.get(), [&] {
+        waitFor([&] { return shown(3) == QStringLiteral("Skriver til fil 2 av 2[512]"); });
+        during = shown(3);
+        // A click on a tab and an accessibility query are answered at once.
+        QTest::mouseClick(form->PageControl->tabBar(), Qt::LeftButton, {},
+                          form->PageControl->tabBar()->tabRect(form->PageControl->indexOf(form->TabSheet7)).center());
+        tabChanged = form->PageControl->currentWidget() == form->TabSheet7;
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(form->StatusPanels[3]))
+            spoken = a->text(QAccessible::Name);
+        gap = longestGap(300);
+    });
+    form->SpeedButton10Click();
+    ASSERT_TRUE(gate.wasHeld());
+    EXPECT_EQ(during, QStringLiteral("Skriver til fil 2 av 2[512]"));
+    EXPECT_EQ(spoken, during);
+    EXPECT_TRUE(tabChanged);
+    EXPECT_GE(gap, 0);
+    EXPECT_LT(gap, 100);
+    // The run then went to its end as usual.
+    EXPECT_EQ(shown(0), QStringLiteral("FERDIG."));
+    EXPECT_TRUE(shown(3).startsWith(QStringLiteral("2 KB overført, "))) << shown(3).toStdString();
+    EXPECT_EQ(fileCalls().unlinks, 2);
+}
+
+TEST_F(LiveRunTest, AvbrytDuringALongStepIsTakenAtOnceAndStopsAfterTheStep)
+{
+    FileLayerScope layer(true);
+    setFields("2", "1", "512", "3");
+    form->engine().LastRate = 4321;
+    fileCalls().beforeWrite = gate.holdCall(1);
+    bool acknowledged = false;
+    gate.whileHeld(form.get(), [&] {
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        acknowledged = form->engine().AbortRequested;
+    });
+    form->SpeedButton10Click();
+    EXPECT_TRUE(acknowledged);
+    // The write of file 1 was finished, nothing after it was done.
+    EXPECT_EQ(fileCalls().writes, 1);
+    EXPECT_EQ(fileCalls().closes, 0);
+    EXPECT_EQ(shown(0), QStringLiteral("Runde nr. 1"));
+    EXPECT_EQ(shown(3), QStringLiteral("Skriver til fil 1 av 2[512]"));
+    EXPECT_EQ(form->engine().LastRate, 4321);
+    EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status:"));
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+TEST_F(LiveRunTest, SecondStartDuringALongStepIsIgnoredAndACloseWaitsForTheRun)
+{
+    FileLayerScope layer(true);
+    setFields("2", "1", "512", "2");
+    fileCalls().beforeWrite = gate.holdCall(1);
+    bool visibleAfterClose = false;
+    gate.whileHeld(form.get(), [&] {
+        QTest::mouseClick(form->SpeedButton10, Qt::LeftButton);  // a second "TEST"
+        QTest::mouseClick(form->OptimalKnapp, Qt::LeftButton);
+        form->close();
+        visibleAfterClose = form->isVisible();
+    });
+    int finished = 0;
+    QObject::connect(form.get(), &TFilForm::testFinished, [&] { ++finished; });
+    form->SpeedButton10Click();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_EQ(fileCalls().creates, 2);  // round 1 only: the close aborted the run
+    EXPECT_EQ(fileCalls().writes, 1);
+    EXPECT_TRUE(waitFor([&] { return !form->isVisible(); }));
+}
+
+TEST_F(LiveRunTest, TerminationSignalDuringALongStepClosesTheWindowAfterTheStep)
+{
+    FileLayerScope layer(true);
+    setFields("1", "1", "512", "1");
+    platform::quitOnTerminationSignals([this] {
+        platform::closeModalDialogs();
+        form->close();
+    });
+    fileCalls().beforeWrite = gate.holdCall(1);
+    bool abortSeen = false;
+    gate.whileHeld(form.get(), [&] {
+        ::raise(SIGTERM);
+        waitFor([&] { return form->engine().AbortRequested.load(); });
+        abortSeen = form->engine().AbortRequested;
+    });
+    form->SpeedButton10Click();
+    platform::quitOnTerminationSignals({});
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_TRUE(abortSeen);
+    EXPECT_EQ(fileCalls().closes, 0);
+    EXPECT_TRUE(waitFor([&] { return !form->isVisible(); }));
+}
+
+TEST_F(LiveRunTest, TerminationSignalWhileAPrintDialogIsUpClosesDialogAndWindow)
+{
+    // A real modal dialog of the log tab's print, with its own event loop.
+    platform::quitOnTerminationSignals([this] {
+        platform::closeModalDialogs();
+        form->close();
+    });
+    QTimer::singleShot(100, [] { ::raise(SIGTERM); });
+    QElapsedTimer t;
+    t.start();
+    form->logTab->BitBtn4Click();
+    const qint64 ms = t.elapsed();
+    platform::quitOnTerminationSignals({});
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_LT(ms, 5000);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_TRUE(waitFor([&] { return !form->isVisible(); }));
+}
+
+TEST_F(LiveRunTest, ReadBackAndByteCountsChangedDuringARunTakeEffectWhereTheyAreLookedAt)
+{
+    FileLayerScope layer(true);
+    // Read-back unchecked during the write phase of round 1: that round's
+    // read-back phases, which begin after it, are left out, and the result
+    // counts one direction only.
+    setFields("1", "4", "1024", "2");
+    form->OkLes->setChecked(true);
+    fileCalls().beforeWrite = gate.holdCall(2);
+    gate.whileHeld(form.get(), [&] { form->OkLes->setChecked(false); });
+    form->SpeedButton10Click();
+    EXPECT_EQ(fileCalls().opens, 0);
+    EXPECT_EQ(fileCalls().reads, 0);
+    EXPECT_TRUE(shown(3).startsWith(QStringLiteral("8 KB overført, "))) << shown(3).toStdString();
+
+    // "Vis all skriving og lesing" checked while block 2 is written: it is
+    // looked at after every block, so blocks 2, 3 and 4 are counted.
+    StepGate second;
+    fileCalls() = testsupport::FileCalls{};
+    fileCalls().nullData = true;
+    setFields("1", "4", "1024", "1");
+    form->engine().WriteByteCount = 0;
+    fileCalls().beforeWrite = second.holdCall(2);
+    second.whileHeld(form.get(), [&] { form->VisBytes->setChecked(true); });
+    form->SpeedButton10Click();
+    EXPECT_EQ(form->engine().WriteByteCount, 3 * 1024);
+    EXPECT_EQ(shown(1), QStringLiteral("3072"));
+}
+
+TEST_F(LiveRunTest, FailedWritesShowTheErrorAndNoRateOnTheWindow)
+{
+    FileLayerScope layer(true);
+    setFields("1", "4", "1024", "1");
+    form->engine().LastRate = 555;
+    const int barBefore = form->Bar->width();
+    fileCalls().beforeWrite = [] { return ENOSPC; };
+    form->SpeedButton10Click();
+    EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status: (siste feil nr.112)"));
+    EXPECT_EQ(form->PageControl->currentWidget(), form->StatusSide);
+    EXPECT_EQ(form->engine().LastRate, 555);
+    EXPECT_EQ(form->Bar->width(), barBefore);
+    EXPECT_FALSE(shown(3).contains(QStringLiteral("KB sec")));
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" FEIL på ")));
+    EXPECT_EQ(lines[1], QStringLiteral("Feil nr.112, 112"));
+}
+
+TEST_F(LiveRunTest, FinalTextsOfSearchAndSweepArePaintedWhenTheHandlerReturns)
+{
+    // A small tree for the search walk.
+    for (int i = 0; i < 5; ++i)
+        QDir(dir.path()).mkpath(QStringLiteral("d%1/e").arg(i));
+    form->eBaneChange();
+    form->searchTab->STOP->setChecked(false);
+    QTest::mouseClick(form->searchTab->BitBtn2, Qt::LeftButton);
+    ASSERT_EQ(form->engine().TestTarget, dir.path());
+    EXPECT_TRUE(shown(3).startsWith(QStringLiteral("Forbrukt tid: "))) << shown(3).toStdString();
+    EXPECT_TRUE(shown(3).contains(QStringLiteral("Antall filer og mapper: ")));
+    EXPECT_TRUE(shown(3).endsWith(QStringLiteral(" ms")));
+
+    FileLayerScope layer(true);
+    QTest::mouseClick(form->OptimalKnapp, Qt::LeftButton);
+    EXPECT_TRUE(shown(3).contains(QStringLiteral("   snitt:"))) << shown(3).toStdString();
+    EXPECT_EQ(shown(3), form->panelText(3));
+}
+
+}  // namespace
