@@ -46,11 +46,14 @@ double bareLoop(const QString& folder, const Config& c)
     for (int i = 1; i <= c.files; ++i)
         names.push_back(QFile::encodeName(folder + "/FIL" + QString::number(i)).toStdString());
     std::vector<int> fds(names.size(), -1);
+    // The same open as the program's: never through a link, only onto a
+    // regular file, never waiting on a special file.
+    const auto open = platform::systemFileOps().open;
     const auto t0 = std::chrono::steady_clock::now();
     // The program's order: each phase runs over all files before the next.
     for (int r = 0; r < c.rounds; ++r) {
         for (std::size_t i = 0; i < names.size(); ++i)
-            fds[i] = ::open(names[i].c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            fds[i] = open(names[i].c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
         for (int fd : fds)
             for (int b = 0; b < c.blocks; ++b)
                 if (::write(fd, buf.data(), static_cast<size_t>(c.bytes)) < 0)
@@ -58,7 +61,7 @@ double bareLoop(const QString& folder, const Config& c)
         for (int fd : fds)
             ::close(fd);
         for (std::size_t i = 0; i < names.size(); ++i)
-            fds[i] = ::open(names[i].c_str(), O_RDWR | O_CLOEXEC);
+            fds[i] = open(names[i].c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
         for (int fd : fds)
             for (int b = 0; b < c.blocks; ++b)
                 if (::read(fd, buf.data(), static_cast<size_t>(c.bytes)) < 0)
