@@ -7,7 +7,7 @@ LYN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libgl-dev
   libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
-  fonts-liberation2 xvfb xauth
+  fonts-liberation2 xvfb xauth openbox xdotool x11-utils
   desktop-file-utils appstream dpkg-dev file
   python3-pyatspi at-spi2-core dbus dbus-x11
   locales

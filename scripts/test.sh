@@ -12,6 +12,8 @@ cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 # The real program driven from outside over the accessibility bus.
 tests/a11y/run_atspi_check.sh build/Lynmaler
+# The window comes back where it was under a real window manager.
+scripts/placement-check.sh build/Lynmaler
 if [ -x scripts/validate-install.sh ]; then
   scripts/validate-install.sh build
 fi
