@@ -10,6 +10,7 @@
 
 #include "common/safefile.h"
 #include "common/textfil.h"
+#include "common/textfile.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void openDocument(const QString& path)
     const int code = common::readFile(path, bytes);
     // A missing file starts empty; one that is there but cannot be read is
     // left as it is for the whole run.
-    s.writeBack = code == 0 || code == 2 || code == 3;
+    s.writeBack = code == 0 || common::isMissingFile(code);
     if (!s.writeBack)
         LogLine(QStringLiteral("ADVARSEL: kan ikke lese ") + path + QStringLiteral("  (") + QString::number(code) +
                 QStringLiteral("), filen blir ikke endret"));

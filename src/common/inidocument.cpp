@@ -1,10 +1,5 @@
 #include "common/inidocument.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
-#include "platform/codepage.h"
-
 namespace {
 
 // Blanks and control characters off both ends.
@@ -38,41 +33,25 @@ QString oneLine(QString s)
 void IniDocument::clear()
 {
     sections_.clear();
-    encoding_ = Encoding::Ansi;
+    encoding_ = common::TextEncoding::Ansi;
 }
 
 void IniDocument::parse(const QByteArray& bytes)
 {
     clear();
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        encoding_ = Encoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        encoding_ = Encoding::Utf16LeBom;
-        QStringDecoder d(QStringConverter::Utf16LE);
-        text = d(QByteArrayView(bytes).sliced(2));
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        encoding_ = Encoding::Utf16BeBom;
-        QStringDecoder d(QStringConverter::Utf16BE);
-        text = d(QByteArrayView(bytes).sliced(2));
-    } else {
-        text = platform::fromAnsi(bytes);
-    }
+    common::DecodedText decoded = common::decodeText(bytes);
+    encoding_ = decoded.encoding;
+    // A UTF-16 file cut short after an odd byte: that lone byte is dropped
+    // rather than read as a replacement character, so that writing the file
+    // back does not add a character nobody typed.
+    const bool utf16 =
+        encoding_ == common::TextEncoding::Utf16LE || encoding_ == common::TextEncoding::Utf16BE;
+    if (utf16 && bytes.size() % 2 != 0 && decoded.text.endsWith(QChar::ReplacementCharacter))
+        decoded.text.chop(1);
 
     qsizetype current = -1;  // index of the section being read
-    qsizetype pos = 0;
-    const qsizetype n = text.size();
-    while (pos < n) {
-        qsizetype end = pos;
-        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
-            ++end;
-        const QString line = trimmedLow(QStringView(text).mid(pos, end - pos));
-        if (end + 1 < n && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n'))
-            pos = end + 2;
-        else
-            pos = end + 1;
-
+    for (const QString& raw : common::splitLines(decoded.text)) {
+        const QString line = trimmedLow(raw);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -105,21 +84,7 @@ QByteArray IniDocument::serialize() const
         }
         text += QLatin1String("\r\n");
     }
-    switch (encoding_) {
-    case Encoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case Encoding::Utf16LeBom: {
-        QStringEncoder e(QStringConverter::Utf16LE);
-        return QByteArray("\xFF\xFE") + QByteArray(e(text));
-    }
-    case Encoding::Utf16BeBom: {
-        QStringEncoder e(QStringConverter::Utf16BE);
-        return QByteArray("\xFE\xFF") + QByteArray(e(text));
-    }
-    case Encoding::Ansi:
-        break;
-    }
-    return platform::toAnsi(text);
+    return common::encodeText(text, encoding_);
 }
 
 QString IniDocument::read(const QString& section, const QString& key, bool* found) const

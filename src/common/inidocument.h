@@ -5,9 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include "common/textfile.h"
+
 class IniDocument {
 public:
-    enum class Encoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
 
     struct Entry {
         QString key;     // empty for a line without "="
@@ -30,9 +31,9 @@ public:
     void write(const QString& section, const QString& key, const QString& value);
 
     const QList<Section>& sections() const { return sections_; }
-    Encoding encoding() const { return encoding_; }
+    common::TextEncoding encoding() const { return encoding_; }
 
 private:
     QList<Section> sections_;
-    Encoding encoding_ = Encoding::Ansi;
+    common::TextEncoding encoding_ = common::TextEncoding::Ansi;
 };

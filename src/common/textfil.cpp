@@ -3,9 +3,8 @@
 #include <QFileInfo>
 
 #include "common/hs_reg.h"
-#include "common/safefile.h"
+#include "common/textfile.h"
 #include "platform/clock.h"
-#include "platform/codepage.h"
 #include "platform/environment.h"
 #include "platform/messages.h"
 #include "platform/regional.h"
@@ -15,36 +14,6 @@ namespace {
 QString stamped(const QString& text)
 {
     return platform::dateTimeText(platform::clock().now()) + QLatin1Char(' ') + text;
-}
-
-// Lines of an 8-bit text file; CR LF, LF and CR all end a line, and a
-// final line ending does not make an empty last line.
-QStringList splitLines(const QString& text)
-{
-    QStringList out;
-    qsizetype pos = 0;
-    const qsizetype n = text.size();
-    while (pos < n) {
-        qsizetype end = pos;
-        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
-            ++end;
-        out << text.mid(pos, end - pos);
-        if (end + 1 < n && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n'))
-            pos = end + 2;
-        else
-            pos = end + 1;
-    }
-    return out;
-}
-
-QByteArray fileBytes(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& l : lines) {
-        out += platform::toAnsi(l);
-        out += "\r\n";
-    }
-    return out;
 }
 
 }  // namespace
@@ -88,7 +57,7 @@ void ClearLog()
     const QString entry = stamped(QStringLiteral("LOGGFIL TØMT (TextFile.ClearLog)."));
     log.lines.clear();
     log.lines << entry;
-    const int code = common::replaceFile(log.ProgramLogPath, fileBytes(log.lines));
+    const int code = WriteLogFile(log.ProgramLogPath);
     if (code != 0)
         platform::showMessage(QStringLiteral("Feil under oppretting av ny fil: ") + log.ProgramLogPath +
                                   QStringLiteral("  (") + QString::number(code) + QLatin1Char(')'),
@@ -99,11 +68,13 @@ void ClearLog()
 void LoadLog()
 {
     ProgramLog& log = programLog();
-    QByteArray bytes;
-    const int code = common::readFile(log.ProgramLogPath, bytes);
-    log.writeBack = code == 0 || code == 2 || code == 3;
+    // The program writes its log as 8-bit text only, so the file's first
+    // bytes never decide its encoding.
+    common::TextLines file;
+    const int code = common::readTextFile(log.ProgramLogPath, file, common::Links::Refuse, common::Marks::Ignore);
+    log.writeBack = code == 0 || common::isMissingFile(code);
     if (code == 0)
-        log.lines = splitLines(platform::fromAnsi(bytes));
+        log.lines = file.lines;
     else if (!log.writeBack)
         LogLine(QStringLiteral("ADVARSEL: kan ikke lese ") + log.ProgramLogPath + QStringLiteral("  (") +
                 QString::number(code) + QStringLiteral("), filen blir ikke endret"));
@@ -115,7 +86,12 @@ void SaveLog()
     if (log.ProgramLogPath.isEmpty() || !log.writeBack)
         return;
     // Nothing to tell anyone if this fails: the log is the last thing written.
-    common::replaceFile(log.ProgramLogPath, fileBytes(log.lines));
+    WriteLogFile(log.ProgramLogPath);
+}
+
+int WriteLogFile(const QString& path)
+{
+    return common::writeTextFile(path, programLog().lines, common::TextEncoding::Ansi);
 }
 
 QString ProgramLogPath() { return programLog().ProgramLogPath; }

@@ -32,6 +32,9 @@ void ClearLog();
 void LoadLog();
 // Writes all lines to the log file, replacing it.
 void SaveLog();
+// Writes all lines to `path` as the log file holds them: 8-bit text, CR LF
+// after each line. Returns 0 or a DOS result code (common::replaceFile).
+int WriteLogFile(const QString& path);
 
 QString ProgramLogPath();
 bool LogEnabled();

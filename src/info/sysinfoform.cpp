@@ -17,11 +17,9 @@
 #include <algorithm>
 
 #include "common/hs_reg.h"
-#include "common/safefile.h"
 #include "common/textfil.h"
 #include "info/updater.h"
 #include "log/utskrift.h"
-#include "platform/codepage.h"
 #include "platform/environment.h"
 #include "platform/fonts.h"
 #include "platform/jpegdecode.h"
@@ -488,16 +486,12 @@ void TSysInfoForm::nb_filClick() { platform::ShellOpen(QStringLiteral("notepad.e
 
 void TSysInfoForm::BitBtn2Click()
 {
-    // The log as SaveLog writes it: every line in the 8-bit code page, CR LF.
+    // The log is written to its file first, so that the file shown holds
+    // this run's lines.
     const QString path = ProgramLogPath();
     if (path.isEmpty())
         return;
-    QByteArray bytes;
-    for (const QString& line : programLog().lines) {
-        bytes += platform::toAnsi(line);
-        bytes += "\r\n";
-    }
-    const int code = common::replaceFile(path, bytes);
+    const int code = WriteLogFile(path);
     if (code != 0) {
         platform::showMessage(QStringLiteral("Kan ikke skrive filen «%1» (feilkode %2).").arg(path).arg(code), {}, this);
         return;

@@ -7,6 +7,7 @@
 #include "common/inidocument.h"
 #include "common/safefile.h"
 #include "common/textfil.h"
+#include "common/textfile.h"
 #include "platform/environment.h"
 #include "platform/messages.h"
 #include "platform/shellopen.h"
@@ -47,7 +48,7 @@ bool CreateDesktopShortcut()
     IniDocument doc;
     QByteArray old;
     const int read = common::readFile(path, old);
-    if (read != 0 && read != 2 && read != 3) {
+    if (read != 0 && !common::isMissingFile(read)) {
         // Something is there that is not a shortcut file this program may
         // rewrite (a link, a folder, a pipe, a file far too large): left alone.
         platform::showMessage(QStringLiteral("Kan ikke lage snarveien «%1» på skrivebordet (feilkode %2).").arg(path).arg(read));

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/safefile.h"
+#include "common/textfile.h"
 #include "engine/mainhost.h"
 #include "log/printerrors.h"
 #include "platform/messages.h"
@@ -165,8 +166,10 @@ void LogTab::setLines(const QStringList& lines)
 
 bool LogTab::loadFile(const QString& path)
 {
-    QByteArray bytes;
-    const int code = logfile::readFile(path, bytes);
+    // The user picked the file: a link to it is gone through, but only a
+    // regular file is read, and never one past the read limit.
+    common::TextLines file;
+    const int code = common::readTextFile(path, file, common::Links::Follow);
     if (code != 0) {
         const QString text = code == common::kFileTooLarge
                                  ? common::tooLargeText(path) + QStringLiteral(" Loggen er ikke endret.")
@@ -176,15 +179,16 @@ bool LogTab::loadFile(const QString& path)
         platform::showMessage(text, {}, window());
         return false;
     }
-    const logfile::DecodedText decoded = logfile::decode(bytes);
-    setLines(decoded.lines);
-    encoding_ = decoded.encoding;
+    setLines(file.lines);
+    encoding_ = file.encoding;
     return true;
 }
 
 bool LogTab::saveFile(const QString& path)
 {
-    const int code = logfile::writeFile(path, logfile::encode(lines(), encoding_));
+    // Replaced through a temporary file, so a failure leaves the old file
+    // whole; a link the user picked stays a link to the file written.
+    const int code = common::writeTextFile(path, lines(), encoding_, common::Links::Follow);
     if (code != 0) {
         platform::showMessage(
             QStringLiteral("Kan ikke lagre loggen i filen «%1» (feilkode %2).").arg(path).arg(code), {}, window());

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "log/logfile.h"
+#include "common/textfile.h"
 
 class QDialog;
 class QFileDialog;
@@ -40,7 +40,7 @@ public:
     // is full.
     bool printLog(QPaintDevice& device);
 
-    logfile::TextEncoding encoding() const { return encoding_; }
+    common::TextEncoding encoding() const { return encoding_; }
 
     // Runs a dialog modally; tests replace it to answer without a user.
     using DialogRunner = std::function<int(QDialog&)>;
@@ -64,6 +64,6 @@ public slots:
 
 private:
     std::unique_ptr<QPrinter> printer_;
-    logfile::TextEncoding encoding_ = logfile::TextEncoding::Ansi;
+    common::TextEncoding encoding_ = common::TextEncoding::Ansi;
     DialogRunner runDialog_;
 };

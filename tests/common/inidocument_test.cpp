@@ -40,6 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"utf8_bom_kept", "\xEF\xBB\xBF[A]\nnavn=Bj\xC3\xB8rn\n",
                 "\xEF\xBB\xBF[A]\r\nnavn=Bj\xC3\xB8rn\r\n\r\n"},
         IniCase{"utf16le_bom_kept", QByteArray("\xFF\xFE[\0A\0]\0\n\0k\0=\0v\0", 16),
+                QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0\r\0\n\0", 26)},
+        IniCase{"utf16be_bom_kept", QByteArray("\xFE\xFF\0[\0A\0]\0\n\0k\0=\0\xF8", 16),
+                QByteArray("\xFE\xFF\0[\0A\0]\0\r\0\n\0k\0=\0\xF8\0\r\0\n\0\r\0\n", 26)},
+        // A lone byte at the end of a UTF-16 file is dropped, not kept as a
+        // replacement character in the last value.
+        IniCase{"utf16_odd_last_byte_dropped", QByteArray("\xFF\xFE[\0A\0]\0\n\0k\0=\0v\0\x01", 17),
                 QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0\r\0\n\0", 26)}),
     [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
 

@@ -17,7 +17,7 @@
 #include "platform/codepage.h"
 #include "support/testsupport.h"
 
-using logfile::TextEncoding;
+using common::TextEncoding;
 
 namespace {
 
