@@ -7,6 +7,7 @@
 #   share/icons/hicolor/48x48/apps/no.norvalde.Lynmaler.png
 #   share/icons/hicolor/scalable/apps/no.norvalde.Lynmaler.svg
 #   share/metainfo/no.norvalde.Lynmaler.metainfo.xml
+#   share/doc/lynmaler/README.md, LICENSE
 # cpack -G DEB builds the package "lynmaler" from the same rules.
 
 include(GNUInstallDirs)
@@ -28,11 +29,14 @@ install(FILES ${_lyn_src}/resources/icons/lynmaler.svg
         RENAME ${LYN_APP_ID}.svg)
 install(FILES ${_lyn_src}/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lynmaler OPTIONAL)
+install(FILES ${_lyn_src}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lynmaler)
 
 # Debian package
 set(CPACK_PACKAGE_NAME lynmaler)
 set(CPACK_PACKAGE_VENDOR "Norvalde")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${_lyn_src}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "Norvalde <support@norvalde.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Test av overføringshastighet for nettverksdisker (storage throughput tester)")

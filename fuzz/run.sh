@@ -1,16 +1,14 @@
 #!/bin/sh
-# Builds the INI reader fuzzer with clang and libFuzzer and runs it.
+# Builds the INI reader fuzzer (fuzz/CMakeLists.txt, clang and libFuzzer)
+# and runs it.
 #   fuzz/run.sh [seconds]   (default 180)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-out=${FUZZ_OUT:-$root/build-fuzz}
+out=${FUZZ_OUT:-$(dirname "$here")/build-fuzz}
 secs=${1:-180}
+cmake -S "$here" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="${CXX_FUZZ:-clang++}"
+cmake --build "$out" --target ini_fuzz
 mkdir -p "$out/corpus"
-flags=$(pkg-config --cflags --libs Qt6Core)
-clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
-    -I"$root/src" "$here/ini_fuzz.cpp" "$root/src/common/inidocument.cpp" \
-    "$root/src/platform/codepage.cpp" $flags -o "$out/ini_fuzz"
 # A few starting inputs so the fuzzer begins from real files.
 printf '[STANDARD]\r\nLogToFile=1\r\n; c\r\n' > "$out/corpus/start1"
 printf '\357\273\277[A]\nk = v\n[a]\nk=2\n' > "$out/corpus/start2"

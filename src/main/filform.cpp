@@ -27,6 +27,7 @@
 #include "info/sysinfoform.h"
 #include "info/updater.h"
 #include "log/logtab.h"
+#include "lynversion.h"
 #include "main/shape.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -75,7 +76,7 @@ TFilForm::TFilForm(QWidget* parent)
       sweeps_(std::make_unique<Sweeps>(state_, *this))
 {
     setObjectName(QStringLiteral("FilForm"));
-    setWindowTitle(QStringLiteral("Lynmaler 3.11"));
+    setWindowTitle(QStringLiteral("Lynmaler " LYN_VERSION));
     platform::installFontSubstitutes();
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(12);

@@ -17,14 +17,9 @@ using testsupport::ClockScope;
 using testsupport::FakeClock;
 using testsupport::FileLayerScope;
 using testsupport::fileCalls;
+using testsupport::scratchBase;
 
 namespace {
-
-// A temporary folder on tmpfs when there is one, so runs stay quick.
-QString scratchBase()
-{
-    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lynXXXXXX") : QString();
-}
 
 class TransferRunTest : public ::testing::Test {
 protected:

@@ -25,13 +25,9 @@ using testsupport::ClockScope;
 using testsupport::FakeClock;
 using testsupport::FileLayerScope;
 using testsupport::fileCalls;
+using testsupport::scratchBase;
 
 namespace {
-
-QString scratchBase()
-{
-    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lynXXXXXX") : QString();
-}
 
 class FilFormTest : public ::testing::Test {
 protected:

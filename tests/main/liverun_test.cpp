@@ -37,13 +37,9 @@ using testsupport::ClockScope;
 using testsupport::FakeClock;
 using testsupport::FileLayerScope;
 using testsupport::fileCalls;
+using testsupport::scratchBase;
 
 namespace {
-
-QString scratchBase()
-{
-    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lynXXXXXX") : QString();
-}
 
 // Holds a run's worker inside one file operation (a step on a share that
 // has stalled) until the test lets it go. `whileHeld` runs on the window's

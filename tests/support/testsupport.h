@@ -1,6 +1,8 @@
 #pragma once
 // Shared helpers for the tests: a fixed clock, a record of the message
-// boxes the program showed, a fake main window host.
+// boxes the program showed, a fake main window host, a place for scratch
+// folders.
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -39,6 +41,13 @@ public:
     explicit ClockScope(const platform::Clock& c) { platform::setClock(&c); }
     ~ClockScope() { platform::setClock(nullptr); }
 };
+
+// Template for a QTemporaryDir of the tests' target folders: on tmpfs when
+// there is one, so runs stay quick; otherwise the default temporary folder.
+inline QString scratchBase()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lynXXXXXX") : QString();
+}
 
 // Message boxes shown since the last clear: (caption, text).
 std::vector<std::pair<QString, QString>>& messages();

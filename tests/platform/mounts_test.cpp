@@ -1,0 +1,105 @@
+// The drive box's list of mounts, read from /proc/self/mountinfo lines.
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "platform/mounts.h"
+#include "support/testsupport.h"
+
+using platform::MountEntry;
+using platform::mountIndexFor;
+using platform::parseMounts;
+
+namespace {
+
+// What a box on a LAN shows: the root disk, the kernel's own trees, a CIFS
+// and an NFS share, a disk whose mount point has a blank in it, and a second
+// mount over the share (a bind or a remount).
+const char kMountinfo[] =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/lyn-root rw\n"
+    "23 22 0:21 / /proc rw,nosuid,nodev,noexec,relatime shared:12 - proc proc rw\n"
+    "24 22 0:22 / /sys rw,nosuid,nodev,noexec,relatime shared:2 - sysfs sysfs rw\n"
+    "25 24 0:23 / /sys/fs/cgroup rw,nosuid shared:4 - cgroup2 cgroup2 rw\n"
+    "26 22 0:5 / /dev rw,nosuid shared:8 - devtmpfs udev rw,size=8k\n"
+    "27 26 0:24 / /dev/pts rw,nosuid shared:9 - devpts devpts rw,gid=5\n"
+    "28 23 0:25 / /proc/sys/fs/binfmt_misc rw,relatime shared:13 - autofs systemd-1 rw\n"
+    "29 24 0:26 / /sys/kernel/mm/extra rw - tmpfs none rw\n"
+    "30 22 0:27 / /dev/shm rw,nosuid,nodev shared:10 - tmpfs tmpfs rw\n"
+    "31 22 0:28 / /mnt/nas rw,relatime shared:20 master:3 - cifs //nas/deling rw,vers=3.0\n"
+    "32 22 0:29 / /mnt/arkiv rw,relatime - nfs4 filer:/export/arkiv rw,vers=4.2\n"
+    "33 22 8:17 / /media/Mine\\040filer rw,relatime - ext4 /dev/lyn-usb rw\n"
+    "34 22 8:18 / /srv/a\\011b\\134c rw - xfs /dev/lyn\\040disk rw\n"
+    "35 31 0:28 / /mnt/nas rw,relatime - cifs //nas/deling rw\n"
+    "garbage without fields\n"
+    "36 22 0:30 / /mnt/kort rw\n"
+    "\n";
+
+struct Expected {
+    const char* mountPoint;
+    const char* fsType;
+    const char* label;
+};
+
+TEST(Mounts, ParseKeepsDisksAndSharesAndLeavesOutTheKernelsOwn)
+{
+    const QList<MountEntry> got = parseMounts(QString::fromUtf8(kMountinfo));
+    const Expected want[] = {
+        {"/", "ext4", "/dev/lyn-root"},
+        {"/dev/shm", "tmpfs", "tmpfs"},
+        {"/mnt/nas", "cifs", "//nas/deling"},
+        {"/mnt/arkiv", "nfs4", "filer:/export/arkiv"},
+        {"/media/Mine filer", "ext4", "/dev/lyn-usb"},
+        {"/srv/a\tb\\c", "xfs", "/dev/lyn disk"},
+    };
+    ASSERT_EQ(got.size(), std::size(want));
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(want[i].mountPoint);
+        EXPECT_EQ(got[i].mountPoint, QString::fromUtf8(want[i].mountPoint));
+        EXPECT_EQ(got[i].fsType, QString::fromUtf8(want[i].fsType));
+        EXPECT_EQ(got[i].label, QString::fromUtf8(want[i].label));
+    }
+    EXPECT_EQ(got[2].displayText(), "/mnt/nas  [//nas/deling]");
+    const MountEntry unlabelled{QStringLiteral("/mnt/x"), QStringLiteral("ext4"), {}};
+    EXPECT_EQ(unlabelled.displayText(), "/mnt/x");
+    EXPECT_TRUE(parseMounts({}).isEmpty());
+}
+
+TEST(Mounts, TheMountThatHoldsAFolderIsTheLongestWholeMountPoint)
+{
+    const QList<MountEntry> mounts = parseMounts(QString::fromUtf8(kMountinfo));
+    auto at = [&](const QString& path) {
+        const int i = mountIndexFor(mounts, path);
+        return i < 0 ? QStringLiteral("(none)") : mounts[i].mountPoint;
+    };
+    const struct {
+        const char* path;
+        const char* mount;
+    } cases[] = {
+        {"/mnt/nas/test/FIL1", "/mnt/nas"},
+        {"/mnt/nas", "/mnt/nas"},
+        {"/mnt/nas2/test", "/"},  // a longer name is not a folder below it
+        {"/mnt", "/"},
+        {"/", "/"},
+        {"/media/Mine filer/Lynmaler", "/media/Mine filer"},
+        {"/dev/shm/lyn", "/dev/shm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(at(QString::fromUtf8(c.path)), QString::fromUtf8(c.mount)) << c.path;
+
+    const QList<MountEntry> noRoot{
+        MountEntry{QStringLiteral("/mnt/nas"), QStringLiteral("cifs"), QStringLiteral("//nas/deling")}};
+    EXPECT_EQ(mountIndexFor(noRoot, "/home/ola"), -1);
+    EXPECT_EQ(mountIndexFor({}, "/"), -1);
+}
+
+TEST(Mounts, ThisSystemsListHoldsTheTemporaryFolder)
+{
+    const QList<MountEntry> mounts = platform::listMounts();
+    ASSERT_FALSE(mounts.isEmpty());
+    EXPECT_GE(mountIndexFor(mounts, QDir::tempPath()), 0);
+    for (const MountEntry& m : mounts)
+        EXPECT_FALSE(m.mountPoint.startsWith("/proc/") || m.mountPoint == "/proc") << m.mountPoint.toStdString();
+}
+
+}  // namespace
