@@ -10,33 +10,17 @@
 
 namespace {
 
-struct FakeIntervalView : IntervalView {
-    EngineState& st;
-    explicit FakeIntervalView(EngineState& s) : st(s) {}
-    int runs = 0, monitorShown = 0, paints = 0;
-    int32_t nextRate = 100;
-    QStringList log;
-    std::array<QString, 4> fields;
-    bool runIfIdle() override
-    {
-        if (st.busy)
-            return false;
-        ++runs;
-        st.LastRate = nextRate++;
-        return true;
-    }
-    void showMonitorTab() override { ++monitorShown; }
-    QString targetText() const override { return QStringLiteral("E:"); }
-    void appendLog(const QString& l) override { log << l; }
-    void setFieldText(ConfigField f, const QString& t) override { fields[static_cast<std::size_t>(f)] = t; }
-    void repaintGraph() override { ++paints; }
-};
-
 class IntervalTest : public ::testing::Test {
 protected:
-    EngineState st;
-    FakeIntervalView view{st};
-    IntervalTab tab{st, view, nullptr};
+    IntervalTest()
+    {
+        view.target = QStringLiteral("E:");
+        view.onRun = [this] { st.LastRate = nextRate++; };
+    }
+    testsupport::FakeHost view;
+    EngineState& st = view.st;
+    int32_t nextRate = 100;
+    IntervalTab tab{view, nullptr};
 };
 
 TEST_F(IntervalTest, LabelAndIntervalForEachUnit)
@@ -125,12 +109,12 @@ TEST_F(IntervalTest, TicksShiftAWindowOfThirtyTwoAndSkipWhileBusy)
     EXPECT_EQ(s[0], 101);  // the first tick's 100 dropped out
     EXPECT_EQ(s[31], 132);
     EXPECT_EQ(st.graph.SeriesLastIndex[1], 31);
-    EXPECT_EQ(view.paints, 33);
+    EXPECT_EQ(view.graphPaints, 33);
     st.busy = true;
     tab.FilTimerTimer();
     EXPECT_EQ(view.runs, 33);
     EXPECT_EQ(s[31], 132);
-    EXPECT_EQ(view.paints, 33);
+    EXPECT_EQ(view.graphPaints, 33);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers for the tests: a fixed clock, a record of the message
-// boxes the program showed, a fake main window host.
+// boxes the program showed, and (from fakehost.h) the fake main window host.
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
 #include "platform/clock.h"
+#include "support/fakehost.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -43,20 +43,5 @@ public:
 // Message boxes shown since the last clear: (caption, text).
 std::vector<std::pair<QString, QString>>& messages();
 void installMessageRecorder();
-
-class FakeHost : public MainHost {
-public:
-    EngineState st;
-    QString panels[4];
-    QStringList log;
-    int repaints = 0;
-    QWidget* window = nullptr;
-    EngineState& state() override { return st; }
-    void setStatusPanel(int p, const QString& t) override { panels[p] = t; }
-    QString statusPanel(int p) const override { return panels[p]; }
-    void repaintStatus() override { ++repaints; }
-    void appendLog(const QString& line) override { log << line; }
-    QWidget* mainWindow() override { return window; }
-};
 
 }  // namespace testsupport
