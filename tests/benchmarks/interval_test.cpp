@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "benchmarks/interval.h"
 #include "benchmarks/intervaltab.h"
 #include "support/testsupport.h"
 
@@ -115,6 +116,39 @@ TEST_F(IntervalTest, TicksShiftAWindowOfThirtyTwoAndSkipWhileBusy)
     EXPECT_EQ(view.runs, 33);
     EXPECT_EQ(s[31], 132);
     EXPECT_EQ(view.graphPaints, 33);
+}
+
+// The algorithm on its own, with no tab around it.
+TEST(Interval, TickRunsAsTheOneTestAndFillsTheCurrentSeries)
+{
+    testsupport::FakeHost host;
+    EngineState& st = host.st;
+    Interval interval(st, host);
+    bool busyDuringRun = false;
+    host.onRun = [&] {
+        busyDuringRun = st.busy;
+        st.LastRate = 4321;
+    };
+    st.graph.CurrentSeries = 3;
+    EXPECT_TRUE(interval.tick());
+    EXPECT_TRUE(busyDuringRun);
+    EXPECT_FALSE(st.busy);  // the next tick can run
+    EXPECT_EQ(st.graph.SeriesSamples[3].back(), 4321);
+    EXPECT_EQ(st.graph.SeriesLastIndex[3], 31);
+    EXPECT_EQ(host.graphPaints, 1);
+    EXPECT_EQ(st.graph.SeriesLastIndex[0], 0);  // other series untouched
+}
+
+TEST(Interval, PauseUnderTwoSecondsIsShort)
+{
+    testsupport::FakeHost host;
+    Interval interval(host.st, host);
+    struct Case { long double seconds; bool shortPause; };
+    for (const Case c : {Case{1.999L, true}, Case{2.001L, false}, Case{0.0L, true}, Case{-5.0L, true}}) {
+        host.st.UtTid = 0.25L;
+        host.st.InnTid = 0.25L + c.seconds / 86400;
+        EXPECT_EQ(interval.pauseTooShort(), c.shortPause) << static_cast<double>(c.seconds);
+    }
 }
 
 }  // namespace
