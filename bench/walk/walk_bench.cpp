@@ -53,6 +53,42 @@ public:
     }
     void appendLog(const QString&) override {}
     QWidget* mainWindow() override { return label; }
+
+    // The walk asks nothing else of its host.
+    bool runExclusive(const std::function<void()>& test) override
+    {
+        BusyGuard guard(st);
+        if (!guard.acquired())
+            return false;
+        test();
+        repaintStatus();
+        return true;
+    }
+    void runOnce() override {}
+    QString targetText() const override { return {}; }
+    QString driveBoxText() const override { return {}; }
+    void eBaneChange() override {}
+    QString fieldText(ConfigField) const override { return {}; }
+    void setFieldText(ConfigField, const QString&) override {}
+    bool okLes() const override { return false; }
+    bool logg() const override { return false; }
+    bool visBytes() const override { return false; }
+    bool autoMinimise() const override { return false; }
+    int amountIndex() const override { return -1; }
+    void setAmountIndex(int) override {}
+    void showByteCount(int, int64_t) override {}
+    void flushStatus() override { repaintStatus(); }
+    bool stepsOnWorker() const override { return false; }
+    void showPendingStatus() override {}
+    void processEvents() override {}
+    void pauseCorrection() override {}
+    void showSpeedBar(const SpeedBar&) override {}
+    void showIoStatus(int, bool, const QString&) override {}
+    void minimiseApplication() override {}
+    void restoreApplication() override {}
+    void showBlokktestTab() override {}
+    void showMonitorTab() override {}
+    void repaintGraph() override {}
 };
 
 long bareWalk(int fd)

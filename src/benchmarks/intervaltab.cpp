@@ -9,15 +9,8 @@
 
 #include "benchmarks/accessiblebutton.h"
 
-namespace {
-constexpr double kMinPauseSeconds = 2.0;
-constexpr qint64 kSecondMs = 1000;
-constexpr qint64 kMinuteMs = 60000;
-constexpr qint64 kHourMs = 60000 * 60;
-}  // namespace
-
-IntervalTab::IntervalTab(EngineState& state, IntervalView& view, QWidget* parent)
-    : QWidget(parent), st_(state), view_(view)
+IntervalTab::IntervalTab(MainHost& host, QWidget* parent)
+    : QWidget(parent), test_(host.state(), host)
 {
     PulsKnappTest = new QToolButton(this);
     makeAccessibleToggleAClick(PulsKnappTest);
@@ -82,15 +75,16 @@ IntervalTab::IntervalTab(EngineState& state, IntervalView& view, QWidget* parent
     connect(PulsKnapp, &QPushButton::clicked, this, &IntervalTab::PulsKnappClick);
 }
 
-qint64 IntervalTab::intervalMs() const
+IntervalUnit IntervalTab::unit() const
 {
-    const qint64 pos = TrackBar1->value();
     if (bMinutt->isChecked())
-        return pos * kMinuteMs;
+        return IntervalUnit::Minute;
     if (bSekund->isChecked())
-        return pos * kSecondMs;
-    return pos * kHourMs;
+        return IntervalUnit::Second;
+    return IntervalUnit::Hour;
 }
+
+qint64 IntervalTab::intervalMs() const { return Interval::intervalMs(TrackBar1->value(), unit()); }
 
 void IntervalTab::setTimerInterval(qint64 ms)
 {
@@ -110,52 +104,29 @@ void IntervalTab::setTimerInterval(qint64 ms)
 
 void IntervalTab::TrackBar1Change()
 {
-    const QString unit = bMinutt->isChecked()   ? QStringLiteral(" minutt")
-                         : bSekund->isChecked() ? QStringLiteral(" sekund")
-                                                : QStringLiteral(" timer");
-    IntLabel->setText(QString::number(TrackBar1->value()) + unit);
+    IntLabel->setText(Interval::intervalText(TrackBar1->value(), unit()));
     setTimerInterval(PulsKnappTest->isChecked() ? intervalMs() : 0);
 }
 
 void IntervalTab::PulsKnappTestClick()
 {
     TrackBar1Change();
-    if (PulsKnappTest->isChecked()) {
-        view_.showMonitorTab();
-        view_.appendLog(QStringLiteral("Starter puls-test på ") + view_.targetText());
-    }
+    if (PulsKnappTest->isChecked())
+        test_.switchedOn();
 }
 
-void IntervalTab::FilTimerTimer()
-{
-    // A tick that falls due while a test runs is skipped: no run, no sample.
-    if (!view_.runIfIdle())
-        return;
-    MonitorState& g = st_.graph;
-    auto& series = g.SeriesSamples[static_cast<std::size_t>(g.CurrentSeries)];
-    for (std::size_t i = 1; i < series.size(); ++i)
-        series[i - 1] = series[i];
-    series.back() = st_.LastRate;
-    g.SeriesLastIndex[static_cast<std::size_t>(g.CurrentSeries)] = MonitorState::kSamples - 1;
-    view_.repaintGraph();
-}
+void IntervalTab::FilTimerTimer() { test_.tick(); }
 
 void IntervalTab::PulsKnappClick()
 {
-    st_.LastTestId = kTestIntervalPreset;
+    test_.preset();
     bSekund->setChecked(true);
-    view_.setFieldText(ConfigField::AntFiler, QStringLiteral("1"));
-    view_.setFieldText(ConfigField::AntBlokk, QStringLiteral("256"));
-    view_.setFieldText(ConfigField::Blokk, QStringLiteral("4096"));
-    view_.setFieldText(ConfigField::Repeat, QStringLiteral("1"));
     TrackBar1->setValue(1);
 }
 
 void IntervalTab::pauseCorrection()
 {
-    // Time of day only: a pause across midnight is negative and so counts as short.
-    const long double pause = (st_.InnTid - st_.UtTid) * 60 * 24 * 60;
-    if (pause < kMinPauseSeconds && PulsKnappTest->isChecked() && JusterTid->isChecked()) {
+    if (test_.pauseTooShort() && PulsKnappTest->isChecked() && JusterTid->isChecked()) {
         TrackBar1->setValue(TrackBar1->value() * 2);  // the track bar keeps it within 0 … 60
         TrackBar1Change();
     }

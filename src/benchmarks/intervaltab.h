@@ -1,12 +1,11 @@
 #pragma once
-// The "Intervalltest" tab: a block transfer run at a fixed interval from a
-// window timer, each rate shifted into the current series of the monitor
-// graph as a moving window of 32 samples.
+// The "Intervalltest" tab: the track bar, the unit, the switch and the
+// window timer of the interval test, whose work is done by Interval.
 #include <QTimer>
 #include <QWidget>
 
-#include "engine/enginestate.h"
-#include "engine/transferrun.h"
+#include "benchmarks/interval.h"
+#include "engine/mainhost.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,22 +14,10 @@ class QRadioButton;
 class QSlider;
 class QToolButton;
 
-class IntervalView {
-public:
-    virtual ~IntervalView() = default;
-    // One block transfer run, unless a test is already running; true when it ran.
-    virtual bool runIfIdle() = 0;
-    virtual void showMonitorTab() = 0;
-    virtual QString targetText() const = 0;
-    virtual void appendLog(const QString& line) = 0;
-    virtual void setFieldText(ConfigField f, const QString& text) = 0;
-    virtual void repaintGraph() = 0;
-};
-
 class IntervalTab : public QWidget {
     Q_OBJECT
 public:
-    IntervalTab(EngineState& state, IntervalView& view, QWidget* parent);
+    IntervalTab(MainHost& host, QWidget* parent);
 
     QToolButton* PulsKnappTest = nullptr;
     QSlider* TrackBar1 = nullptr;
@@ -59,9 +46,9 @@ public slots:
     void PulsKnappClick();
 
 private:
+    IntervalUnit unit() const;
     void setTimerInterval(qint64 ms);
 
-    EngineState& st_;
-    IntervalView& view_;
+    Interval test_;
     qint64 interval_ = 0;
 };

@@ -8,16 +8,16 @@ void Sweeps::OptimalKnappClick()
 
 void Sweeps::sweep()
 {
-    if (view_.autoMinimise())
-        view_.minimiseApplication();
-    view_.showBlokktestTab();
-    view_.appendLog(QStringLiteral("Test av optimal blokkstørrelse på ") + view_.targetText());
-    view_.setFieldText(ConfigField::AntFiler, QStringLiteral("1"));
-    view_.setFieldText(ConfigField::Repeat, QStringLiteral("1"));
+    if (host_.autoMinimise())
+        host_.minimiseApplication();
+    host_.showBlokktestTab();
+    host_.appendLog(QStringLiteral("Test av optimal blokkstørrelse på ") + host_.targetText());
+    host_.setFieldText(ConfigField::AntFiler, QStringLiteral("1"));
+    host_.setFieldText(ConfigField::Repeat, QStringLiteral("1"));
     st_.WriteByteCount = 0;
     st_.ReadByteCount = 0;
-    view_.flushStatus();
-    const int item = view_.amountIndex();
+    host_.flushStatus();
+    const int item = host_.amountIndex();
     if (item >= 0 && item < static_cast<int>(kAmounts.size()))
         SweepAmount = kAmounts[static_cast<std::size_t>(item)];
 
@@ -32,9 +32,9 @@ void Sweeps::sweep()
     int64_t rateSum = 0;
     bool complete = true;
     for (int32_t b = 16; b < 65536; b *= 2) {
-        view_.setFieldText(ConfigField::Blokk, QString::number(b));
-        view_.setFieldText(ConfigField::AntBlokk, QString::number(SweepAmount / b));
-        view_.runOnce();
+        host_.setFieldText(ConfigField::Blokk, QString::number(b));
+        host_.setFieldText(ConfigField::AntBlokk, QString::number(SweepAmount / b));
+        host_.runOnce();
         g.SeriesSamples[cs][static_cast<std::size_t>(n)] = st_.LastRate;
         if (st_.AbortRequested) {
             complete = false;
@@ -57,16 +57,16 @@ void Sweeps::sweep()
         // Without a step under the time limit there is no best size; the
         // fields then keep the last step's configuration.
         if (bestBlock > 0) {
-            view_.setFieldText(ConfigField::AntBlokk, QString::number(SweepAmount / bestBlock));
-            view_.setFieldText(ConfigField::Blokk, QString::number(bestBlock));
+            host_.setFieldText(ConfigField::AntBlokk, QString::number(SweepAmount / bestBlock));
+            host_.setFieldText(ConfigField::Blokk, QString::number(bestBlock));
         }
     }
     const int64_t average = rateSum / kSteps;
-    view_.setStatusPanel(3, view_.statusPanel(3) + QStringLiteral("   snitt:") + QString::number(average));
-    view_.flushStatus();
-    if (view_.autoMinimise())
-        view_.restoreApplication();
-    view_.repaintGraph();
+    host_.setStatusPanel(3, host_.statusPanel(3) + QStringLiteral("   snitt:") + QString::number(average));
+    host_.flushStatus();
+    if (host_.autoMinimise())
+        host_.restoreApplication();
+    host_.repaintGraph();
 }
 
 void Sweeps::FullBlokkKnappClick()
@@ -86,15 +86,15 @@ void Sweeps::MegaKnappClick()
 {
     st_.LastTestId = kTestAdvanced;
     const int remembered = st_.graph.CurrentSeries;
-    const int rememberedItem = view_.amountIndex();
+    const int rememberedItem = host_.amountIndex();
     for (int i = 0; i < MonitorState::kSeries; ++i) {
         st_.graph.CurrentSeries = i;
-        view_.setAmountIndex(i);
+        host_.setAmountIndex(i);
         sweep();
-        view_.repaintGraph();
+        host_.repaintGraph();
         if (st_.AbortRequested)
             break;
     }
-    view_.setAmountIndex(rememberedItem);
+    host_.setAmountIndex(rememberedItem);
     st_.graph.CurrentSeries = remembered;
 }

@@ -6,29 +6,7 @@
 #include <array>
 
 #include "engine/enginestate.h"
-#include "engine/transferrun.h"
-
-// What the sweeps need of the main window.
-class SweepView {
-public:
-    virtual ~SweepView() = default;
-    virtual bool autoMinimise() const = 0;  // "Auto-minimer"
-    virtual void minimiseApplication() = 0;
-    virtual void restoreApplication() = 0;
-    virtual void showBlokktestTab() = 0;
-    virtual QString targetText() const = 0;
-    virtual void appendLog(const QString& line) = 0;
-    virtual void setFieldText(ConfigField f, const QString& text) = 0;
-    virtual void setStatusPanel(int panel, const QString& text) = 0;
-    virtual QString statusPanel(int panel) const = 0;
-    virtual void flushStatus() = 0;
-    // The selected item of the amount list, -1 for none.
-    virtual int amountIndex() const = 0;
-    virtual void setAmountIndex(int index) = 0;
-    // One block transfer run with the manual fields as they stand.
-    virtual void runOnce() = 0;
-    virtual void repaintGraph() = 0;
-};
+#include "engine/mainhost.h"
 
 class Sweeps {
 public:
@@ -39,7 +17,7 @@ public:
     static constexpr std::array<int32_t, 8> kAmounts{524288, 1048576, 1572864, 2097152,
                                                      3145728, 4194304, 8388608, 16777216};
 
-    Sweeps(EngineState& state, SweepView& view) : st_(state), view_(view) {}
+    Sweeps(EngineState& state, MainHost& host) : st_(state), host_(host) {}
 
     void OptimalKnappClick();    // "Blokktest"
     void FullBlokkKnappClick();  // "8 x blokktest"
@@ -52,5 +30,5 @@ private:
     void sweep();
 
     EngineState& st_;
-    SweepView& view_;
+    MainHost& host_;
 };

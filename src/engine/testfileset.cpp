@@ -3,8 +3,8 @@
 #include <QFile>
 #include <algorithm>
 
-TestFileSet::TestFileSet(EngineState& state, ByteCountView& view)
-    : st_(state), view_(view), BlockBuffer(std::make_unique<Buffer>())
+TestFileSet::TestFileSet(EngineState& state, MainHost& host)
+    : st_(state), host_(host), BlockBuffer(std::make_unique<Buffer>())
 {
     std::fill(std::begin(BlockBuffer->bytes), std::end(BlockBuffer->bytes), 0);
 }
@@ -47,10 +47,10 @@ void TestFileSet::transferAll(int n)
         const int rc = Writing ? f.writeRecord(BlockBuffer->bytes) : f.readRecord(BlockBuffer->bytes);
         if (rc != 0)
             failed = rc;
-        if (view_.visBytes()) {
+        if (host_.visBytes()) {
             int64_t& count = Writing ? st_.WriteByteCount : st_.ReadByteCount;
             count += step;
-            view_.showByteCount(Writing ? 1 : 2, count);
+            host_.showByteCount(Writing ? 1 : 2, count);
         }
     }
     st_.IoStatus = failed;

@@ -7,24 +7,16 @@
 #include <memory>
 
 #include "engine/enginestate.h"
+#include "engine/mainhost.h"
 #include "platform/recordfile.h"
-
-// What the file set needs of the window for its byte counts.
-class ByteCountView {
-public:
-    virtual ~ByteCountView() = default;
-    // "Vis all skriving og lesing", looked at after every block.
-    virtual bool visBytes() const = 0;
-    // Shows a new count in status panel 1 (written) or 2 (read) and paints it now.
-    virtual void showByteCount(int panel, int64_t count) = 0;
-};
 
 class TestFileSet {
 public:
     static constexpr int kSlots = 1024;
     static constexpr int kBufferBytes = 65536;
 
-    TestFileSet(EngineState& state, ByteCountView& view);
+    // Of the host it asks only visBytes() and calls only showByteCount().
+    TestFileSet(EngineState& state, MainHost& host);
 
     // "<TestTarget>/FIL<n>", formed anew from the target as it stands.
     QString TestFileName(int n) const;
@@ -50,7 +42,7 @@ private:
     void transferAll(int n);
 
     EngineState& st_;
-    ByteCountView& view_;
+    MainHost& host_;
     std::array<platform::RecordFile, kSlots> slots_;
     struct alignas(4096) Buffer { unsigned char bytes[kBufferBytes]; };
     std::unique_ptr<Buffer> BlockBuffer;  // all zero bytes; nothing checks what a read brings

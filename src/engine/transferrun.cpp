@@ -33,8 +33,8 @@ int64_t bytesPerDirection(const TestConfig& c)
 
 }  // namespace
 
-TransferRun::TransferRun(EngineState& state, RunView& view)
-    : st_(state), view_(view), files_(state, view)
+TransferRun::TransferRun(EngineState& state, MainHost& host)
+    : st_(state), host_(host), files_(state, host)
 {
 }
 
@@ -56,11 +56,11 @@ QString TransferRun::rateText(long double rate)
 int32_t TransferRun::readField(ConfigField f, int32_t fallback, int32_t low, int32_t high)
 {
     bool ok = false;
-    int32_t v = view_.fieldText(f).trimmed().toInt(&ok);
+    int32_t v = host_.fieldText(f).trimmed().toInt(&ok);
     if (!ok)
         v = fallback;
     v = std::clamp(v, low, high);
-    view_.setFieldText(f, QString::number(v));
+    host_.setFieldText(f, QString::number(v));
     return v;
 }
 
@@ -69,9 +69,9 @@ bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, boo
 {
     const QString ofText = QStringLiteral(" av ") + num(st_.config.FileCount) + suffix;
     for (int32_t i = 1; i <= st_.config.FileCount; ++i) {
-        view_.setStatusPanel(3, phrase + num(i) + ofText);
+        host_.setStatusPanel(3, phrase + num(i) + ofText);
         if (!onWorker_)
-            view_.repaintStatus();
+            host_.repaintStatus();
         op(i);
         if (st_.IoStatus > 0)
             failure_ = st_.IoStatus;
@@ -79,7 +79,7 @@ bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, boo
             return false;
         // On a worker the window's own event loop has kept running meanwhile.
         if (!onWorker_)
-            view_.processEvents();
+            host_.processEvents();
         if (st_.AbortRequested.load(std::memory_order_relaxed))
             return false;
     }
@@ -95,8 +95,8 @@ void TransferRun::start()
     st_.AbortRequested = false;
     failure_ = 0;
     transferFailure_ = 0;
-    view_.eBaneChange();
-    view_.pauseCorrection();
+    host_.eBaneChange();
+    host_.pauseCorrection();
     st_.IoStatus = 0;
     TestConfig& c = st_.config;
     c.FileCount = readField(ConfigField::AntFiler, 32, kMin, kMaxFiles);
@@ -107,11 +107,11 @@ void TransferRun::start()
     st_.starttid = clk.now();
     const double steadyStart = clk.steadySeconds();
     bar_.areaWidth = 1;
-    view_.showSpeedBar(bar_);
+    host_.showSpeedBar(bar_);
 
     double end = steadyStart;
     stepsRunning_ = true;
-    bool completed = view_.stepsOnWorker() ? stepsOnWorker(end) : steps(end);
+    bool completed = host_.stepsOnWorker() ? stepsOnWorker(end) : steps(end);
     stepsRunning_ = false;
     // A block that was not written or read moved no data: the nominal byte
     // count would give a rate that was never measured.
@@ -144,20 +144,20 @@ bool TransferRun::steps(double& end)
     };
     bool completed = true;
     for (int32_t r = 1; r <= c.RepeatCount && completed; ++r) {
-        view_.setStatusPanel(0, QStringLiteral("Runde nr. ") + num(r));
+        host_.setStatusPanel(0, QStringLiteral("Runde nr. ") + num(r));
         if (!onWorker_)
-            view_.repaintStatus();
+            host_.repaintStatus();
         completed = phase(QStringLiteral("Oppretter fil "), {}, [&](int i) { f.CreateTestFile(i); }, true)
                     && phase(QStringLiteral("Skriver til fil "), blockSuffix,
                              transfer([&f](int i) { f.WriteTestFile(i); }), false)
                     && phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
-        if (completed && view_.okLes())
+        if (completed && host_.okLes())
             completed = phase(QStringLiteral("Opner fil "), QStringLiteral(" for lesing "),
                               [&](int i) { f.OpenTestFile(i); }, false);
-        if (completed && view_.okLes())
+        if (completed && host_.okLes())
             completed = phase(QStringLiteral("Leser fra fil "), {},
                               transfer([&f](int i) { f.ReadTestFile(i); }), false);
-        if (completed && view_.okLes())
+        if (completed && host_.okLes())
             completed = phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
     }
     if (completed)
@@ -169,10 +169,10 @@ bool TransferRun::steps(double& end)
 bool TransferRun::stepsOnWorker(double& end)
 {
     // The worker makes no call of its own besides the file operations: it
-    // leaves its texts with the view, which shows them once per frame.
+    // leaves its texts with the host, which shows them once per frame.
     bool completed = false;
     onWorker_ = true;
-    runOffThread([&] { completed = steps(end); }, [this] { view_.showPendingStatus(); },
+    runOffThread([&] { completed = steps(end); }, [this] { host_.showPendingStatus(); },
                  // The application is quitting under us: stop after the step.
                  [this] { st_.AbortRequested = true; });
     onWorker_ = false;
@@ -182,35 +182,35 @@ bool TransferRun::stepsOnWorker(double& end)
 void TransferRun::result()
 {
     int64_t kb = bytesPerDirection(st_.config) / 1024;
-    if (view_.okLes())
+    if (host_.okLes())
         kb = kb > std::numeric_limits<int64_t>::max() / 2 ? std::numeric_limits<int64_t>::max() : 2 * kb;
     // A run whose clock did not advance has no rate to show.
     const long double rate = st_.totalsec > 0 ? static_cast<long double>(kb) / st_.totalsec : 0.0L;
     st_.LastRate = roundEven(rate);
     const QString text = rateText(rate);
     if (kb > 1024)
-        view_.setStatusPanel(3, num(kb / 1024) + QStringLiteral(" MB overført, ") + text + QStringLiteral(" KB sec"));
+        host_.setStatusPanel(3, num(kb / 1024) + QStringLiteral(" MB overført, ") + text + QStringLiteral(" KB sec"));
     else
-        view_.setStatusPanel(3, num(kb) + QStringLiteral(" KB overført, ") + text + QStringLiteral(" KB sec"));
+        host_.setStatusPanel(3, num(kb) + QStringLiteral(" KB overført, ") + text + QStringLiteral(" KB sec"));
     const int64_t mb = kb / 1024;
-    view_.setStatusPanel(0, QStringLiteral("FERDIG."));
+    host_.setStatusPanel(0, QStringLiteral("FERDIG."));
     updateSpeedBar();
     updateRangeMark();
-    view_.showSpeedBar(bar_);
+    host_.showSpeedBar(bar_);
 
-    if (view_.logg()) {
+    if (host_.logg()) {
         const QString two = QStringLiteral("  ");
         const QString line = platform::shortDateText(st_.starttid) + two
                              + platform::longTimeText(st_.starttid) + two
                              + platform::longTimeText(st_.stopptid) + two
                              + platform::longTimeText(st_.sumtid) + two
                              + num(mb) + two + text + two
-                             + view_.fieldText(ConfigField::AntFiler) + two
-                             + view_.fieldText(ConfigField::Repeat) + two
-                             + view_.fieldText(ConfigField::Blokk) + two
-                             + view_.fieldText(ConfigField::AntBlokk) + QLatin1Char(' ')
-                             + view_.driveBoxText();
-        view_.appendLog(platform::ansiText(line, kResultLineMax));
+                             + host_.fieldText(ConfigField::AntFiler) + two
+                             + host_.fieldText(ConfigField::Repeat) + two
+                             + host_.fieldText(ConfigField::Blokk) + two
+                             + host_.fieldText(ConfigField::AntBlokk) + QLatin1Char(' ')
+                             + host_.driveBoxText();
+        host_.appendLog(platform::ansiText(line, kResultLineMax));
     }
 }
 
@@ -244,13 +244,13 @@ void TransferRun::finish()
         st_.IoStatus = failure_;
     const int code = st_.IoStatus;
     if (code > 0) {
-        view_.showIoStatus(code, true, QStringLiteral("Status: (siste feil nr.") + num(code) + QStringLiteral(")"));
-        view_.appendLog(platform::dateTimeText(platform::clock().now()) + QStringLiteral(" FEIL på ")
-                        + view_.driveBoxText());
-        view_.appendLog(QStringLiteral("Feil nr.") + num(code) + QStringLiteral(", ") + IoErrorText(code));
+        host_.showIoStatus(code, true, QStringLiteral("Status: (siste feil nr.") + num(code) + QStringLiteral(")"));
+        host_.appendLog(platform::dateTimeText(platform::clock().now()) + QStringLiteral(" FEIL på ")
+                        + host_.driveBoxText());
+        host_.appendLog(QStringLiteral("Feil nr.") + num(code) + QStringLiteral(", ") + IoErrorText(code));
     } else {
-        view_.showIoStatus(code, false, QStringLiteral("Status:"));
+        host_.showIoStatus(code, false, QStringLiteral("Status:"));
     }
-    view_.repaintStatus();
+    host_.repaintStatus();
     st_.UtTid = platform::timeOfDay(platform::clock().now());
 }

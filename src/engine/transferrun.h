@@ -7,64 +7,16 @@
 #include <atomic>
 
 #include "engine/enginestate.h"
+#include "engine/mainhost.h"
 #include "engine/testfileset.h"
-
-// The four manual fields that hold the test configuration.
-enum class ConfigField { AntFiler, AntBlokk, Blokk, Repeat };
-
-// Widths and places of the speed bar and its marks, in pixels inside the
-// speed bar panel. The marks keep what the last fast run gave them.
-struct SpeedBar {
-    int bar = 0;        // `Bar`: rate of the last completed run
-    int bar10 = 20;     // `Bar10`: the "10 mbs" mark
-    int bar100 = 80;    // `Bar100`: the "100 mbs" mark
-    int areaLeft = 50;  // `BarArea`: range from MinRate to MaxRate
-    int areaWidth = 0;
-};
-
-// What the run reads from and shows on the main window.
-class RunView : public ByteCountView {
-public:
-    virtual QString fieldText(ConfigField f) const = 0;
-    // Sets a manual field; a text that changes raises its change handler.
-    virtual void setFieldText(ConfigField f, const QString& text) = 0;
-    virtual bool okLes() const = 0;  // "Les filer tilbake"
-    virtual bool logg() const = 0;   // "Logg testresultat"
-    virtual QString driveBoxText() const = 0;
-
-    virtual void setStatusPanel(int panel, const QString& text) = 0;
-    virtual QString statusPanel(int panel) const = 0;
-    virtual void repaintStatus() = 0;
-    virtual void processEvents() = 0;
-    virtual void appendLog(const QString& line) = 0;
-
-    // Target selection from the controls as they stand.
-    virtual void eBaneChange() = 0;
-    // Sets InnTid and, for the interval test, stretches a too short pause.
-    virtual void pauseCorrection() = 0;
-    virtual void showSpeedBar(const SpeedBar& bar) = 0;
-    // Selects the error text of `code` and, when `failed`, brings the
-    // "Blokktest" tab to the front with the error box focused; sets the
-    // status label to `label`.
-    virtual void showIoStatus(int code, bool failed, const QString& label) = 0;
-
-    // True when the file steps run on a worker thread while this thread
-    // keeps its event loop. The worker then calls only setStatusPanel,
-    // okLes, visBytes and showByteCount, which must be safe from any thread
-    // and touch no widget; showPendingStatus() runs on this thread about
-    // once per frame, and once after the steps, to put on screen what the
-    // worker set.
-    virtual bool stepsOnWorker() const { return false; }
-    virtual void showPendingStatus() {}
-};
 
 class TransferRun {
 public:
-    TransferRun(EngineState& state, RunView& view);
+    TransferRun(EngineState& state, MainHost& host);
 
     // One run to completion. The file steps run here, pumping the message
     // queue after each, or on a worker thread while this thread runs a local
-    // event loop (see RunView::stepsOnWorker); either way `start` returns
+    // event loop (see MainHost::stepsOnWorker); either way `start` returns
     // only when the run is over.
     void start();
     // True while the rounds and the deletion are in progress.
@@ -93,7 +45,7 @@ private:
     void finish();
 
     EngineState& st_;
-    RunView& view_;
+    MainHost& host_;
     TestFileSet files_;
     SpeedBar bar_;
     int failure_ = 0;  // last failed file operation of the run, 0 for none

@@ -139,7 +139,7 @@ TFilForm::TFilForm(QWidget* parent)
     // Looked at by a run's worker at each read-back phase.
     okLes_ = OkLes->isChecked();
     connect(OkLes, &QCheckBox::toggled, this, [this](bool on) { okLes_ = on; });
-    interval_ = new IntervalTab(state_, *this, TabSheet6);
+    interval_ = new IntervalTab(*this, TabSheet6);
     fill(TabSheet6, interval_);
     buildStatusBar();
     PageControl->setCurrentWidget(StatusSide);
@@ -433,11 +433,6 @@ void TFilForm::rerun(int id)
     case kTestIntervalPreset: interval_->PulsKnappClick(); break;
     default: break;  // never recorded: nothing to repeat
     }
-}
-
-bool TFilForm::runIfIdle()
-{
-    return runExclusive([this] { start(); });
 }
 
 void TFilForm::intervalPauseCorrection() { interval_->pauseCorrection(); }

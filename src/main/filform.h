@@ -34,11 +34,7 @@ class PrinterTab;
 class SearchTab;
 class SystemTab;
 
-class TFilForm : public QMainWindow,
-                 public RunView,
-                 public MainHost,
-                 public SweepView,
-                 public IntervalView {
+class TFilForm : public QMainWindow, public MainHost {
     Q_OBJECT
 public:
     explicit TFilForm(QWidget* parent = nullptr);
@@ -149,7 +145,10 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // RunView
+    // MainHost
+    EngineState& state() override { return state_; }
+    QWidget* mainWindow() override { return this; }
+    void runOnce() override { start(); }
     QString fieldText(ConfigField f) const override;
     void setFieldText(ConfigField f, const QString& text) override;
     bool okLes() const override;
@@ -167,24 +166,14 @@ protected:
     void showByteCount(int panel, int64_t count) override;
     bool stepsOnWorker() const override { return true; }
     void showPendingStatus() override;
-
-    // SweepView
     bool autoMinimise() const override;
     void minimiseApplication() override;
     void restoreApplication() override;
     void showBlokktestTab() override;
     int amountIndex() const override;
     void setAmountIndex(int index) override;
-    void runOnce() override { start(); }
-    void repaintGraph() override;
-
-    // IntervalView
-    bool runIfIdle() override;
     void showMonitorTab() override;
-
-    // MainHost
-    EngineState& state() override { return state_; }
-    QWidget* mainWindow() override { return this; }
+    void repaintGraph() override;
 
 private:
     void buildMenu();

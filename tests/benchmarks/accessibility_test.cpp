@@ -14,17 +14,6 @@
 
 namespace {
 
-struct RecordingView : IntervalView {
-    int runs = 0, monitorShown = 0;
-    QStringList log;
-    bool runIfIdle() override { return ++runs, true; }
-    void showMonitorTab() override { ++monitorShown; }
-    QString targetText() const override { return QStringLiteral("/mnt/del"); }
-    void appendLog(const QString& l) override { log << l; }
-    void setFieldText(ConfigField, const QString&) override {}
-    void repaintGraph() override {}
-};
-
 QAccessibleActionInterface* actions(QWidget* w)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
@@ -45,9 +34,9 @@ TEST(Accessibility, IntervalTestToggledLikeAClick)
 {
     for (const QString& action : {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
         SCOPED_TRACE(action.toStdString());
-        EngineState st;
-        RecordingView view;
-        IntervalTab tab(st, view, nullptr);
+        testsupport::FakeHost view;
+        view.target = QStringLiteral("/mnt/del");
+        IntervalTab tab(view, nullptr);
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tab.PulsKnappTest);
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Intervalltest"));
@@ -77,9 +66,8 @@ TEST(Accessibility, IntervalTestToggledLikeAClick)
 
 TEST(Accessibility, IntervalLabelReadsItsText)
 {
-    EngineState st;
-    RecordingView view;
-    IntervalTab tab(st, view, nullptr);
+    testsupport::FakeHost view;
+    IntervalTab tab(view, nullptr);
     tab.TrackBar1->setValue(7);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tab.IntLabel);
     ASSERT_NE(iface, nullptr);

@@ -5,38 +5,23 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "benchmarks/interval.h"
 #include "benchmarks/intervaltab.h"
 #include "support/testsupport.h"
 
 namespace {
 
-struct FakeIntervalView : IntervalView {
-    EngineState& st;
-    explicit FakeIntervalView(EngineState& s) : st(s) {}
-    int runs = 0, monitorShown = 0, paints = 0;
-    int32_t nextRate = 100;
-    QStringList log;
-    std::array<QString, 4> fields;
-    bool runIfIdle() override
-    {
-        if (st.busy)
-            return false;
-        ++runs;
-        st.LastRate = nextRate++;
-        return true;
-    }
-    void showMonitorTab() override { ++monitorShown; }
-    QString targetText() const override { return QStringLiteral("E:"); }
-    void appendLog(const QString& l) override { log << l; }
-    void setFieldText(ConfigField f, const QString& t) override { fields[static_cast<std::size_t>(f)] = t; }
-    void repaintGraph() override { ++paints; }
-};
-
 class IntervalTest : public ::testing::Test {
 protected:
-    EngineState st;
-    FakeIntervalView view{st};
-    IntervalTab tab{st, view, nullptr};
+    IntervalTest()
+    {
+        view.target = QStringLiteral("E:");
+        view.onRun = [this] { st.LastRate = nextRate++; };
+    }
+    testsupport::FakeHost view;
+    EngineState& st = view.st;
+    int32_t nextRate = 100;
+    IntervalTab tab{view, nullptr};
 };
 
 TEST_F(IntervalTest, LabelAndIntervalForEachUnit)
@@ -125,12 +110,45 @@ TEST_F(IntervalTest, TicksShiftAWindowOfThirtyTwoAndSkipWhileBusy)
     EXPECT_EQ(s[0], 101);  // the first tick's 100 dropped out
     EXPECT_EQ(s[31], 132);
     EXPECT_EQ(st.graph.SeriesLastIndex[1], 31);
-    EXPECT_EQ(view.paints, 33);
+    EXPECT_EQ(view.graphPaints, 33);
     st.busy = true;
     tab.FilTimerTimer();
     EXPECT_EQ(view.runs, 33);
     EXPECT_EQ(s[31], 132);
-    EXPECT_EQ(view.paints, 33);
+    EXPECT_EQ(view.graphPaints, 33);
+}
+
+// The algorithm on its own, with no tab around it.
+TEST(Interval, TickRunsAsTheOneTestAndFillsTheCurrentSeries)
+{
+    testsupport::FakeHost host;
+    EngineState& st = host.st;
+    Interval interval(st, host);
+    bool busyDuringRun = false;
+    host.onRun = [&] {
+        busyDuringRun = st.busy;
+        st.LastRate = 4321;
+    };
+    st.graph.CurrentSeries = 3;
+    EXPECT_TRUE(interval.tick());
+    EXPECT_TRUE(busyDuringRun);
+    EXPECT_FALSE(st.busy);  // the next tick can run
+    EXPECT_EQ(st.graph.SeriesSamples[3].back(), 4321);
+    EXPECT_EQ(st.graph.SeriesLastIndex[3], 31);
+    EXPECT_EQ(host.graphPaints, 1);
+    EXPECT_EQ(st.graph.SeriesLastIndex[0], 0);  // other series untouched
+}
+
+TEST(Interval, PauseUnderTwoSecondsIsShort)
+{
+    testsupport::FakeHost host;
+    Interval interval(host.st, host);
+    struct Case { long double seconds; bool shortPause; };
+    for (const Case c : {Case{1.999L, true}, Case{2.001L, false}, Case{0.0L, true}, Case{-5.0L, true}}) {
+        host.st.UtTid = 0.25L;
+        host.st.InnTid = 0.25L + c.seconds / 86400;
+        EXPECT_EQ(interval.pauseTooShort(), c.shortPause) << static_cast<double>(c.seconds);
+    }
 }
 
 }  // namespace

@@ -9,50 +9,31 @@
 namespace {
 
 // Each run of the sweep takes its rate, time and result from a script.
-struct FakeSweepView : SweepView {
-    EngineState& st;
-    explicit FakeSweepView(EngineState& s) : st(s) {}
-    std::array<QString, 4> fields{"32", "512", "1024", "16"};
-    int item = -1;
-    bool minimise = false;
-    int minimised = 0, restored = 0, graphPaints = 0;
-    QString panel3;
-    QStringList log;
+struct ScriptedHost : testsupport::FakeHost {
     struct Run { int blokk; int antBlokk; };
-    std::vector<Run> runs;
+    std::vector<Run> started;
     // Called for run n (0-based) to set LastRate, totalsec, IoStatus, AbortRequested.
     std::function<void(int n)> script = [this](int n) {
         st.LastRate = 1000 * (n + 1);
         st.totalsec = 1.0;
     };
-
-    bool autoMinimise() const override { return minimise; }
-    void minimiseApplication() override { ++minimised; }
-    void restoreApplication() override { ++restored; }
-    void showBlokktestTab() override {}
-    QString targetText() const override { return QStringLiteral("/mnt/nas"); }
-    void appendLog(const QString& l) override { log << l; }
-    void setFieldText(ConfigField f, const QString& t) override { fields[static_cast<std::size_t>(f)] = t; }
-    void setStatusPanel(int p, const QString& t) override { if (p == 3) panel3 = t; }
-    QString statusPanel(int p) const override { return p == 3 ? panel3 : QString(); }
-    void flushStatus() override {}
-    int amountIndex() const override { return item; }
-    void setAmountIndex(int i) override { item = i; }
-    void runOnce() override
+    ScriptedHost()
     {
-        runs.push_back({fields[2].toInt(), fields[1].toInt()});
-        st.AbortRequested = false;
-        st.IoStatus = 0;
-        script(static_cast<int>(runs.size()) - 1);
-        panel3 = QStringLiteral("resultat");
+        target = QStringLiteral("/mnt/nas");
+        onRun = [this] {
+            started.push_back({fields[2].toInt(), fields[1].toInt()});
+            st.AbortRequested = false;
+            st.IoStatus = 0;
+            script(static_cast<int>(started.size()) - 1);
+            panels[3] = QStringLiteral("resultat");
+        };
     }
-    void repaintGraph() override { ++graphPaints; }
 };
 
 class SweepTest : public ::testing::Test {
 protected:
-    EngineState st;
-    FakeSweepView view{st};
+    ScriptedHost view;
+    EngineState& st = view.st;
     Sweeps sweeps{st, view};
 };
 
@@ -61,14 +42,14 @@ TEST_F(SweepTest, BlockSizesAndCountsFollowTheAmountList)
     struct Case { int item; int firstCount; int lastCount; };
     const Case cases[] = {{-1, 65536, 32}, {0, 32768, 16}, {7, 1048576, 512}};
     for (const Case& c : cases) {
-        view.runs.clear();
+        view.started.clear();
         view.item = c.item;
         sweeps.OptimalKnappClick();
-        ASSERT_EQ(view.runs.size(), 12u);
-        EXPECT_EQ(view.runs.front().blokk, 16);
-        EXPECT_EQ(view.runs.back().blokk, 32768);
-        EXPECT_EQ(view.runs.front().antBlokk, c.firstCount) << c.item;
-        EXPECT_EQ(view.runs.back().antBlokk, c.lastCount) << c.item;
+        ASSERT_EQ(view.started.size(), 12u);
+        EXPECT_EQ(view.started.front().blokk, 16);
+        EXPECT_EQ(view.started.back().blokk, 32768);
+        EXPECT_EQ(view.started.front().antBlokk, c.firstCount) << c.item;
+        EXPECT_EQ(view.started.back().antBlokk, c.lastCount) << c.item;
     }
     // The amount stays when no item is chosen afterwards.
     view.item = -1;
@@ -92,7 +73,7 @@ TEST_F(SweepTest, CompleteSweepLeavesTheFastestSizeAndTheAverage)
     EXPECT_EQ(view.fields[1], QStringLiteral("2048"));
     EXPECT_EQ(view.fields[0], QStringLiteral("1"));
     EXPECT_EQ(view.fields[3], QStringLiteral("1"));
-    EXPECT_EQ(view.panel3, QStringLiteral("resultat   snitt:6500"));  // 78000 / 12
+    EXPECT_EQ(view.panels[3], QStringLiteral("resultat   snitt:6500"));  // 78000 / 12
     EXPECT_EQ(view.log, QStringList{QStringLiteral("Test av optimal blokkstørrelse på /mnt/nas")});
     EXPECT_EQ(view.graphPaints, 1);
 }
@@ -110,7 +91,7 @@ TEST_F(SweepTest, EqualTimesKeepTheSmallerSizeAndSlowStepsNeverWin)
     sweeps.OptimalKnappClick();
     EXPECT_EQ(view.fields[2], QStringLiteral("32768"));
     EXPECT_EQ(view.fields[1], QStringLiteral("32"));
-    EXPECT_EQ(view.panel3, QStringLiteral("resultat   snitt:1"));
+    EXPECT_EQ(view.panels[3], QStringLiteral("resultat   snitt:1"));
 }
 
 TEST_F(SweepTest, AbortAfterTheThirdStep)
@@ -124,10 +105,10 @@ TEST_F(SweepTest, AbortAfterTheThirdStep)
             st.LastRate = 1200 * (n + 1);
     };
     sweeps.OptimalKnappClick();
-    EXPECT_EQ(view.runs.size(), 3u);
+    EXPECT_EQ(view.started.size(), 3u);
     EXPECT_EQ(st.graph.SeriesLastIndex[0], 2);
     EXPECT_EQ(st.graph.SeriesSamples[0][2], 2400);
-    EXPECT_EQ(view.panel3, QStringLiteral("resultat   snitt:300"));  // (1200 + 2400) / 12
+    EXPECT_EQ(view.panels[3], QStringLiteral("resultat   snitt:300"));  // (1200 + 2400) / 12
     EXPECT_EQ(view.fields[2], QStringLiteral("64"));
     EXPECT_EQ(view.minimised, 1);
     EXPECT_EQ(view.restored, 1);
@@ -148,7 +129,7 @@ TEST_F(SweepTest, IoErrorStopsTheSweepButNotTheEightSweeps)
     EXPECT_EQ(st.graph.SeriesLastIndex[0], 3);  // the first sweep stopped at its fourth step
     for (int s = 1; s < 8; ++s)
         EXPECT_EQ(st.graph.SeriesLastIndex[static_cast<std::size_t>(s)], 11) << s;
-    EXPECT_EQ(view.runs.size(), 4u + 7u * 12u);
+    EXPECT_EQ(view.started.size(), 4u + 7u * 12u);
 }
 
 TEST_F(SweepTest, AdvancedTestUsesEachAmountAndRestoresTheSelection)
@@ -159,9 +140,9 @@ TEST_F(SweepTest, AdvancedTestUsesEachAmountAndRestoresTheSelection)
     EXPECT_EQ(view.item, -1);
     EXPECT_EQ(st.graph.CurrentSeries, 2);
     EXPECT_EQ(sweeps.SweepAmount, 16777216);
-    ASSERT_EQ(view.runs.size(), 96u);
+    ASSERT_EQ(view.started.size(), 96u);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(view.runs[static_cast<std::size_t>(12 * i)].antBlokk, Sweeps::kAmounts[static_cast<std::size_t>(i)] / 16);
+        EXPECT_EQ(view.started[static_cast<std::size_t>(12 * i)].antBlokk, Sweeps::kAmounts[static_cast<std::size_t>(i)] / 16);
     EXPECT_EQ(view.graphPaints, 16);  // each sweep, and the test after each
 }
 

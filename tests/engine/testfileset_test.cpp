@@ -2,8 +2,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "engine/fakerunview.h"
 #include "engine/testfileset.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ TEST(TestFileSet, FileRemovedBetweenWritingAndReading)
     EngineState st;
     st.TestTarget = dir.path();
     st.config.BlocksPerFile = 2;
-    FakeRunView view;
+    testsupport::FakeHost view;
     TestFileSet files(st, view);
     EXPECT_EQ(files.TestFileName(7), dir.path() + QStringLiteral("/FIL7"));
     files.CreateTestFile(1);
@@ -36,7 +36,7 @@ TEST(TestFileSet, CreateEmptiesAnOldFileAndZeroBlocksWriteNothing)
     QTemporaryDir dir;
     EngineState st;
     st.TestTarget = dir.path();
-    FakeRunView view;
+    testsupport::FakeHost view;
     TestFileSet files(st, view);
     {
         QFile old(files.TestFileName(3));

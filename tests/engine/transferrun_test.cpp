@@ -9,7 +9,7 @@
 
 #include "common/hs_reg.h"
 #include "engine/errortexts.h"
-#include "engine/fakerunview.h"
+#include "engine/transferrun.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
 
@@ -35,7 +35,7 @@ protected:
     }
     QTemporaryDir dir{scratchBase()};
     EngineState st;
-    FakeRunView view;
+    testsupport::FakeHost view;
     FakeClock clock;
     ClockScope clockScope{clock};
     TransferRun run{st, view};
@@ -53,14 +53,14 @@ TEST_F(TransferRunTest, DefaultRunOfTwentySecondsGivesTheDocumentedFigures)
     EXPECT_EQ(view.bar.bar, 380);
     EXPECT_EQ(view.bar.bar100, 145);
     EXPECT_EQ(view.bar.bar10, 29);
-    ASSERT_EQ(view.logLines.size(), 1);
-    const QStringList parts = view.logLines[0].split(QStringLiteral("  "));
+    ASSERT_EQ(view.log.size(), 1);
+    const QStringList parts = view.log[0].split(QStringLiteral("  "));
     // date, start, stop, elapsed, MB, rate (right-aligned), files, rounds, block, "blocks drive"
     EXPECT_EQ(parts[1], QStringLiteral("12:00:00"));
     EXPECT_EQ(parts[2], QStringLiteral("12:00:20"));
     EXPECT_EQ(parts[3], QStringLiteral("00:00:20"));
     EXPECT_EQ(parts[4], QStringLiteral("512"));
-    EXPECT_TRUE(view.logLines[0].endsWith(QStringLiteral("26214  32  16  1024  512 /  [/dev/test]")));
+    EXPECT_TRUE(view.log[0].endsWith(QStringLiteral("26214  32  16  1024  512 /  [/dev/test]")));
     EXPECT_EQ(view.ioCode, 0);
     EXPECT_FALSE(view.ioFailed);
     EXPECT_EQ(view.ioLabel, QStringLiteral("Status:"));
@@ -93,7 +93,7 @@ TEST_F(TransferRunTest, SmallRunShowsKilobytesAndZeroMegabytes)
     view.fields = {QStringLiteral("1"), QStringLiteral("256"), QStringLiteral("64"), QStringLiteral("16")};
     run.start();
     EXPECT_TRUE(view.panels[3].startsWith(QStringLiteral("512 KB overført, ")));
-    EXPECT_EQ(view.logLines[0].split(QStringLiteral("  "))[4], QStringLiteral("0"));
+    EXPECT_EQ(view.log[0].split(QStringLiteral("  "))[4], QStringLiteral("0"));
 }
 
 TEST_F(TransferRunTest, FieldsOutsideTheirRangeOrNotNumbersAreReplacedAndWrittenBack)
@@ -163,7 +163,7 @@ TEST_F(TransferRunTest, AbortInRoundTwoLeavesFilesAndNoResult)
     run.start();
     EXPECT_EQ(view.panels[0], QStringLiteral("Runde nr. 2"));
     EXPECT_EQ(st.LastRate, 777);
-    EXPECT_TRUE(view.logLines.isEmpty());
+    EXPECT_TRUE(view.log.isEmpty());
     EXPECT_EQ(view.bar.areaWidth, 1);
     EXPECT_EQ(view.ioLabel, QStringLiteral("Status:"));
     EXPECT_EQ(filesInTarget(), (QStringList{QStringLiteral("FIL1"), QStringLiteral("FIL2")}));
@@ -183,20 +183,20 @@ TEST_F(TransferRunTest, MissingFolderStopsAtTheFirstCreation)
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 1 av 32"));
     EXPECT_TRUE(view.ioFailed);
     EXPECT_EQ(view.ioLabel, QStringLiteral("Status: (siste feil nr.3)"));
-    ASSERT_EQ(view.logLines.size(), 2);
-    EXPECT_TRUE(view.logLines[0].endsWith(QStringLiteral(" FEIL på /  [/dev/test]")));
-    EXPECT_EQ(view.logLines[1], QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN"));
+    ASSERT_EQ(view.log.size(), 2);
+    EXPECT_TRUE(view.log[0].endsWith(QStringLiteral(" FEIL på /  [/dev/test]")));
+    EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN"));
 }
 
 TEST_F(TransferRunTest, ErrorLinesAppearEvenWithoutLogging)
 {
     FileLayerScope layer;
     fileCalls().beforeOpen = [](const std::string&, bool) { return EACCES; };
-    view.log = false;
+    view.logChecked = false;
     run.start();
     EXPECT_EQ(st.IoStatus, 5);
-    ASSERT_EQ(view.logLines.size(), 2);
-    EXPECT_EQ(view.logLines[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
+    ASSERT_EQ(view.log.size(), 2);
+    EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
 }
 
 TEST_F(TransferRunTest, FailedBlockTransferIsReportedAndGivesNoRate)
@@ -214,7 +214,7 @@ TEST_F(TransferRunTest, FailedBlockTransferIsReportedAndGivesNoRate)
         fileCalls().beforeWrite = c.failWrites ? std::function<int()>(fail) : nullptr;
         fileCalls().beforeRead = c.failWrites ? nullptr : std::function<int()>(fail);
         fileCalls().unlinks = 0;
-        view = FakeRunView{};
+        view.clear();
         view.fields = {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("512"), QStringLiteral("1")};
         st.LastRate = 777;
         st.MinRate = 700;
@@ -225,9 +225,9 @@ TEST_F(TransferRunTest, FailedBlockTransferIsReportedAndGivesNoRate)
         EXPECT_EQ(st.IoStatus, c.code);
         EXPECT_TRUE(view.ioFailed);
         EXPECT_EQ(view.ioLabel, QStringLiteral("Status: (siste feil nr.%1)").arg(c.code));
-        ASSERT_EQ(view.logLines.size(), 2) << view.logLines.join(u'|').toStdString();
-        EXPECT_TRUE(view.logLines[0].endsWith(QStringLiteral(" FEIL på /  [/dev/test]")));
-        EXPECT_EQ(view.logLines[1], QStringLiteral("Feil nr.%1, ").arg(c.code) + IoErrorText(c.code));
+        ASSERT_EQ(view.log.size(), 2) << view.log.join(u'|').toStdString();
+        EXPECT_TRUE(view.log[0].endsWith(QStringLiteral(" FEIL på /  [/dev/test]")));
+        EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.%1, ").arg(c.code) + IoErrorText(c.code));
         EXPECT_EQ(st.LastRate, 777);
         EXPECT_EQ(st.MinRate, 700);
         EXPECT_EQ(st.MaxRate, 800);
@@ -252,7 +252,7 @@ TEST_F(TransferRunTest, FailedLastCloseIsReportedBesideItsRate)
     EXPECT_EQ(view.panels[0], QStringLiteral("FERDIG."));
     EXPECT_TRUE(view.panels[3].endsWith(QStringLiteral(" KB sec")));
     EXPECT_EQ(st.LastRate, 0);  // 1 KB in 20 s
-    EXPECT_EQ(view.logLines.size(), 3);  // the result line and the two error lines
+    EXPECT_EQ(view.log.size(), 3);  // the result line and the two error lines
 }
 
 TEST_F(TransferRunTest, ByteCountsGrowPerBlockWhileShown)
@@ -301,21 +301,21 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 3 av 32"));
     EXPECT_TRUE(view.ioFailed);
-    ASSERT_EQ(view.logLines.size(), 2);
-    EXPECT_EQ(view.logLines[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
+    ASSERT_EQ(view.log.size(), 2);
+    EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
     QFile f(outside);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("precious"));
 
     ASSERT_EQ(::unlink(fil3.constData()), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("FIL5"))).constData(), 0666), 0);
-    view.logLines.clear();
+    view.log.clear();
     ::alarm(20);  // a run blocked on the pipe ends the test program here
     run.start();
     ::alarm(0);
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 5 av 32"));
-    EXPECT_EQ(view.logLines.size(), 2);
+    EXPECT_EQ(view.log.size(), 2);
 }
 
 TEST_F(TransferRunTest, ThousandTwentyFourFilesRunAtTheUsualSoftLimitOf1024)

@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers for the tests: a fixed clock, a record of the message
-// boxes the program showed, a fake main window host, a place for scratch
-// folders.
+// boxes the program showed, the fake main window host (fakehost.h) and a
+// place for scratch folders.
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
 #include "platform/clock.h"
+#include "support/fakehost.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -52,20 +52,5 @@ inline QString scratchBase()
 // Message boxes shown since the last clear: (caption, text).
 std::vector<std::pair<QString, QString>>& messages();
 void installMessageRecorder();
-
-class FakeHost : public MainHost {
-public:
-    EngineState st;
-    QString panels[4];
-    QStringList log;
-    int repaints = 0;
-    QWidget* window = nullptr;
-    EngineState& state() override { return st; }
-    void setStatusPanel(int p, const QString& t) override { panels[p] = t; }
-    QString statusPanel(int p) const override { return panels[p]; }
-    void repaintStatus() override { ++repaints; }
-    void appendLog(const QString& line) override { log << line; }
-    QWidget* mainWindow() override { return window; }
-};
 
 }  // namespace testsupport
