@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <cerrno>
-#include <ctime>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -11,18 +10,17 @@
 #include <unistd.h>
 
 #include "engine/mainhost.h"
+#include "platform/clock.h"
 
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-// True once a frame has passed since the last paint. The coarse clock is
-// enough for frames and costs a fraction of the precise one per entry.
+// True once a frame has passed since the last paint. The coarse reading
+// is enough for frames and costs a fraction of the precise one per entry.
 bool paintDue(SearchRun& run)
 {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    const double now = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    const double now = platform::clock().coarseSteadySeconds();
     if (now < run.nextPaint)
         return false;
     run.nextPaint = now + kFrameSeconds;

@@ -19,7 +19,7 @@ struct SearchRun {
 
     // The bar is painted at most at the display's frame rate, with the
     // path of the entry in progress; the empty text that ends each folder
-    // is always set.
+    // is always set. In coarse steady seconds of the program's clock.
     double nextPaint = 0;
 };
 

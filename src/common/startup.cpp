@@ -83,10 +83,12 @@ void ApplicationStartup(const QStringList& params)
     // A run of 1024 test files must not meet the usual soft limit of 1024.
     RaiseOpenFileLimit();
 
-    // 1. The program log.
+    // The program log first, so that everything after can log.
     InitLog();
 
-    // 2. The command line.
+    // The command line: --debug and -install turn full logging on before
+    // the settings are read; -ip and --user stand in for what the system
+    // reports.
     const CommandLineOptions opt = ParseCommandLine(params);
     ProgramLog& log = programLog();
     if (opt.debug) {
@@ -98,7 +100,8 @@ void ApplicationStartup(const QStringList& params)
     if (!opt.user.isEmpty())
         systemQueries().UserOverride = opt.user;
 
-    // 3. The settings folder.
+    // The settings file: one in the current folder wins; else the one in
+    // the user's application data, whose folder is made when missing.
     const QString etc = platform::envAppData() + QStringLiteral("/Norvalde/etc/");
     QString folder;
     if (QFileInfo(QDir::current().filePath(QStringLiteral("norvalde.ini"))).isFile())
@@ -116,11 +119,11 @@ void ApplicationStartup(const QStringList& params)
     for (const QString& f : {folder, QFileInfo(ProgramLogPath()).absolutePath(), DesktopFolder()})
         common::removeStaleTemporaryFiles(f);
 
-    // 4. Open it.
+    // Whether the file existed decides below whether it gets a creation stamp.
     const bool existed = QFileInfo::exists(file);
     OpenSettings(file);
 
-    // 5. Stamp it.
+    // Who made and who last changed the settings file, and with what.
     SetSection(QStringLiteral("INI_SELF"));
     const QString now = platform::dateTimeText(platform::clock().now());
     const QString program = ProgramFilePath();
@@ -137,12 +140,13 @@ void ApplicationStartup(const QStringList& params)
     }
     ResetSection();
 
-    // 6. The folder tree.
+    // The program's folders, built on an install or when the data folder
+    // is missing.
     SetFolder(QStringLiteral("etc"), SettingsFolder());
     if (opt.install || !QFileInfo(AppDataFolder() + QStringLiteral("data")).isDir())
         BuildFolderTree();
 
-    // 7. - 12. The logging switches and housekeeping, from "STANDARD".
+    // The logging switches and the housekeeping the settings ask for.
     log.LogEnabled = opt.debug || ReadBool(QStringLiteral("LogToFile"));
     if (ReadBool(QStringLiteral("ClearLogFileOnStartup")))
         ClearLog();
@@ -153,7 +157,7 @@ void ApplicationStartup(const QStringList& params)
     if (!log.VerboseEnabled)
         log.VerboseEnabled = ReadBool(QStringLiteral("VerboseLogging")) && log.LogEnabled;
 
-    // 13. Who started what.
+    // With logging on, the log tells who started which program on which settings.
     if (log.LogEnabled) {
         LogLine(QStringLiteral("START: ") + program);
         LogLine(QStringLiteral("INIFIL: ") + SettingsFilePath());

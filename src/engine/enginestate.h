@@ -51,10 +51,14 @@ struct EngineState {
     int64_t WriteByteCount = 0;  // shown while "Vis all skriving og lesing" is on
     int64_t ReadByteCount = 0;
 
-    // Timing fields. Date-time values in days (see platform/clock.h).
+    // Timing of the last run. Start, stop and duration are day counts (see
+    // platform/clock.h), as the log line and the time texts want them.
     platform::DateTime starttid = 0;
     platform::DateTime stopptid = 0;
     platform::DateTime sumtid = 0;
+    // The duration once more, in the unit its reader needs: seconds after a
+    // transfer run (the rate is KB per totalsec), days after the search test
+    // (it is shown as a time of day).
     platform::DateTime totalsec = 0;
     platform::DateTime UtTid = 0;   // time of day at which the last run ended
     platform::DateTime InnTid = 0;  // time of day at which the current run began

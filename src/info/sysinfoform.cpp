@@ -411,17 +411,19 @@ void TSysInfoForm::showEvent(QShowEvent* e)
 
 void TSysInfoForm::FormShow()
 {
-    // 1.-2.
+    // Every text is read afresh on each showing: the settings file, the
+    // log and the parameters may have changed since the last one.
+    // Which program this is and where it was started from.
     Label13->setText(ProductName());
     cProgramnavn->setText(ProgramFilePath());
     cProgramnavn->setToolTip(cProgramnavn->text());
 
-    // 3. Memory status.
+    // Memory of the machine, in whole KB under the user's number format.
     const platform::MemoryStatus mem = platform::memoryStatus();
     PhysMem->setText(platform::userLocale().toString(qulonglong(mem.totalPhysicalBytes / 1024)) + QStringLiteral(" KB"));
     FreeRes->setText(QStringLiteral("%1 %").arg(mem.memoryLoad()));
 
-    // 4. Fixed texts.
+    // Versions and build details, fixed when the program was built.
     v_init->setText(QString::fromUtf16(kInitVersion));
     v_build->setText(QString::fromUtf16(kBuildNumber));
     v_firma->setToolTip(QStringLiteral("Gå til Bruksverkets hjemmeside på internett, ") + BruksverketAddress());
@@ -430,7 +432,7 @@ void TSysInfoForm::FormShow()
     v_Kompilator->setText(compilerText());
     v_id->setText(QString::fromUtf16(kBuildId));
 
-    // 5. Files and folders.
+    // The files and folders the program reads and writes.
     n_fil->setText(SettingsFilePath());
     nb_fil->setText(UserSettingsFilePath());
     v_platform->setText(WindowsVersionText());
@@ -442,7 +444,7 @@ void TSysInfoForm::FormShow()
     lLMHosts->setText(hosts + QStringLiteral("/lmhosts"));
     cData->setText(norvaldepath(QStringLiteral("data")));
 
-    // 6. Command-line parameters, one line each. The memo is emptied first
+    // Command-line parameters, one line each. The memo is emptied first
     // so that a dialog shown again still lists each parameter once.
     const QStringList params = ProgramParameters();
     ParamMemo->clear();
@@ -459,7 +461,7 @@ void TSysInfoForm::FormShow()
     // label is widened to it so that a wider font does not cut it.
     lParameter->resize(std::max(160, lParameter->sizeHint().width()), lParameter->height());
 
-    // 7. Gridvarp.
+    // The texts of the Gridvarp tab.
     GridvarpLabel->setText(QStringLiteral("Norvalde Gridvarp"));
     GridvarpCache->setText(QStringLiteral("Skrivebuffer AV"));
     Versjon->setText(QStringLiteral("Versjon ") + QStringLiteral("1.8.1"));
@@ -467,12 +469,12 @@ void TSysInfoForm::FormShow()
     Bruker->setText(QStringLiteral("Enbruker"));
     Peker->setText(QStringLiteral("Pekerstørrelse (datapointer) ") + QString::number(256) + QStringLiteral(" bytes"));
 
-    // 8. Other folders.
+    // Other folders of the user and the system.
     NotesLabel->setText(NotesDataFolder());
     ProgramdataLabel->setText(platform::envAppData());
     Innstillinger->setText(platform::envTemp());
 
-    // 9. Page printing service.
+    // The page printing service's version.
     ArkpresseLabel->setText(QString::fromUtf16(kReportVersion) + QStringLiteral("  ") + QString::fromUtf16(kReportDate));
 }
 

@@ -165,13 +165,14 @@ void TPrintForm::setZoom(double zoom)
 
 QImage TPrintForm::renderPage()
 {
-    utskrift::ServiceState& s = utskrift::state();
+    const utskrift::ServiceState& s = utskrift::state();
     QImage img;
     if (s.Printing)
         return img;  // the printer has the surface; nothing to show meanwhile
     try {
         // Lay the page out first: it sets the surface's size.
-        utskrift::PageGeometry(this);
+        utskrift::PageDrawing sizing;
+        utskrift::PageGeometry(sizing, this);
     } catch (const std::exception& e) {
         reportPaintFailure(QString::fromLocal8Bit(e.what()));
         return img;
@@ -183,17 +184,16 @@ QImage TPrintForm::renderPage()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, zoom_ < 1.0);
     p.scale(zoom_, zoom_);
-    utskrift::SetSurface(&p);
     try {
-        utskrift::PageGeometry(this);
+        utskrift::PageDrawing page(&p);
+        utskrift::PageGeometry(page, this);
         if (s.PageRoutine)
-            s.PageRoutine();
+            s.PageRoutine(page);
     } catch (const std::exception& e) {
         reportPaintFailure(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         reportPaintFailure(QStringLiteral("ukjent feil"));
     }
-    utskrift::SetSurface(nullptr);
     p.end();
     return img;
 }
@@ -309,7 +309,8 @@ void TPrintForm::Roter1Click()
     utskrift::ServiceState& s = utskrift::state();
     s.Landscape = !s.Landscape;
     try {
-        utskrift::PageGeometry(this);
+        utskrift::PageDrawing sizing(nullptr, s.Printing);
+        utskrift::PageGeometry(sizing, this);
     } catch (const std::exception& e) {
         reportPaintFailure(QString::fromLocal8Bit(e.what()));
     }
@@ -319,9 +320,11 @@ void TPrintForm::Roter1Click()
 void TPrintForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    utskrift::state().Landscape = ReadBool(QStringLiteral("RotatedView"));
+    utskrift::ServiceState& s = utskrift::state();
+    s.Landscape = ReadBool(QStringLiteral("RotatedView"));
     try {
-        utskrift::PageGeometry(this);
+        utskrift::PageDrawing sizing(nullptr, s.Printing);
+        utskrift::PageGeometry(sizing, this);
     } catch (const std::exception& e) {
         reportPaintFailure(QString::fromLocal8Bit(e.what()));
     }

@@ -3,12 +3,14 @@
 // scroll box, with a pop-up menu to refresh, print, zoom and turn the page,
 // and a tool bar to zoom, print and close. Keys: + and - zoom, Ctrl+P
 // prints, F5 refreshes, Escape closes.
-// Every paint of the surface lays out the page (PageGeometry, not printing)
-// and runs the registered page routine on it.
+// Every paint of the surface lays out a fresh page (PageGeometry, not
+// printing) and runs the registered page routine on it.
 #include <QImage>
 #include <QSize>
 #include <QWidget>
 #include <functional>
+
+#include "log/pagedrawing.h"
 
 class QAction;
 class QMenu;
@@ -21,7 +23,7 @@ class TPrintForm : public QWidget {
 public:
     // The preview draws at 96 dots per inch, the resolution its font sizes
     // are worked out for.
-    static constexpr int kDotsPerMeter = 3780;
+    static constexpr int kDotsPerMeter = utskrift::kPreviewDotsPerMeter;
 
     explicit TPrintForm(QWidget* parent = nullptr);  // FormCreate
     ~TPrintForm() override;                           // FormDestroy

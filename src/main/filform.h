@@ -1,8 +1,10 @@
 #pragma once
 // The main window: the test target, "TEST" and "Avbryt", the eight tabs,
 // the status bar and the menu. It owns the shared engine state and is the
-// view through which the transfer tests read their fields and show their
-// results.
+// window every test talks to: the transfer run reads its fields and shows
+// its results through RunView, the sweeps and the interval test through
+// SweepView and IntervalView, and the other tabs reach the status bar, the
+// log and the one-test-at-a-time guard through MainHost.
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>

@@ -1,6 +1,8 @@
 #pragma once
-// A filled rectangle with a thin outline, the bars and marks of the speed
-// bar panel and the colour squares of the graph legend.
+// A filled rectangle, square or with rounded corners: the scale bars and
+// the speed bar of the transfer panel. A solid one has a black outline; a
+// hatched one is outlined in its own colour and lets what lies under it
+// show through. A width of nothing hides it.
 #include <QColor>
 #include <QWidget>
 

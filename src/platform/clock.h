@@ -18,6 +18,10 @@ public:
     virtual DateTime now() const;
     // Seconds on a clock that never steps; only differences mean anything.
     virtual double steadySeconds() const;
+    // The same clock read coarsely: behind by up to a few milliseconds, at
+    // a fraction of the cost. For pacing work that runs per entry (paints
+    // at the frame rate), never for what a test measures.
+    virtual double coarseSteadySeconds() const;
 };
 
 // The clock in use; the system's unless a test installed its own.

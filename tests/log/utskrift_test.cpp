@@ -53,18 +53,22 @@ protected:
         resetSettingsForTests();
     }
 
-    // Lays out the preview page and draws `routine` on a recorder of that size.
-    Recording recordPreview(const std::function<void()>& routine)
+    // Lays out a fresh preview page and draws `routine` on a recorder of
+    // that size; `page` keeps the drawing's state afterwards.
+    Recording recordPreview(const std::function<void(PageDrawing&)>& routine)
     {
-        PageGeometry(PrintForm());
+        page = PageDrawing{};
+        PageGeometry(page, PrintForm());
         PaintRecorder rec(PrintForm()->pageSize());
         QPainter p(&rec);
-        SetSurface(&p);
-        routine();
-        SetSurface(nullptr);
+        page.SetSurface(&p);
+        routine(page);
+        page.SetSurface(nullptr);
         p.end();
         return static_cast<const Recording&>(rec);
     }
+
+    PageDrawing page;
 
     // A device of the preview's resolution, to measure text as the page does.
     PaintRecorder dev;
@@ -91,8 +95,8 @@ TEST_F(UtskriftTest, WithoutMarginsThePageRunsAlongTheEdgesOfTheSurface)
     };
     for (const Case c : {Case{false, 1050, 1485}, Case{true, 1485, 1050}}) {
         state().Landscape = c.landscape;
-        PageGeometry(PrintForm());
-        const ServiceState& s = state();
+        PageDrawing s;
+        PageGeometry(s, PrintForm());
         EXPECT_EQ(PrintForm()->pageSize(), QSize(c.w, c.h));
         EXPECT_EQ(PrintForm()->PaintBox->size(), QSize(c.w, c.h));
         EXPECT_EQ(s.Scale, 5.0);
@@ -114,8 +118,8 @@ TEST_F(UtskriftTest, MarginsMoveTheEdgesAndTheOrigin)
     WriteInteger("Skriver_ToppMarg", 15);
     WriteInteger("Skriver_HoyreMarg", 20);
     WriteInteger("Skriver_BunnMarg", 25);
-    PageGeometry(PrintForm());
-    const ServiceState& s = state();
+    PageDrawing s;
+    PageGeometry(s, PrintForm());
     EXPECT_EQ(s.OriginX, 10);
     EXPECT_EQ(s.OriginY, 15);
     EXPECT_EQ(s.LeftPx, 50);
@@ -126,8 +130,8 @@ TEST_F(UtskriftTest, MarginsMoveTheEdgesAndTheOrigin)
     EXPECT_EQ(s.RightMm, 189);
     EXPECT_EQ(s.BottomMm, 271);
 
-    SetOriginX(3);
-    SetOriginY(4);
+    s.SetOriginX(3);
+    s.SetOriginY(4);
     EXPECT_EQ(s.OriginX, 13);
     EXPECT_EQ(s.OriginY, 19);
 }
@@ -135,7 +139,8 @@ TEST_F(UtskriftTest, MarginsMoveTheEdgesAndTheOrigin)
 TEST_F(UtskriftTest, AMarginBeyondWholeNumbersIsAnErrorNotAWrapAround)
 {
     WriteInteger("Skriver_HoyreMarg", 2000000000);
-    EXPECT_THROW(PageGeometry(PrintForm()), std::overflow_error);
+    PageDrawing s;
+    EXPECT_THROW(PageGeometry(s, PrintForm()), std::overflow_error);
 }
 
 TEST_F(UtskriftTest, PenWidthAndFontSizeInPreviewAndPrint)
@@ -152,12 +157,12 @@ TEST_F(UtskriftTest, PenWidthAndFontSizeInPreviewAndPrint)
         {true, 2.0, 3, 1, 12, 12},
     };
     for (const Case& c : cases) {
-        state().Printing = c.printing;
-        state().Scale = c.scale;
-        SetPenWidth(c.units);
-        EXPECT_EQ(state().canvas.penWidth, c.width) << c.printing << " " << c.scale << " " << c.units;
-        SetFontSize(c.points);
-        EXPECT_EQ(state().canvas.font.pointSize(), c.size) << c.printing << " " << c.points;
+        PageDrawing d(nullptr, c.printing);
+        d.Scale = c.scale;
+        d.SetPenWidth(c.units);
+        EXPECT_EQ(d.canvas.penWidth, c.width) << c.printing << " " << c.scale << " " << c.units;
+        d.SetFontSize(c.points);
+        EXPECT_EQ(d.canvas.font.pointSize(), c.size) << c.printing << " " << c.points;
     }
 }
 
@@ -169,24 +174,25 @@ TEST_F(UtskriftTest, NextLineRoundsHalvesToEven)
         int expected;
     };
     for (const Case c : {Case{5, 0, 0.5, 2}, Case{5, 1, 0.5, 4}, Case{4, 10, 1.0, 14}, Case{3, 0, 1.5, 4}, Case{5, 0, -1.0, -5}}) {
-        state().LineHeight = c.lineHeight;
-        state().OriginY = c.originY;
-        NextLine(c.factor);
-        EXPECT_EQ(state().OriginY, c.expected) << c.lineHeight << " " << c.originY << " " << c.factor;
+        PageDrawing d;
+        d.LineHeight = c.lineHeight;
+        d.OriginY = c.originY;
+        d.NextLine(c.factor);
+        EXPECT_EQ(d.OriginY, c.expected) << c.lineHeight << " " << c.originY << " " << c.factor;
     }
 }
 
 TEST_F(UtskriftTest, TextSetsLineHeightAndWidestText)
 {
-    Recording rec = recordPreview([] {
-        SetFont("Arial", 10);
-        state().MaxTextWidth = 0;
-        DrawText(2, 3, "Bred tekst her");
-        DrawText(0, 0, "kort");
+    Recording rec = recordPreview([](PageDrawing& d) {
+        d.SetFont("Arial", 10);
+        d.MaxTextWidth = 0;
+        d.DrawText(2, 3, "Bred tekst her");
+        d.DrawText(0, 0, "kort");
     });
     const QFontMetrics fm(previewFont("Arial", 13), &dev);
-    EXPECT_EQ(state().LineHeight, fm.height() / 5 + 1);
-    EXPECT_EQ(state().MaxTextWidth, fm.horizontalAdvance("Bred tekst her") / 5);
+    EXPECT_EQ(page.LineHeight, fm.height() / 5 + 1);
+    EXPECT_EQ(page.MaxTextWidth, fm.horizontalAdvance("Bred tekst her") / 5);
     const PaintOp* t = rec.text("Bred tekst her");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->pos, QPointF(10, 15 + fm.ascent()));
@@ -197,17 +203,17 @@ TEST_F(UtskriftTest, RightAlignedTextsEndOnOneLine)
 {
     const QStringList texts = {"Test 123", "Ny linje under", "Skal være på", "Samme vertikale linje"};
     const int distance = 20;
-    Recording rec = recordPreview([&] {
-        SetOriginX(0);
-        SetOriginY(0);
-        SetFont("Arial", 12);
+    Recording rec = recordPreview([&](PageDrawing& d) {
+        d.SetOriginX(0);
+        d.SetOriginY(0);
+        d.SetFont("Arial", 12);
         for (const QString& t : texts) {
-            DrawRightText(distance, t);
-            NextLine(1.0);
+            d.DrawRightText(distance, t);
+            d.NextLine(1.0);
         }
     });
     const QFontMetrics fm(previewFont("Arial", 16), &dev);  // 12 / 3.85 * 5 = 15.58
-    const int exactEnd = state().RightPx - (distance + 1) * 5;
+    const int exactEnd = page.RightPx - (distance + 1) * 5;
     double firstY = -1;
     for (const QString& t : texts) {
         const PaintOp* op = rec.text(t);
@@ -235,7 +241,7 @@ TEST_F(UtskriftTest, ArrowsPointRightAndDownAndOtherDirectionsDrawNothing)
         {6, {}},
     };
     for (const Case& c : cases) {
-        Recording rec = recordPreview([&] { DrawArrow(113, 10, 2, c.direction); });
+        Recording rec = recordPreview([&](PageDrawing& d) { d.DrawArrow(113, 10, 2, c.direction); });
         if (c.mm.empty()) {
             EXPECT_TRUE(rec.ops.empty()) << c.direction;
             continue;
@@ -259,12 +265,12 @@ TEST_F(UtskriftTest, HatchedBoxesUseTheStyleAndLeaveASolidWhiteBrush)
                           {6, Qt::CrossPattern}, {7, Qt::DiagCrossPattern}};
     for (const Case& c : cases) {
         Canvas after;
-        Recording rec = recordPreview([&] {
-            state().canvas.penColor = Qt::blue;
-            state().canvas.brushColor = Qt::red;
-            state().canvas.brushStyle = Qt::CrossPattern;
-            DrawHatchedBox(21, 11, 29, 19, c.style);
-            after = state().canvas;
+        Recording rec = recordPreview([&](PageDrawing& d) {
+            d.canvas.penColor = Qt::blue;
+            d.canvas.brushColor = Qt::red;
+            d.canvas.brushStyle = Qt::CrossPattern;
+            d.DrawHatchedBox(21, 11, 29, 19, c.style);
+            after = d.canvas;
         });
         const auto rects = rec.of(PaintOp::Rect);
         ASSERT_EQ(rects.size(), 1u);
@@ -283,7 +289,7 @@ TEST_F(UtskriftTest, HatchedBoxesUseTheStyleAndLeaveASolidWhiteBrush)
 TEST_F(UtskriftTest, ArcRunsCounterClockwiseBetweenTheRays)
 {
     // Left half of the ellipse: from the top ray round to the bottom one.
-    Recording rec = recordPreview([] { DrawArc(0, 0, 40, 100, 20, 0, 20, 100); });
+    Recording rec = recordPreview([](PageDrawing& d) { d.DrawArc(0, 0, 40, 100, 20, 0, 20, 100); });
     const auto paths = rec.of(PaintOp::Path);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_NEAR(paths[0]->rect.left(), 0, 0.5);
@@ -293,7 +299,7 @@ TEST_F(UtskriftTest, ArcRunsCounterClockwiseBetweenTheRays)
     EXPECT_EQ(paths[0]->brush.style(), Qt::NoBrush);
 
     // And the right half the other way round.
-    Recording right = recordPreview([] { DrawArc(0, 0, 40, 100, 20, 100, 20, 0); });
+    Recording right = recordPreview([](PageDrawing& d) { d.DrawArc(0, 0, 40, 100, 20, 100, 20, 0); });
     const auto rp = right.of(PaintOp::Path);
     ASSERT_EQ(rp.size(), 1u);
     EXPECT_NEAR(rp[0]->rect.left(), 100, 0.5);
@@ -303,14 +309,14 @@ TEST_F(UtskriftTest, ArcRunsCounterClockwiseBetweenTheRays)
 TEST_F(UtskriftTest, GridCoversTheAreaFromTheOriginToTheEdges)
 {
     QColor after;
-    Recording rec = recordPreview([&] {
-        state().canvas.penColor = Qt::red;
-        SetOriginX(5);
-        SetOriginY(25);
-        DrawGrid(4, QColor(176, 255, 255));
-        after = state().canvas.penColor;
+    Recording rec = recordPreview([&](PageDrawing& d) {
+        d.canvas.penColor = Qt::red;
+        d.SetOriginX(5);
+        d.SetOriginY(25);
+        d.DrawGrid(4, QColor(176, 255, 255));
+        after = d.canvas.penColor;
     });
-    const ServiceState& s = state();
+    const PageDrawing& s = page;
     const auto lines = rec.of(PaintOp::Line);
     int vertical = 0, horizontal = 0;
     for (const PaintOp* l : lines) {
@@ -330,19 +336,19 @@ TEST_F(UtskriftTest, GridCoversTheAreaFromTheOriginToTheEdges)
     EXPECT_EQ(horizontal, (s.BottomMm - 25) / 4 + 1);
     EXPECT_EQ(after, QColor(Qt::red));
 
-    Recording none = recordPreview([] { DrawGrid(0, Qt::blue); });
+    Recording none = recordPreview([](PageDrawing& d) { d.DrawGrid(0, Qt::blue); });
     EXPECT_TRUE(none.ops.empty());
 }
 
 TEST_F(UtskriftTest, HeaderWithEmptyCompanySettingsStillDrawsTheLabelColumn)
 {
     int penWidth = 0;
-    Recording rec = recordPreview([&] {
-        state().canvas.penWidth = 7;
-        DrawPageHeader("Tittel");
-        penWidth = state().canvas.penWidth;
+    Recording rec = recordPreview([&](PageDrawing& d) {
+        d.canvas.penWidth = 7;
+        DrawPageHeader(d, "Tittel");
+        penWidth = d.canvas.penWidth;
     });
-    const ServiceState& s = state();
+    const PageDrawing& s = page;
 
     // Frame along the edges, then the rule 20 mm down.
     const auto rects = rec.of(PaintOp::Rect);
@@ -388,7 +394,7 @@ TEST_F(UtskriftTest, HeaderShowsTheCompanyDetailsRightOfTheWidestLabel)
     WriteString("Firma_Epost", "post@example.no");
     WriteString("Firma_OrgNr", "999 888 777");
     WriteString("Skriver_HeaderFont", "Liberation Serif");
-    Recording rec = recordPreview([] { DrawPageHeader("Test utskrift"); });
+    Recording rec = recordPreview([](PageDrawing& d) { DrawPageHeader(d, "Test utskrift"); });
 
     const PaintOp* name = rec.text("Lynmaler AS");
     ASSERT_NE(name, nullptr);
@@ -416,7 +422,7 @@ TEST_F(UtskriftTest, HeaderShowsTheCompanyDetailsRightOfTheWidestLabel)
 TEST_F(UtskriftTest, FooterStandsInTheBottomLeftCornerInTheFooterFont)
 {
     WriteString("Skriver_Font", "Liberation Mono");
-    Recording rec = recordPreview([] { DrawFooter("tegningskilde: TEST"); });
+    Recording rec = recordPreview([](PageDrawing& d) { DrawFooter(d, "tegningskilde: TEST"); });
     const PaintOp* f = rec.text("tegningskilde: TEST");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->font.family(), "Liberation Mono");
@@ -427,15 +433,15 @@ TEST_F(UtskriftTest, FooterStandsInTheBottomLeftCornerInTheFooterFont)
     EXPECT_EQ(f->pos.y(), 1484 - (fm.height() + 10) + fm.ascent());
     EXPECT_EQ(f->pos.x(), 5 * 5);
     WriteInteger("Skriver_VenstreMarg", 10);
-    Recording margin = recordPreview([] { DrawFooter("tegningskilde: TEST"); });
+    Recording margin = recordPreview([](PageDrawing& d) { DrawFooter(d, "tegningskilde: TEST"); });
     ASSERT_NE(margin.text("tegningskilde: TEST"), nullptr);
     EXPECT_EQ(margin.text("tegningskilde: TEST")->pos.x(), (10 + 5) * 5);
 
     // No footer font: the font in use stays.
     WriteString("Skriver_Font", "");
-    Recording keep = recordPreview([] {
-        SetFont("Liberation Serif", 12);
-        DrawFooter("x");
+    Recording keep = recordPreview([](PageDrawing& d) {
+        d.SetFont("Liberation Serif", 12);
+        DrawFooter(d, "x");
     });
     ASSERT_NE(keep.text("x"), nullptr);
     EXPECT_EQ(keep.text("x")->font.family(), "Liberation Serif");
@@ -539,7 +545,6 @@ TEST_F(UtskriftTest, PreviewShowsTheTestPage)
     EXPECT_EQ(page.pixelColor(1048, 700), QColor(Qt::black));
     EXPECT_EQ(page.pixelColor(5 * 5, 40 * 5 + 1), QColor(176, 255, 255));
     EXPECT_EQ(page.pixelColor(1049 - 50, 50), QColor(0, 128, 0));
-    EXPECT_TRUE(state().surface == nullptr);
 }
 
 TEST_F(UtskriftTest, APreviewAskedForFromAModalDialogIsNotBlockedByIt)
@@ -613,7 +618,7 @@ TEST_F(UtskriftTest, PreviewKeysZoomPrintAndClose)
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     int printed = 0;
-    state().PageRoutine = [&] { printed += state().Printing ? 1 : 0; };
+    state().PageRoutine = [&](PageDrawing&) { printed += state().Printing ? 1 : 0; };
 
     struct Step {
         Qt::Key key;
@@ -657,7 +662,7 @@ TEST_F(UtskriftTest, PreviewToolBarZoomsPrintsAndClosesWithNorwegianTips)
         return b;
     };
     int printed = 0;
-    state().PageRoutine = [&] { printed += state().Printing ? 1 : 0; };
+    state().PageRoutine = [&](PageDrawing&) { printed += state().Printing ? 1 : 0; };
     form->setZoom(1.0);
     button(form->Zoomin1)->click();
     EXPECT_DOUBLE_EQ(form->zoom(), 1.25);
@@ -673,7 +678,7 @@ TEST_F(UtskriftTest, PreviewToolBarZoomsPrintsAndClosesWithNorwegianTips)
 TEST_F(UtskriftTest, RefreshRunsThePageRoutineAgain)
 {
     int calls = 0;
-    state().PageRoutine = [&] { ++calls; };
+    state().PageRoutine = [&](PageDrawing&) { ++calls; };
     ShowPreview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 2000));
     const int before = calls;
@@ -685,9 +690,9 @@ TEST_F(UtskriftTest, PrintFromTheMenuPrintsTheRegisteredPage)
 {
     WriteInteger("Skriver_VisDialog", 1);
     bool printing = false;
-    state().PageRoutine = [&] {
-        printing = state().Printing && state().surface != nullptr;
-        DrawText(10, 10, "Hei");
+    state().PageRoutine = [&](PageDrawing& d) {
+        printing = state().Printing && d.surface != nullptr;
+        d.DrawText(10, 10, "Hei");
     };
     PrintForm()->Utskrift1->trigger();
     EXPECT_TRUE(printing);
@@ -710,7 +715,7 @@ TEST_F(UtskriftTest, SetupDialogIsShownUnlessTheSettingSaysOne)
         WriteInteger("Skriver_VisDialog", c.visDialog);
         state().JobTitle = "utskrift";
         int calls = 0;
-        state().PageRoutine = [&] { ++calls; };
+        state().PageRoutine = [&](PageDrawing&) { ++calls; };
         PrintPage();
         EXPECT_EQ(setupShown, c.shown) << c.visDialog;
         EXPECT_EQ(calls, c.printed ? 1 : 0) << c.visDialog;
@@ -732,12 +737,14 @@ TEST_F(UtskriftTest, PrintingScalesFromTheShortSideOfThePrinterPage)
         double scale = 0;
         int penWidth = 0, fontSize = 0;
         QSize page;
-        state().PageRoutine = [&] {
-            scale = state().Scale;
-            SetPenWidth(1);
-            penWidth = state().canvas.penWidth;
-            SetFont("Arial", 10);
-            fontSize = state().canvas.font.pointSize();
+        int rightPx = 0;
+        state().PageRoutine = [&](PageDrawing& d) {
+            scale = d.Scale;
+            d.SetPenWidth(1);
+            penWidth = d.canvas.penWidth;
+            d.SetFont("Arial", 10);
+            fontSize = d.canvas.font.pointSize();
+            rightPx = d.RightPx;
             page = QSize(printer().width(), printer().height());
         };
         PrintPage();
@@ -746,7 +753,7 @@ TEST_F(UtskriftTest, PrintingScalesFromTheShortSideOfThePrinterPage)
         EXPECT_DOUBLE_EQ(scale, (c.rotated ? page.height() : page.width()) / 210.0);
         EXPECT_EQ(penWidth, static_cast<int>(scale / 3));
         EXPECT_EQ(fontSize, 10);
-        EXPECT_EQ(state().RightPx, page.width() - 1);
+        EXPECT_EQ(rightPx, page.width() - 1);
     }
 }
 
@@ -764,7 +771,7 @@ TEST_F(UtskriftTest, TheSetupDialogMayTurnThePage)
 TEST_F(UtskriftTest, OnlyTheFirstPrintCarriesTheJobTitle)
 {
     WriteInteger("Skriver_VisDialog", 1);
-    state().PageRoutine = [] {};
+    state().PageRoutine = [](PageDrawing&) {};
     EXPECT_EQ(state().JobTitle, "utskrift");
     PrintPage();
     EXPECT_EQ(printer().docName(), "utskrift");
@@ -777,20 +784,19 @@ TEST_F(UtskriftTest, OnlyTheFirstPrintCarriesTheJobTitle)
 TEST_F(UtskriftTest, AFailingPageRoutineEndsThePrintAndTellsTheUser)
 {
     WriteInteger("Skriver_VisDialog", 1);
-    state().PageRoutine = [] {
-        DrawText(1, 1, "halv side");
+    state().PageRoutine = [](PageDrawing& d) {
+        d.DrawText(1, 1, "halv side");
         throw std::runtime_error("tegnefeil");
     };
     PrintPage();
     EXPECT_FALSE(state().Printing);
-    EXPECT_EQ(state().surface, nullptr);
     ASSERT_EQ(testsupport::messages().size(), 1u);
     EXPECT_TRUE(testsupport::messages()[0].second.contains("tegnefeil"));
 
     // The service is ready for the next print.
     testsupport::messages().clear();
     int calls = 0;
-    state().PageRoutine = [&] { ++calls; };
+    state().PageRoutine = [&](PageDrawing&) { ++calls; };
     PrintPage();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(testsupport::messages().empty());
@@ -801,11 +807,10 @@ TEST_F(UtskriftTest, APrinterThatCannotStartTellsTheUser)
     WriteInteger("Skriver_VisDialog", 1);
     printer().setOutputFileName(dir.filePath("mappe-mangler/side.pdf"));
     int calls = 0;
-    state().PageRoutine = [&] { ++calls; };
+    state().PageRoutine = [&](PageDrawing&) { ++calls; };
     PrintPage();
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(state().Printing);
-    EXPECT_EQ(state().surface, nullptr);
     ASSERT_EQ(testsupport::messages().size(), 1u);
     EXPECT_TRUE(testsupport::messages()[0].second.startsWith("Skriverfeil"));
 }
@@ -816,7 +821,6 @@ TEST_F(UtskriftTest, APageThatNeverReachedItsFileTellsTheUser)
     printer().setOutputFileName(QStringLiteral("/dev/full"));
     PrintPage();
     EXPECT_FALSE(state().Printing);
-    EXPECT_EQ(state().surface, nullptr);
     ASSERT_EQ(testsupport::messages().size(), 1u);
     EXPECT_EQ(testsupport::messages()[0].second,
               QStringLiteral("Skriverfeil: utskriften kunne ikke fullføres på «/dev/full»."));
@@ -825,7 +829,7 @@ TEST_F(UtskriftTest, APageThatNeverReachedItsFileTellsTheUser)
 
 TEST_F(UtskriftTest, TheTestPageIsTheRoutineAtStart)
 {
-    auto* fn = state().PageRoutine.target<void (*)()>();
+    auto* fn = state().PageRoutine.target<void (*)(PageDrawing&)>();
     ASSERT_NE(fn, nullptr);
     EXPECT_EQ(*fn, &TestPage);
     EXPECT_EQ(state().JobTitle, "utskrift");
