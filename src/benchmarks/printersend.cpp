@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "log/printerrors.h"
 #include "platform/parport.h"
 
 PrintAmount printAmount(int printTrack, int pageTrack)
@@ -54,6 +55,9 @@ SendResult sendToPort(const QString& portName, const PrintAmount& amount)
 bool sendToPrinter(QPrinter& printer, const PrintAmount& amount)
 {
     constexpr int kPiecesPerLine = 5;
+    // A queue that takes no jobs now would swallow this one unseen.
+    if (printerrors::refusesJobs(printer))
+        return false;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -86,5 +90,8 @@ bool sendToPrinter(QPrinter& printer, const PrintAmount& amount)
         }
         painter.drawText(painter.viewport(), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, page);
     }
-    return painter.end();
+    // The painter ending without complaint does not prove the job reached
+    // its printer or file.
+    const bool ended = painter.end();
+    return printerrors::jobCompleted(printer, ended);
 }

@@ -317,6 +317,22 @@ TEST_F(PrinterTabTest, PrinterBranchPrintsOneJob)
     }
 }
 
+TEST_F(PrinterTabTest, PrinterBranchJobThatNeverReachedItsFileIsAnError)
+{
+    // Writes to /dev/full all fail while the painter ends without complaint.
+    PrinterTab printerTab(host);
+    printerTab.setPrinterChooser([](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QStringLiteral("/dev/full"));
+        return true;
+    });
+    printerTab.BitBtn11Click();
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_EQ(testsupport::messages()[0].second, QStringLiteral("Skriverfeil: kan ikke skrive ut på /dev/full"));
+    EXPECT_EQ(printerTab.PrintTid->text(), "        0 sec");
+    EXPECT_FALSE(printerTab.StoppKnapp->isVisibleTo(&printerTab));
+}
+
 TEST_F(PrinterTabTest, PrinterBranchCancelledSendsNothing)
 {
     PrinterTab printerTab(host);
