@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The libFuzzer targets (LYN_FUZZ=ON). libFuzzer comes with clang: when the
 # build itself uses clang, fuzz/ is part of it; otherwise fuzz/ is built as
 # a project of its own with clang++, when there is one. Without clang the

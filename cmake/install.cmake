@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and Debian packaging for Lynmaler.
 #
 # cmake --install lays out the program and its desktop integration the way

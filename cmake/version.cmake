@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The version is set once, in project() of the top CMakeLists.txt. The
 # program's texts read it from the generated header lynversion.h (target
 # lyn_version); the Debian package takes PROJECT_VERSION directly.

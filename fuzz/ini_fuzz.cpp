@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the INI reader and the program log loader: any
 // bytes must parse, and a document written back must read back the same.
 #include <QByteArray>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the INI reader fuzzer (fuzz/CMakeLists.txt, clang and libFuzzer)
 # and runs it.
 #   fuzz/run.sh [seconds]   (default 180)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, running and testing Lynmaler
 # need, when they are missing. Sourced by the other scripts.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package lynmaler_<version>_<arch>.deb in build-pkg/.
 # Usage: scripts/package.sh [build-dir]   (default: build-pkg)
 set -euo pipefail

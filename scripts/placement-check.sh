@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the program five times under Xvfb with the openbox window manager,
 # moves the window on the first start, closes it each time with SIGTERM (as
 # a logout would) and checks that every start puts the window where the

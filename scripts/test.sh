@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Lynmaler with its tests and runs them: once as a normal build, once
 # under AddressSanitizer and UBSan.
 set -euo pipefail

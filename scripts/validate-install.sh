@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the desktop integration files and the installed tree.
 # Usage: scripts/validate-install.sh [build-dir]   (default: build)
 # The build directory (relative to the current folder, or to the repository

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one loop of the system benchmark a given number of rounds, for
 // counting its instructions under callgrind (see run.sh beside this file).
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instructions per round of the whole-number, string and floating-point
 # loops, counted by callgrind over the loop function and all it calls, for
 # N and 2N rounds.  Usage: bench/callgrind/run.sh BUILD_DIR [N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compares the rate the program reports with the rate of a bare loop that
 // makes the very same system calls in the same order (per round: create all
 // files, write them, close them, open them, read them, close them; then the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times the search walk against `find` and a bare readdir walk on a tree of
 # about 100000 entries on tmpfs.  Usage: bench/walk/run.sh BUILD_DIR [TREE]
 set -euo pipefail

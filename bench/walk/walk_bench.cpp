@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Search-time walk against a bare readdir walk of the same tree.
 //
 //   bench_walk TREE [ROUNDS] [--label-every-entry | --window]

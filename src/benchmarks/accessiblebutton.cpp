@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "benchmarks/accessiblebutton.h"
 
 #include <QAbstractButton>

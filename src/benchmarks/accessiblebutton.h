@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Check buttons whose accessible "toggle" and "press" actions are a click:
 // the button changes state and emits clicked(), exactly as under the mouse,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The interval test: a block transfer run at a fixed interval, each rate
 // shifted into the current series of the monitor graph as a moving window

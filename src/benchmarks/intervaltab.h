@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "Intervalltest" tab: the track bar, the unit, the switch and the
 // window timer of the interval test, whose work is done by Interval.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "benchmarks/monitorgraph.h"
 
 #include <QFont>

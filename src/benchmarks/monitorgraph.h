@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drawing of the throughput graph of the "Monitor" tab: the gray frame, the
 // dotted grid of labelled rate lines and the eight coloured series of rates.

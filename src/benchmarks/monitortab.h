@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "Monitor" tab: the throughput graph of the sweeps and the interval
 // test, the series buttons "1" to "8" with their colour squares and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The printer speed test's send: 2^P megabytes of the 16 characters
 // "Dette er en test", split into J jobs, each job one open, write, close of

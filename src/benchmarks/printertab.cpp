@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "benchmarks/printertab.h"
 
 #include <QComboBox>

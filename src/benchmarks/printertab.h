@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "Printer" tab: sends a chosen amount of text to a parallel port (or
 // a printer) and times it, then times the first page by hand.

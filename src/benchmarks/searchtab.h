@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "Søketid" tab: times a recursive listing of the test target's tree.
 #include <QWidget>

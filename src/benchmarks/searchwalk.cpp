@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "benchmarks/searchwalk.h"
 
 #include <QFile>

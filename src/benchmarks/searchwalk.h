@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The search-time test's walk: lists a folder tree recursively and counts
 // every directory-search step, found or not. The path of the entry in

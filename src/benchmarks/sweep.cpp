@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "benchmarks/sweep.h"
 
 void Sweeps::OptimalKnappClick()

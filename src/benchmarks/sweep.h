@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The block-size sweep and its two eight-sweep variants: runs of one file
 // in one round with block sizes 16 … 32768, whose rates fill a series of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The work of the system benchmark's whole-number, string and floating-point
 // tests, one call per test with the number of rounds. Every operation of

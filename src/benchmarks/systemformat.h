@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Number-to-text for the result lines of the search-time test, the system
 // benchmark and the printer test. The decimal separator is always a full

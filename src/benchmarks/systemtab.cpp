@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "benchmarks/systemtab.h"
 
 #include <QApplication>

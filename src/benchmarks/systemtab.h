@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "System" tab: whole-number, string, floating-point and screen work,
 // each timed in milliseconds, and their total.

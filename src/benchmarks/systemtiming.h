@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Timing of the search-time, system and printer tests: the start is the
 // wall clock's date-time, the elapsed span comes from the steady clock so

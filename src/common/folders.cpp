@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder tree under the application-data folder, the folder keys of
 // section "FOLDERS", and the deletion of temporary files.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings store: norvalde.ini held in memory, written back whole at
 // the flush points; the user settings file for window placements.
 #include "common/hs_reg.h"

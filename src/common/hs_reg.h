@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Norvalde common services: the settings store (norvalde.ini and the user
 // settings file), the folder tree under the application-data folder, start-up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An INI document held in memory: sections in file order, each with its
 // lines in order. Section names and keys compare without regard to case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and shutdown of the application services.
 #include <QDir>
 #include <QFileInfo>

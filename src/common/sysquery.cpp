@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Questions about the computer and the user, answered from the system's
 // version information, the registry stand-in and the environment.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program log: lines held in memory for the whole run, loaded from the
 // log file of earlier runs at start-up and written back whole at the end.

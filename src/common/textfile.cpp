@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/textfile.h"
 
 #include <QStringDecoder>

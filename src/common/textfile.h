@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whole text files: how their bytes become lines and lines become bytes.
 //

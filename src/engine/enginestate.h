@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The state that every transfer test shares: the test configuration, the
 // target, the result of the last file operation, the abort flag, which test

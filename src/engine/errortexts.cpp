@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/errortexts.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Norwegian texts for the result codes of the test-file operations, indexed
 // by code: the items of the error box on the "Blokktest" tab and the end of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one interface through which the engine and the tests on the tabs
 // talk to the main window: the shared state, the status bar, the log memo,

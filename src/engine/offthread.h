@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Long blocking work that touches no widget runs on a worker thread while
 // the window's thread keeps its event loop: the window repaints and

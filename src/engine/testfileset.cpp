@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/testfileset.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The numbered test files FIL1 … FIL1024 in the test target, held open
 // between the steps of a run. Every operation records its DOS result code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The block transfer run: write FileCount files of BlocksPerFile blocks of
 // BlockBytes bytes to the test target, close them, read them back when asked,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A label that acts on a click or a double-click. Link labels also take
 // the keyboard focus, and Enter or Space acts as a click.

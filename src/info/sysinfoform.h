@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Norvalde systeminformasjon": program facts, the settings and log files,
 // the data folder, memory and system facts, the versions of the companion

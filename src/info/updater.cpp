@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "info/updater.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hand-over to the separate updater program and the program's shortcut on
 // the user's desktop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "Logg" tab: the log memo that every test appends its lines to, and
 // the buttons that open a file into it, save it and print it.

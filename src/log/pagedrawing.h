@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drawing primitives of the page printing service: texts, turned texts,
 // lines, arcs, boxes, arrows, grids and frames, placed in whole millimetres

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The page layout of the page printing service: the margins of a page, the
 // common page header and footer, and the test page. Margins, fonts and the

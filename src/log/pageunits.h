@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whole-number arithmetic of the page printing service. Positions are whole
 // millimetres and device pixels in 32 bits; a value outside that range is an

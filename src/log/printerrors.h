@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The printer error messages of the log print and the page printing
 // service, and the checks that tell whether a print job really reached its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The preview window of the page printing service: the page surface in a
 // scroll box, with a pop-up menu to refresh, print, zoom and turn the page,

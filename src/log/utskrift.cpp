@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/utskrift.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The page printing service: one-page documents laid out in millimetres,
 // drawn on the printer or in the preview window. A caller sets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: the test target, "TEST" and "Avbryt", the eight tabs,
 // the status bar and the menu. It owns the shared engine state and is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program entry: the application services come up first, then the main
 // window runs the message loop, then the services shut down.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "Manuell" tab: the four fields of the test configuration, their
 // product, the two check boxes of a run and the five presets.
 #include <QCheckBox>

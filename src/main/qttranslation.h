@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Norwegian texts for Qt's own dialogs (print, page setup, file dialogs,
 // message box buttons, the context menus of text boxes). The program speaks

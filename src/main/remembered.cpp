@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the main window remembers between program runs: the paths used as
 // targets, the text of the path box, the source choice and its placement.
 #include <QComboBox>

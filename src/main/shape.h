@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A filled rectangle, square or with rounded corners: the scale bars and
 // the speed bar of the transfer panel. A solid one has a black outline; a

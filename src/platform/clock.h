@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Wall clock and steady clock behind one injectable interface, so tests can
 // fix the time a measurement takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 8-bit code page of every 8-bit file and of the "convert to the 8-bit
 // code page" steps: Windows-1252. The five bytes the table leaves without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Result codes in the DOS/Windows numbering that the program shows to the
 // user (error box, log lines, program log). Every errno from the system

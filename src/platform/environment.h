@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The environment variables the program reads, with the fall-backs that
 // stand in for the Windows ones: a variable that is set (even to an empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window fonts are asked for by their Windows names; fontconfig knows
 // metric-compatible faces for Arial and Courier New but not for the old

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // JPEG pictures decoded with libjpeg. A picture that is missing, corrupt,
 // cut short or too large gives a null image; nothing of it ever reaches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/memorystatus.h"
 
 #include <algorithm>

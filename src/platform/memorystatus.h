@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform's memory status: total physical memory and the memory load
 // in percent, from /proc/meminfo (sysinfo() when it cannot be read).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform's error messages (invalid whole number, I/O, file, printer):
 // a message box captioned with the application title. Tests install a sink

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/mounts.h"
 
 #include <QDir>

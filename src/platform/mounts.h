@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drive box: the mounted file systems a user can test, local disks and
 // network shares, with their mount point and a label.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The parallel ports "LPT1" to "LPT4" as character devices: /dev/lp0 to
 // /dev/lp3. A port is opened for writing and never created, so a missing

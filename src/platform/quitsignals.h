@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SIGTERM, SIGINT and SIGHUP (a logout, kill, Ctrl+C in a terminal) end the
 // program the normal way, through the window's closing and the shutdown

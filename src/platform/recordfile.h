@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file with a record size: every write or read moves one record with one
 // system call, nothing buffered in between. Every operation returns a DOS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Dates and times in the user's regional formats. A system locale of C or
 // POSIX is taken as Norwegian Bokmål: dd.MM.yyyy and HH:mm:ss.

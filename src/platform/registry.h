@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Read-only answers to the registry keys the program asks the system about.
 // There is no registry here: the system stand-in answers the computer name,

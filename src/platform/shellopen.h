@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Opening a file, folder, program or web address the way the Windows shell
 // would, without a shell: the request is turned into one action with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Windows shell's own windows (taskbar, start button, tray toolbar,
 // desktop icons) and the "screen saver running" system parameter. None of

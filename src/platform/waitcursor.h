@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The hourglass for the lifetime of the object, when there is a GUI to
 // show it on.

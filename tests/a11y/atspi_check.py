@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Drives the real program from outside, the way a screen reader sees it:
 finds the buttons by their captions, the edits by their labels, presses
 "TEST" and reads status panel 3 over AT-SPI.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts an X server, a session bus and the accessibility bus, then runs
 # atspi_check.py against the program given as $1.
 set -euo pipefail

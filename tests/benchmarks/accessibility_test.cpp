@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interval and monitor tabs as a screen reader or a switch device uses
 // them: through the accessible actions and texts, not the mouse.
 #include <QAccessible>

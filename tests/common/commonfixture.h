@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh world for each test of the application services: its own
 // APPDATA, TEMP and current folder, empty stores, a fixed clock and an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "commonfixture.h"
 
 using platform::RegRoot;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A started program in a private world (APPDATA, TEMP, USERPROFILE, WINDIR
 // and SystemRoot of its own), logging on, with every ShellOpen recorded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A paint device that records what a painter draws on it: the shape or
 // text, its coordinates and the pen, brush, font and transform in force.

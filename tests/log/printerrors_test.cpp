@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a print job reached its printer or file, beyond the painter's word.
 #include <QFile>
 #include <QPainter>

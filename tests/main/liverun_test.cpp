@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window while a test runs: the file steps of a run go on while the
 // window paints, answers and takes "Avbryt", a close or a termination
 // signal; every test handler leaves its final text painted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's own dialogs speak Norwegian when the program does.
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paints every tab of the main window after a finished run and a sweep. The
 // pictures are written when LYN_SCREENSHOT_DIR names a folder (the README's
 // screenshots come from here); the test itself checks that each tab paints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive box's list of mounts, read from /proc/self/mountinfo lines.
 #include <QDir>
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // File layers for the tests of the transfer run: one that passes every call
 // to the system while counting and letting a test step in, and one that

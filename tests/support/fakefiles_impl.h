@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Included once by the test entry: the counting file layer.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A main window stand-in for the engine and the tests on the tabs: it keeps
 // its own engine state, answers the fields and check boxes from plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test entry: one QApplication for all tests, offscreen, with a private
 // APPDATA and TEMP so that nothing touches the user's own files, and the
 // platform message boxes recorded instead of shown.

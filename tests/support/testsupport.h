@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared helpers for the tests: a fixed clock, a record of the message
 // boxes the program showed, the fake main window host (fakehost.h) and a

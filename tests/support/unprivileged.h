@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a piece of a test without the rights of root, so that a case about a
 // refused permission is tried also where the tests run as root (CI). As root
