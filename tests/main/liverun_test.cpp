@@ -163,7 +163,10 @@ TEST_F(LiveRunTest, LongStepShowsItsTextAndTheWindowAnswers)
     EXPECT_EQ(spoken, during);
     EXPECT_TRUE(tabChanged);
     EXPECT_GE(gap, 0);
-    EXPECT_LT(gap, 100);
+    // A window frozen by the step would show no tick for the whole 300 ms;
+    // the bound leaves room for a loaded or sanitized build. The response
+    // time itself is measured by the transfer benchmark's probe.
+    EXPECT_LT(gap, 250);
     // The run then went to its end as usual.
     EXPECT_EQ(shown(0), QStringLiteral("FERDIG."));
     EXPECT_TRUE(shown(3).startsWith(QStringLiteral("2 KB overført, "))) << shown(3).toStdString();
