@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/rundetail.h"
 #include "platform/clock.h"
 
 struct TestConfig {
@@ -64,6 +65,11 @@ struct EngineState {
     platform::DateTime UtTid = 0;   // time of day at which the last run ended
     platform::DateTime InnTid = 0;  // time of day at which the current run began
     platform::DateTime t1 = 0, t2 = 0, t3 = 0, t4 = 0;  // system benchmark results
+
+    // The options the next transfer run is made with, and where the time of
+    // the last completed one went.
+    RunOptions options;
+    RunDetail detail;
 
     MonitorState graph;
 

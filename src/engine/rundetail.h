@@ -4,11 +4,8 @@
 // block writes, in block reads and in file operations, and the options the
 // run was made with. Filled by TransferRun, shown on the "Detaljer" tab,
 // kept in the results history and printed by the command-line runner.
-#include <QDateTime>
-#include <QString>
+// EngineState holds the options of the next run and the detail of the last.
 #include <cstdint>
-
-#include "engine/enginestate.h"
 
 // Options that make the figures describe the storage rather than caches
 // and compression. Both off, a run makes the same system calls as always.
@@ -45,21 +42,3 @@ inline double megabitsPerSecond(int64_t bytes, double seconds)
 {
     return 8.0 * megabytesPerSecond(bytes, seconds);
 }
-
-// One row of the results history, and one object of the command-line
-// runner's JSON output.
-struct ResultRecord {
-    QDateTime start;          // local time the run began
-    QString target;           // the test folder
-    QString fileSystem;       // type from the mount table, empty when unknown
-    TestConfig config;
-    bool readBack = true;
-    RunOptions options;
-    int32_t rateKBs = 0;      // the KB per second of the status bar and log line
-    double writeMBs = 0;      // MB/s (10^6 bytes)
-    double readMBs = 0;       // 0 without read-back
-    double fileOpSeconds = 0;
-    double totalSeconds = 0;
-    int errorCode = 0;        // DOS code of a failed run, 0 for none
-    QString errorText;        // its text, empty for none
-};
