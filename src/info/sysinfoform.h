@@ -140,7 +140,11 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    static QString logoPath();
+    // The layout, in sysinfoformlayout.cpp.
     void buildHeader();
+    void buildPages();
+    void buildButtonPanel();
     void buildProgramTab(QWidget* tab);
     void buildFilesTab(QWidget* tab);
     void buildWindowsTab(QWidget* tab);
