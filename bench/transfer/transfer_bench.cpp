@@ -84,7 +84,7 @@ double programRun(TFilForm& form, const Config& c)
     form.eBlokk->setText(QString::number(c.bytes));
     form.eRepeat->setText(QString::number(c.rounds));
     form.start();
-    return form.engine().LastRate;
+    return form.state().LastRate;
 }
 
 // A file layer whose first write takes `gStepSeconds`: one long step, as on

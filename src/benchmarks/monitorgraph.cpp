@@ -29,9 +29,9 @@ int coord(int64_t v)
 
 }  // namespace
 
-QColor monitorSeriesColour(int series)
+QColor monitorSeriesColor(int series)
 {
-    static const QColor colours[MonitorState::kSeries] = {
+    static const QColor colors[MonitorState::kSeries] = {
         QColor(0xFF, 0xFF, 0x00),  // yellow
         QColor(0x80, 0x80, 0x00),  // olive
         QColor(0x00, 0x80, 0x80),  // teal
@@ -41,7 +41,7 @@ QColor monitorSeriesColour(int series)
         QColor(0x00, 0xFF, 0xFF),  // aqua
         QColor(0xC0, 0xC0, 0xC0),  // silver
     };
-    return colours[std::clamp(series, 0, MonitorState::kSeries - 1)];
+    return colors[std::clamp(series, 0, MonitorState::kSeries - 1)];
 }
 
 QString monitorGraphText(const MonitorState& state)
@@ -153,7 +153,7 @@ QString TegnGraf(QPainter& p, int W, int H, MonitorState& state, const QString& 
     // Series 0 to 7, later ones over earlier ones; each point a small circle
     // with a black inside.
     for (int s = 0; s < MonitorState::kSeries; ++s) {
-        p.setPen(QPen(monitorSeriesColour(s), 0, Qt::SolidLine));
+        p.setPen(QPen(monitorSeriesColor(s), 0, Qt::SolidLine));
         QPoint prev(xOf(0), yOf(state.SeriesSamples[s][0]));
         p.drawEllipse(QRect(prev.x() - kPointRadius, prev.y() - kPointRadius, 2 * kPointRadius, 2 * kPointRadius));
         const int last = lastIndex(s);

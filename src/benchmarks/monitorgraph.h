@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Drawing of the throughput graph of the "Monitor" tab: the gray frame, the
-// dotted grid of labelled rate lines and the eight coloured series of rates.
+// dotted grid of labelled rate lines and the eight colored series of rates.
 // Kept free of widgets so that it can be drawn into an image.
 #include <QColor>
 #include <QString>
@@ -24,8 +24,8 @@ MonitorGrid monitorGrid(int32_t M, int32_t D, int labelHeight);
 // rate and all the rates it shows.
 QString monitorGraphText(const MonitorState& state);
 
-// Pen colour of series 0 to 7 (the colour squares of the legend too).
-QColor monitorSeriesColour(int series);
+// Pen color of series 0 to 7 (the color squares of the legend too).
+QColor monitorSeriesColor(int series);
 
 // Draws the whole graph for a paint box of W x H pixels. `grafH` is the
 // text of the height field "Høyde:"; the text it should show afterwards is

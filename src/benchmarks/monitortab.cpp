@@ -51,7 +51,7 @@ MonitorTab::MonitorTab(MonitorState& state, QWidget* parent) : QWidget(parent), 
 {
     setObjectName(QStringLiteral("Monitorside"));
 
-    // Right panel: series buttons, colour squares, height field.
+    // Right panel: series buttons, color squares, height field.
     auto* panel11 = new QWidget(this);
     panel11->setObjectName(QStringLiteral("Panel11"));
     panel11->setFixedWidth(58);
@@ -89,7 +89,7 @@ MonitorTab::MonitorTab(MonitorState& state, QWidget* parent) : QWidget(parent), 
         shape->setFrameShape(QFrame::Box);
         shape->setLineWidth(1);
         QPalette pal = shape->palette();
-        pal.setColor(QPalette::Window, monitorSeriesColour(i));
+        pal.setColor(QPalette::Window, monitorSeriesColor(i));
         pal.setColor(QPalette::WindowText, Qt::black);
         shape->setPalette(pal);
         shape->setAutoFillBackground(true);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The "Monitor" tab: the throughput graph of the sweeps and the interval
-// test, the series buttons "1" to "8" with their colour squares and the
+// test, the series buttons "1" to "8" with their color squares and the
 // height field "Høyde:". The graph lives in a dock widget of its own so
 // that the user can float it off the tab and dock it back.
 #include <QWidget>

@@ -77,7 +77,7 @@ void PageDrawing::applyPen(QPainter& p) const
 void PageDrawing::applyBrush(QPainter& p) const { p.setBrush(QBrush(canvas.brushColor, canvas.brushStyle)); }
 
 // Text with its top left corner at (x, y) in the painter's coordinates;
-// with a solid brush its background is painted in the brush colour.
+// with a solid brush its background is painted in the brush color.
 void PageDrawing::paintTextAt(QPainter& p, int x, int y, const QString& text) const
 {
     p.setFont(canvas.font);
@@ -253,11 +253,11 @@ void PageDrawing::DrawArrow(int32_t x, int32_t y, int32_t size, int32_t directio
     }
 }
 
-void PageDrawing::DrawGrid(int32_t step, const QColor& colour)
+void PageDrawing::DrawGrid(int32_t step, const QColor& color)
 {
     canvas.penWidth = 1;
     const QColor remembered = canvas.penColor;
-    canvas.penColor = colour;
+    canvas.penColor = color;
     if (step > 0) {  // a step of nothing would never reach the edge
         QPainter* p = surface;
         if (p)

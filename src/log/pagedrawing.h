@@ -22,8 +22,8 @@ namespace utskrift {
 // worked out for; text is measured at it while nothing is being drawn.
 inline constexpr int kPreviewDotsPerMeter = 3780;
 
-// Pen, brush and font of the drawing surface. The font colour is apart
-// from the pen colour, as on a canvas. A new surface starts from these.
+// Pen, brush and font of the drawing surface. The font color is apart
+// from the pen color, as on a canvas. A new surface starts from these.
 struct Canvas {
     QFont font{QStringLiteral("Arial"), 10};
     QColor fontColor = Qt::black;
@@ -85,7 +85,7 @@ public:
     // Direction 3 points right, 5 points down; others draw nothing.
     void DrawArrow(int32_t x, int32_t y, int32_t size, int32_t direction);
     // Lines `step` mm apart from the origin to the right and bottom edges.
-    void DrawGrid(int32_t step, const QColor& colour);
+    void DrawGrid(int32_t step, const QColor& color);
     // A frame along the page's edges.
     void DrawPageFrame();
 

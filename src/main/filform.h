@@ -43,7 +43,8 @@ public:
     explicit TFilForm(QWidget* parent = nullptr);
     ~TFilForm() override;
 
-    EngineState& engine() { return state_; }
+    // The engine state of this window (MainHost).
+    EngineState& state() override { return state_; }
     TransferRun& run() { return *run_; }
 
     // The block transfer run with the manual fields as they stand.
@@ -149,7 +150,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // MainHost
-    EngineState& state() override { return state_; }
     QWidget* mainWindow() override { return this; }
     void runOnce() override { start(); }
     QString fieldText(ConfigField f) const override;

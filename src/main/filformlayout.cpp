@@ -230,7 +230,7 @@ void TFilForm::buildBlokktestTab(QWidget* page)
     // A list to choose from, not to type into: the amount is never read
     // from text in the box, and leaving the box chooses nothing. Until the
     // user picks an amount it shows " 4 MB" with no item chosen, in the
-    // colour of a chosen item.
+    // color of a chosen item.
     BlockSize->setEditable(false);
     BlockSize->addItems({QStringLiteral(" 1 MB"), QStringLiteral(" 2 MB "), QStringLiteral(" 3 MB"),
                          QStringLiteral(" 4 MB"), QStringLiteral(" 6 MB"), QStringLiteral(" 8 MB"),

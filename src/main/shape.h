@@ -2,7 +2,7 @@
 #pragma once
 // A filled rectangle, square or with rounded corners: the scale bars and
 // the speed bar of the transfer panel. A solid one has a black outline; a
-// hatched one is outlined in its own colour and lets what lies under it
+// hatched one is outlined in its own color and lets what lies under it
 // show through. A width of nothing hides it.
 #include <QColor>
 #include <QWidget>

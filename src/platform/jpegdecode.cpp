@@ -45,7 +45,7 @@ void onMessage(j_common_ptr cinfo, int level)
 
 void noOutput(j_common_ptr) {}
 
-// Header, colour choice and start. False on any error or refusal.
+// Header, color choice and start. False on any error or refusal.
 bool start(Session* s, const unsigned char* data, unsigned long size)
 {
     if (setjmp(s->err.jump))

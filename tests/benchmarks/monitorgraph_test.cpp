@@ -18,7 +18,7 @@ constexpr int kW = 300;
 constexpr int kH = 200;
 constexpr int kM = 10;
 
-// Colours without alpha, as `Drawn::at` reads them.
+// Colors without alpha, as `Drawn::at` reads them.
 constexpr QRgb kGray = 0x808080;
 constexpr QRgb kBlack = 0x000000;
 constexpr QRgb kYellow = 0xFFFF00;

@@ -60,7 +60,7 @@ TEST(MonitorTab, ControlsAtStart)
         auto* sq = tab.findChild<QFrame*>(QString::fromLatin1(shapes[i]));
         ASSERT_NE(sq, nullptr);
         EXPECT_EQ(sq->size(), QSize(17, 17));
-        EXPECT_EQ(sq->palette().color(QPalette::Window), monitorSeriesColour(i));
+        EXPECT_EQ(sq->palette().color(QPalette::Window), monitorSeriesColor(i));
     }
     EXPECT_EQ(tab.findChild<QWidget*>(QStringLiteral("Panel11"))->width(), 58);
     EXPECT_EQ(tab.grafH()->text(), QString());

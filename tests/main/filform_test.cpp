@@ -76,7 +76,7 @@ TEST_F(FilFormTest, StartsAsDesigned)
     EXPECT_EQ(form->FeilCombo->count(), 217);
     EXPECT_EQ(form->BlockSize->currentIndex(), -1);
     EXPECT_EQ(form->BlockSize->placeholderText(), QStringLiteral(" 4 MB"));
-    EXPECT_EQ(form->engine().LastTestId, kTestSweep);
+    EXPECT_EQ(form->state().LastTestId, kTestSweep);
     // The caption label names its edit, as a screen reader reads it.
     auto* label = form->findChild<QLabel*>(QStringLiteral("Label2"));
     ASSERT_NE(label, nullptr);
@@ -150,8 +150,8 @@ TEST_F(FilFormTest, TargetBoxesAreLabelledAndTheBarsSayTheRate)
     setFields("2", "4", "1024", "1");
     clock.stepPerRead = 0.001;
     form->SpeedButton10Click();
-    ASSERT_GT(form->engine().LastRate, 0);
-    const QString rate = QString::number(form->engine().LastRate);
+    ASSERT_GT(form->state().LastRate, 0);
+    const QString rate = QString::number(form->state().LastRate);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Panel12)->text(QAccessible::Description),
               QStringLiteral("dette: ") + rate + QStringLiteral(" KB/s, laveste ") + rate +
                   QStringLiteral(" KB/s, høyeste ") + rate + QStringLiteral(" KB/s"));
@@ -189,11 +189,11 @@ TEST_F(FilFormTest, PathBoxTargetLosesOneTrailingSeparatorAndIsListedEachTime)
 {
     useFolder(dir.path() + QStringLiteral("//"));
     form->eBaneChange();
-    EXPECT_EQ(form->engine().TestTarget, dir.path() + QStringLiteral("/"));
+    EXPECT_EQ(form->state().TestTarget, dir.path() + QStringLiteral("/"));
     useFolder(dir.path() + QStringLiteral("/"));
     const int before = form->eBane->count();
     form->eBaneChange();
-    EXPECT_EQ(form->engine().TestTarget, dir.path());
+    EXPECT_EQ(form->state().TestTarget, dir.path());
     EXPECT_EQ(form->eBane->count(), before + 1);
     EXPECT_EQ(form->eBane->itemText(before), dir.path() + QStringLiteral("/"));
     EXPECT_EQ(GetRecentEntry(QStringLiteral("LYNMALER_URL"), 1), dir.path() + QStringLiteral("/"));
@@ -204,9 +204,9 @@ TEST_F(FilFormTest, DriveModeTargetsTheMountPoint)
     form->setMounts({platform::MountEntry{QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("/dev/vda")},
                      platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs")}});
     form->eStasjon->setCurrentIndex(1);
-    EXPECT_EQ(form->engine().TestTarget, dir.path());
+    EXPECT_EQ(form->state().TestTarget, dir.path());
     form->eStasjon->setCurrentIndex(0);
-    EXPECT_EQ(form->engine().TestTarget, QString());  // the root gives /FIL1 …
+    EXPECT_EQ(form->state().TestTarget, QString());  // the root gives /FIL1 …
     EXPECT_FALSE(form->eBane->isEnabled());
 }
 
@@ -236,9 +236,9 @@ TEST_F(FilFormTest, MissingFolderBringsTheErrorToTheFront)
 {
     useFolder(dir.filePath(QStringLiteral("mangler")));
     form->PageControl->setCurrentWidget(form->Monitorside);
-    form->engine().LastTestId = kTestSingleRun;
+    form->state().LastTestId = kTestSingleRun;
     form->SpeedButton10Click();
-    EXPECT_EQ(form->engine().IoStatus, 3);
+    EXPECT_EQ(form->state().IoStatus, 3);
     EXPECT_EQ(form->FeilCombo->currentText(), QStringLiteral("FINNER IKKE MAPPEN"));
     EXPECT_EQ(form->PageControl->currentWidget(), form->StatusSide);
     EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status: (siste feil nr.3)"));
@@ -283,14 +283,14 @@ TEST_F(FilFormTest, FullDiskAndReadOnlyFolderShowTheirCodes)
         form->LoggMemo->clear();
         useFolder(mountPoint.path());
         setFields(c.files, c.blocks, "1024", "1");
-        form->engine().LastTestId = kTestSingleRun;
-        form->engine().LastRate = 4242;
+        form->state().LastTestId = kTestSingleRun;
+        form->state().LastRate = 4242;
         form->SpeedButton10Click();
-        EXPECT_EQ(form->engine().IoStatus, c.code) << c.options;
+        EXPECT_EQ(form->state().IoStatus, c.code) << c.options;
         EXPECT_EQ(form->FeilCombo->currentText(), QString::fromUtf8(c.text));
         EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status: (siste feil nr.%1)").arg(c.code));
         // Blocks that never reached the disk give no rate: none is shown, logged or kept.
-        EXPECT_EQ(form->engine().LastRate, 4242) << c.options;
+        EXPECT_EQ(form->state().LastRate, 4242) << c.options;
         EXPECT_FALSE(form->StatusPanels[3]->text().contains(QStringLiteral("KB sec"))) << c.options;
         const QStringList lines = logLines();
         ASSERT_EQ(lines.size(), 2) << c.options;
@@ -305,7 +305,7 @@ TEST_F(FilFormTest, FolderWithoutWriteAccess)
     FileLayerScope layer;
     fileCalls().beforeOpen = [](const std::string&, bool) { return EACCES; };
     useFolder(dir.path());
-    form->engine().LastTestId = kTestSingleRun;
+    form->state().LastTestId = kTestSingleRun;
     form->SpeedButton10Click();
     EXPECT_EQ(form->FeilCombo->currentText(), QStringLiteral("IKKE TILGANG TIL"));
     EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("IKKE TILGANG TIL")));
@@ -316,12 +316,12 @@ TEST_F(FilFormTest, TestRepeatsTheLastKindOfTest)
     FileLayerScope layer(true);
     useFolder(dir.path());
     form->SpeedButton10Click();  // right after start: the block-size sweep
-    EXPECT_EQ(form->engine().graph.SeriesLastIndex[0], 11);
-    EXPECT_EQ(form->engine().LastTestId, kTestSweep);
+    EXPECT_EQ(form->state().graph.SeriesLastIndex[0], 11);
+    EXPECT_EQ(form->state().LastTestId, kTestSweep);
     EXPECT_EQ(form->eAntFiler->text(), QStringLiteral("1"));
 
     form->interval()->PulsKnappClick();
-    EXPECT_EQ(form->engine().LastTestId, kTestIntervalPreset);
+    EXPECT_EQ(form->state().LastTestId, kTestIntervalPreset);
     const int creates = fileCalls().creates;
     form->SpeedButton10Click();  // applies the preset again, runs nothing
     EXPECT_EQ(fileCalls().creates, creates);
@@ -344,7 +344,7 @@ TEST_F(FilFormTest, PresetFillsTheFieldsAndLogsTheTarget)
     EXPECT_EQ(form->eAntBlokk->text(), QStringLiteral("512"));
     EXPECT_EQ(form->eBlokk->text(), QStringLiteral("65536"));
     EXPECT_EQ(form->eSum->text(), QStringLiteral("536870912"));
-    EXPECT_EQ(form->engine().LastTestId, kTestSingleRun);
+    EXPECT_EQ(form->state().LastTestId, kTestSingleRun);
     // From there the small-block preset passes 16 × 1024 × 512 × 65536 on its way.
     form->SmaaKnappClick();
     EXPECT_EQ(form->eSum->text(), QStringLiteral("536870912"));
@@ -388,7 +388,7 @@ TEST_F(FilFormTest, ProductFieldAndANonNumber)
     EXPECT_EQ(form->eSum->text(), QStringLiteral("33554432"));
     // The next run takes the default and writes it back.
     FileLayerScope layer(true);
-    form->engine().LastTestId = kTestSingleRun;
+    form->state().LastTestId = kTestSingleRun;
     form->SpeedButton10Click();
     EXPECT_EQ(form->eBlokk->text(), QStringLiteral("1024"));
 }

@@ -118,7 +118,7 @@ protected:
         form->show();  // first: showing brings back the remembered target controls
         form->Kildevalg->setCurrentIndex(0);
         form->eBane->setEditText(dir.path());
-        form->engine().LastTestId = kTestSingleRun;
+        form->state().LastTestId = kTestSingleRun;
     }
     void setFields(const char* files, const char* blocks, const char* bytes, const char* rounds)
     {
@@ -177,12 +177,12 @@ TEST_F(LiveRunTest, AvbrytDuringALongStepIsTakenAtOnceAndStopsAfterTheStep)
 {
     FileLayerScope layer(true);
     setFields("2", "1", "512", "3");
-    form->engine().LastRate = 4321;
+    form->state().LastRate = 4321;
     fileCalls().beforeWrite = gate.holdCall(1);
     bool acknowledged = false;
     gate.whileHeld(form.get(), [&] {
         QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-        acknowledged = form->engine().AbortRequested;
+        acknowledged = form->state().AbortRequested;
     });
     form->SpeedButton10Click();
     EXPECT_TRUE(acknowledged);
@@ -191,7 +191,7 @@ TEST_F(LiveRunTest, AvbrytDuringALongStepIsTakenAtOnceAndStopsAfterTheStep)
     EXPECT_EQ(fileCalls().closes, 0);
     EXPECT_EQ(shown(0), QStringLiteral("Runde nr. 1"));
     EXPECT_EQ(shown(3), QStringLiteral("Skriver til fil 1 av 2[512]"));
-    EXPECT_EQ(form->engine().LastRate, 4321);
+    EXPECT_EQ(form->state().LastRate, 4321);
     EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status:"));
     EXPECT_TRUE(logLines().isEmpty());
 }
@@ -230,8 +230,8 @@ TEST_F(LiveRunTest, TerminationSignalDuringALongStepClosesTheWindowAfterTheStep)
     bool abortSeen = false;
     gate.whileHeld(form.get(), [&] {
         ::raise(SIGTERM);
-        waitFor([&] { return form->engine().AbortRequested.load(); });
-        abortSeen = form->engine().AbortRequested;
+        waitFor([&] { return form->state().AbortRequested.load(); });
+        abortSeen = form->state().AbortRequested;
     });
     form->SpeedButton10Click();
     platform::quitOnTerminationSignals({});
@@ -281,11 +281,11 @@ TEST_F(LiveRunTest, ReadBackAndByteCountsChangedDuringARunTakeEffectWhereTheyAre
     fileCalls() = testsupport::FileCalls{};
     fileCalls().nullData = true;
     setFields("1", "4", "1024", "1");
-    form->engine().WriteByteCount = 0;
+    form->state().WriteByteCount = 0;
     fileCalls().beforeWrite = second.holdCall(2);
     second.whileHeld(form.get(), [&] { form->VisBytes->setChecked(true); });
     form->SpeedButton10Click();
-    EXPECT_EQ(form->engine().WriteByteCount, 3 * 1024);
+    EXPECT_EQ(form->state().WriteByteCount, 3 * 1024);
     EXPECT_EQ(shown(1), QStringLiteral("3072"));
 }
 
@@ -293,13 +293,13 @@ TEST_F(LiveRunTest, FailedWritesShowTheErrorAndNoRateOnTheWindow)
 {
     FileLayerScope layer(true);
     setFields("1", "4", "1024", "1");
-    form->engine().LastRate = 555;
+    form->state().LastRate = 555;
     const int barBefore = form->Bar->width();
     fileCalls().beforeWrite = [] { return ENOSPC; };
     form->SpeedButton10Click();
     EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status: (siste feil nr.112)"));
     EXPECT_EQ(form->PageControl->currentWidget(), form->StatusSide);
-    EXPECT_EQ(form->engine().LastRate, 555);
+    EXPECT_EQ(form->state().LastRate, 555);
     EXPECT_EQ(form->Bar->width(), barBefore);
     EXPECT_FALSE(shown(3).contains(QStringLiteral("KB sec")));
     const QStringList lines = logLines();
@@ -316,7 +316,7 @@ TEST_F(LiveRunTest, FinalTextsOfSearchAndSweepArePaintedWhenTheHandlerReturns)
     form->eBaneChange();
     form->searchTab->STOP->setChecked(false);
     QTest::mouseClick(form->searchTab->BitBtn2, Qt::LeftButton);
-    ASSERT_EQ(form->engine().TestTarget, dir.path());
+    ASSERT_EQ(form->state().TestTarget, dir.path());
     EXPECT_TRUE(shown(3).startsWith(QStringLiteral("Forbrukt tid: "))) << shown(3).toStdString();
     EXPECT_TRUE(shown(3).contains(QStringLiteral("Antall filer og mapper: ")));
     EXPECT_TRUE(shown(3).endsWith(QStringLiteral(" ms")));

@@ -64,15 +64,15 @@ TEST(JpegDecode, DecodesOurLogo)
     const QImage image = platform::decodeJpeg(bytes);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(200, 120));
-    // Not one flat colour: the picture came through.
-    QSet<QRgb> colours;
+    // Not one flat color: the picture came through.
+    QSet<QRgb> colors;
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 4);
+            colors.insert(image.pixel(x, y));
+    EXPECT_GT(colors.size(), 4);
 }
 
-TEST(JpegDecode, ColourGreyAndCmykPicturesKeepTheirColour)
+TEST(JpegDecode, ColorGreyAndCmykPicturesKeepTheirColor)
 {
     const QImage rgb = platform::decodeJpeg(encode(16, 8, JCS_RGB, 3, {200, 40, 90}));
     ASSERT_FALSE(rgb.isNull());
