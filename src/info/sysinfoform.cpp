@@ -136,7 +136,7 @@ void TSysInfoForm::FormShow()
     cProgramnavn->setToolTip(cProgramnavn->text());
 
     // Memory of the machine, in whole KB under the user's number format.
-    const platform::MemoryStatus mem = platform::memoryStatus();
+    const platform::MemoryStatus mem = platform::memoryMeter().status();
     PhysMem->setText(platform::userLocale().toString(qulonglong(mem.totalPhysicalBytes / 1024)) + QStringLiteral(" KB"));
     FreeRes->setText(QStringLiteral("%1 %").arg(mem.memoryLoad()));
 

@@ -10,12 +10,6 @@
 namespace platform {
 
 namespace {
-std::function<MemoryStatus()>& sourceSlot()
-{
-    static std::function<MemoryStatus()> s;
-    return s;
-}
-
 // The number in kB after "Name:" on its line, when the line is there.
 std::optional<std::uint64_t> field(const char* text, const char* name)
 {
@@ -84,13 +78,14 @@ std::optional<MemoryStatus> parseMeminfo(const char* text)
     return m;
 }
 
-MemoryStatus memoryStatus()
-{
-    if (const auto& s = sourceSlot())
-        return s();
-    return systemStatus();
-}
+MemoryStatus MemoryMeter::status() const { return systemStatus(); }
 
-void setMemoryStatusSource(std::function<MemoryStatus()> source) { sourceSlot() = std::move(source); }
+namespace {
+const MemoryMeter kSystemMeter;
+const MemoryMeter* gMeter = &kSystemMeter;
+}  // namespace
+
+const MemoryMeter& memoryMeter() { return *gMeter; }
+void setMemoryMeter(const MemoryMeter* m) { gMeter = m ? m : &kSystemMeter; }
 
 }  // namespace platform

@@ -2,9 +2,8 @@
 #pragma once
 // The platform's memory status: total physical memory and the memory load
 // in percent, from /proc/meminfo (sysinfo() when it cannot be read).
-// Tests install their own figures.
+// Tests install a meter of their own.
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace platform {
@@ -16,9 +15,18 @@ struct MemoryStatus {
     int memoryLoad() const;
 };
 
-MemoryStatus memoryStatus();
-// Figures for tests; an empty function goes back to the system's.
-void setMemoryStatusSource(std::function<MemoryStatus()> source);
+class MemoryMeter {
+public:
+    virtual ~MemoryMeter() = default;
+    // The figures of this machine now.
+    virtual MemoryStatus status() const;
+};
+
+// The meter in use; the system's unless a test installed its own.
+const MemoryMeter& memoryMeter();
+// Installs a meter (nullptr goes back to the system's). The caller keeps
+// ownership and must outlive its use.
+void setMemoryMeter(const MemoryMeter* m);
 
 // Parses the text of /proc/meminfo; nothing when MemTotal is missing.
 std::optional<MemoryStatus> parseMeminfo(const char* text);

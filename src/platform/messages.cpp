@@ -13,11 +13,8 @@ QString& titleStore()
     return t;
 }
 
-MessageSink& sink()
-{
-    static MessageSink s;
-    return s;
-}
+const MessageSink kMessageBox;
+const MessageSink* gSink = &kMessageBox;
 }  // namespace
 
 void setApplicationTitle(const QString& title) { titleStore() = title; }
@@ -25,15 +22,16 @@ QString applicationTitle() { return titleStore(); }
 
 void showMessage(const QString& text, const QString& caption, QWidget* parent)
 {
-    const QString title = caption.isEmpty() ? applicationTitle() : caption;
-    if (sink()) {
-        sink()(title, text);
-        return;
-    }
-    QMessageBox::warning(parent ? parent : QApplication::activeWindow(), title, text);
+    messageSink().show(caption.isEmpty() ? applicationTitle() : caption, text, parent);
 }
 
-void setMessageSink(MessageSink s) { sink() = std::move(s); }
+void MessageSink::show(const QString& caption, const QString& text, QWidget* parent) const
+{
+    QMessageBox::warning(parent ? parent : QApplication::activeWindow(), caption, text);
+}
+
+const MessageSink& messageSink() { return *gSink; }
+void setMessageSink(const MessageSink* s) { gSink = s ? s : &kMessageBox; }
 
 QString invalidIntegerText(const QString& text)
 {

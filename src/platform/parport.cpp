@@ -9,15 +9,7 @@
 
 namespace platform {
 
-namespace {
-PortDeviceMap& installedMap()
-{
-    static PortDeviceMap m;
-    return m;
-}
-}  // namespace
-
-std::string defaultPortDevice(const QString& portName)
+std::string PortDevices::device(const QString& portName) const
 {
     const QString n = portName.trimmed().toUpper();
     if (n.size() == 4 && n.startsWith(QLatin1String("LPT")) && n.at(3) >= QLatin1Char('1') && n.at(3) <= QLatin1Char('4'))
@@ -25,13 +17,13 @@ std::string defaultPortDevice(const QString& portName)
     return {};
 }
 
-void setPortDeviceMap(PortDeviceMap map) { installedMap() = std::move(map); }
+namespace {
+const PortDevices kStandardDevices;
+const PortDevices* gDevices = &kStandardDevices;
+}  // namespace
 
-std::string portDevice(const QString& portName)
-{
-    const PortDeviceMap& m = installedMap();
-    return m ? m(portName) : defaultPortDevice(portName);
-}
+const PortDevices& portDevices() { return *gDevices; }
+void setPortDevices(const PortDevices* d) { gDevices = d ? d : &kStandardDevices; }
 
 PortWriter::~PortWriter()
 {
@@ -43,7 +35,7 @@ int PortWriter::open(const QString& portName)
 {
     if (fd_ >= 0)
         close();
-    device_ = portDevice(portName);
+    device_ = portDevices().device(portName);
     if (device_.empty())
         return 2;  // not a port: nothing to open, and no file is made for it
     int fd;

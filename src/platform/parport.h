@@ -9,19 +9,24 @@
 // ports at a FIFO or a file in a temporary folder).
 #include <QString>
 #include <cstddef>
-#include <functional>
 #include <string>
 
 namespace platform {
 
-// Device path for a port name; empty when the name is not a port.
-using PortDeviceMap = std::function<std::string(const QString& portName)>;
+// Which device stands behind each port name.
+class PortDevices {
+public:
+    virtual ~PortDevices() = default;
+    // Device path for a port name; empty when the name is not a port. The
+    // standard map: "LPT1".."LPT4" (any case) to /dev/lp0../dev/lp3.
+    virtual std::string device(const QString& portName) const;
+};
 
-// The standard map: "LPT1".."LPT4" (any case) to /dev/lp0../dev/lp3.
-std::string defaultPortDevice(const QString& portName);
-// Installs a map; an empty function goes back to the standard one.
-void setPortDeviceMap(PortDeviceMap map);
-std::string portDevice(const QString& portName);
+// The map in use; the standard one unless a test installed its own.
+const PortDevices& portDevices();
+// Installs a map (nullptr goes back to the standard one). The caller keeps
+// ownership and must outlive its use.
+void setPortDevices(const PortDevices* d);
 
 // One open port. Results are DOS codes (0 for success).
 class PortWriter {

@@ -13,11 +13,8 @@ namespace platform {
 
 namespace {
 
-ShellLauncher& launcherSlot()
-{
-    static ShellLauncher l;
-    return l;
-}
+const ShellLauncher kSystemLauncher;
+const ShellLauncher* gLauncher = &kSystemLauncher;
 
 // The last part of a path written with either separator.
 QString baseName(const QString& path)
@@ -124,7 +121,10 @@ void runShellAction(const ShellAction& action)
     }
 }
 
-void setShellLauncher(ShellLauncher launcher) { launcherSlot() = std::move(launcher); }
+void ShellLauncher::launch(const ShellRequest&, const ShellAction& action) const { runShellAction(action); }
+
+const ShellLauncher& shellLauncher() { return *gLauncher; }
+void setShellLauncher(const ShellLauncher* l) { gLauncher = l ? l : &kSystemLauncher; }
 
 void ShellOpen(const QString& file, const QString& parameters, const QString& folder)
 {
@@ -132,10 +132,7 @@ void ShellOpen(const QString& file, const QString& parameters, const QString& fo
     WaitCursor wait;
 
     const ShellAction action = resolveShellOpen(file, parameters, folder);
-    if (const ShellLauncher& l = launcherSlot())
-        l(ShellRequest{file, parameters, folder}, action);
-    else
-        runShellAction(action);
+    shellLauncher().launch(ShellRequest{file, parameters, folder}, action);
 }
 
 }  // namespace platform

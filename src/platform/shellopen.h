@@ -18,7 +18,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <functional>
 
 namespace platform {
 
@@ -39,16 +38,25 @@ ShellAction resolveShellOpen(const QString& file, const QString& parameters, con
 // opened program.
 void ShellOpen(const QString& file, const QString& parameters, const QString& folder);
 
-// Receives every ShellOpen request with its resolved action. The default
-// launcher carries the action out (QDesktopServices, QProcess::startDetached).
 struct ShellRequest {
     QString file;
     QString parameters;
     QString folder;
 };
-using ShellLauncher = std::function<void(const ShellRequest& request, const ShellAction& action)>;
-// An empty function goes back to the system's launcher.
-void setShellLauncher(ShellLauncher launcher);
+
+// Receives every ShellOpen request with its resolved action.
+class ShellLauncher {
+public:
+    virtual ~ShellLauncher() = default;
+    // Carries the action out on this desktop (runShellAction).
+    virtual void launch(const ShellRequest& request, const ShellAction& action) const;
+};
+
+// The launcher in use; the system's unless a test installed its own.
+const ShellLauncher& shellLauncher();
+// Installs a launcher (nullptr goes back to the system's). The caller keeps
+// ownership and must outlive its use.
+void setShellLauncher(const ShellLauncher* l);
 
 // Carries an action out on this desktop.
 void runShellAction(const ShellAction& action);

@@ -59,7 +59,7 @@ TEST(ParallelPorts, StandardDevices)
         {"../x", ""},
     };
     for (const auto& [name, device] : cases)
-        EXPECT_EQ(platform::defaultPortDevice(QString::fromLatin1(name)), device) << name;
+        EXPECT_EQ(platform::PortDevices().device(QString::fromLatin1(name)), device) << name;
 }
 
 namespace {
@@ -69,14 +69,12 @@ protected:
     void SetUp() override
     {
         testsupport::messages().clear();
-        platform::setPortDeviceMap([this](const QString& name) -> std::string {
-            return name == "LPT1" ? lpt1.toStdString() : std::string();
-        });
+        platform::setPortDevices(&ports);
         clock.stepPerRead = 2.0;
         tab.DosKnapp->setChecked(true);
         tab.DosKnappClick();
     }
-    void TearDown() override { platform::setPortDeviceMap({}); }
+    void TearDown() override { platform::setPortDevices(nullptr); }
 
     bool waiting() const
     {
@@ -93,6 +91,15 @@ protected:
     testsupport::ClockScope scope{clock};
     QTemporaryDir tmp;
     QString lpt1 = tmp.filePath("lp0");
+    // "LPT1" is `lpt1`; no other name is a port.
+    struct Ports : platform::PortDevices {
+        explicit Ports(const QString& lpt1) : lpt1(lpt1) {}
+        std::string device(const QString& name) const override
+        {
+            return name == "LPT1" ? lpt1.toStdString() : std::string();
+        }
+        const QString& lpt1;
+    } ports{lpt1};
     FakeHost host;
     PrinterTab tab{host};
 };
@@ -263,7 +270,10 @@ TEST_F(PrinterTabTest, PortOnAFullDeviceFailsOnWrite)
 {
     if (::access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "no /dev/full";
-    platform::setPortDeviceMap([](const QString&) { return std::string("/dev/full"); });
+    struct FullDevice : platform::PortDevices {
+        std::string device(const QString&) const override { return "/dev/full"; }
+    } full;
+    platform::setPortDevices(&full);
     tab.BitBtn11Click();
     ASSERT_EQ(testsupport::messages().size(), 1u);
     EXPECT_TRUE(testsupport::messages()[0].second.startsWith("I/O-feil 112: LPT1 (/dev/full)"));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <vector>
 
 #include "common/commonfixture.h"
@@ -32,15 +33,11 @@ protected:
         qputenv("SystemRoot", windir.toLocal8Bit());
         ApplicationStartup(QStringList{});
         programLog().LogEnabled = true;
-        platform::setShellLauncher([this](const platform::ShellRequest& r, const platform::ShellAction& a) {
-            shell.push_back({r, a, int(programLog().lines.size())});
-            if (onShell)
-                onShell(r);
-        });
+        platform::setShellLauncher(&launcher_);
     }
     void TearDown() override
     {
-        platform::setShellLauncher({});
+        platform::setShellLauncher(nullptr);
         qputenv("USERPROFILE", saved_[0]);
         qputenv("WINDIR", saved_[1]);
         qputenv("SystemRoot", saved_[2]);
@@ -52,5 +49,20 @@ protected:
     std::function<void(const platform::ShellRequest&)> onShell;
 
 private:
+    // Records each request in `shell` with the log's length at the time.
+    class RecordingLauncher : public platform::ShellLauncher {
+    public:
+        explicit RecordingLauncher(InfoTest& test) : test_(test) {}
+        void launch(const platform::ShellRequest& r, const platform::ShellAction& a) const override
+        {
+            test_.shell.push_back({r, a, int(programLog().lines.size())});
+            if (test_.onShell)
+                test_.onShell(r);
+        }
+
+    private:
+        InfoTest& test_;
+    };
+    RecordingLauncher launcher_{*this};
     std::vector<QByteArray> saved_;
 };

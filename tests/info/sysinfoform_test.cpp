@@ -37,14 +37,14 @@ protected:
         TSysInfoForm::SetProductName(QStringLiteral("Lynmaler"));
         TSysInfoForm::SetProgramParameters(QStringList{});
         TSysInfoForm::SetLogoPath(sourceLogo());
-        platform::setMemoryStatusSource([this] { return mem; });
+        platform::setMemoryMeter(&meter);
     }
     void TearDown() override
     {
         form.reset();
         TSysInfoForm::SetProgramParameters(std::nullopt);
         TSysInfoForm::SetLogoPath(QStringLiteral(":/logo.jpg"));
-        platform::setMemoryStatusSource({});
+        platform::setMemoryMeter(nullptr);
         platform::setScreenSaverRunning(false);
         InfoTest::TearDown();
     }
@@ -57,6 +57,12 @@ protected:
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2)); }
 
     platform::MemoryStatus mem{8ull * 1024 * 1024 * 1024, 5ull * 1024 * 1024 * 1024};
+    // Reports `mem` as it stands.
+    struct FixedMeter : platform::MemoryMeter {
+        explicit FixedMeter(const platform::MemoryStatus& m) : figures(m) {}
+        platform::MemoryStatus status() const override { return figures; }
+        const platform::MemoryStatus& figures;
+    } meter{mem};
     std::unique_ptr<TSysInfoForm> form;
 };
 

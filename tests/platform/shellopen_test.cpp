@@ -95,16 +95,22 @@ TEST_F(ShellOpenTest, EachKindOfRequestBecomesItsAction)
 
 TEST_F(ShellOpenTest, HandsTheRequestOverUnderTheHourglass)
 {
-    std::vector<platform::ShellRequest> seen;
-    Qt::CursorShape during = Qt::ArrowCursor;
-    platform::setShellLauncher([&](const platform::ShellRequest& r, const ShellAction& a) {
-        seen.push_back(r);
-        EXPECT_EQ(int(a.kind), int(Kind::StartProgram));
-        if (const QCursor* c = QGuiApplication::overrideCursor())
-            during = c->shape();
-    });
+    struct Recorder : platform::ShellLauncher {
+        void launch(const platform::ShellRequest& r, const ShellAction& a) const override
+        {
+            seen.push_back(r);
+            EXPECT_EQ(int(a.kind), int(Kind::StartProgram));
+            if (const QCursor* c = QGuiApplication::overrideCursor())
+                during = c->shape();
+        }
+        mutable std::vector<platform::ShellRequest> seen;
+        mutable Qt::CursorShape during = Qt::ArrowCursor;
+    } recorder;
+    platform::setShellLauncher(&recorder);
     platform::ShellOpen(root + "/tool", "p", root);
-    platform::setShellLauncher({});
+    platform::setShellLauncher(nullptr);
+    const auto& seen = recorder.seen;
+    const Qt::CursorShape during = recorder.during;
 
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].file, root + "/tool");

@@ -16,10 +16,17 @@ std::vector<std::pair<QString, QString>>& messages()
     static std::vector<std::pair<QString, QString>> m;
     return m;
 }
-void installMessageRecorder()
-{
-    platform::setMessageSink([](const QString& c, const QString& t) { messages().emplace_back(c, t); });
-}
+namespace {
+class MessageRecorder : public platform::MessageSink {
+public:
+    void show(const QString& caption, const QString& text, QWidget*) const override
+    {
+        messages().emplace_back(caption, text);
+    }
+};
+const MessageRecorder kRecorder;
+}  // namespace
+void installMessageRecorder() { platform::setMessageSink(&kRecorder); }
 }  // namespace testsupport
 
 int main(int argc, char** argv)
