@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QStringDecoder>
 #include <QStringList>
 #include <cerrno>
 #include <cmath>
@@ -40,15 +39,18 @@ const QStringList& columnKeys()
 
 double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// "2024-05-01T12:00:00.123+02:00": local time and its offset from UTC.
+// "2024-05-01T12:00:00.123+02:00": the wall-clock time where the run was
+// made and its offset from UTC. A time read back from the file keeps the
+// offset it was written with.
 QString isoLocalTime(const QDateTime& t)
 {
     if (!t.isValid())
         return {};
-    const QDateTime local = t.toLocalTime();
-    const int offset = local.offsetFromUtc();
+    const int offset = t.offsetFromUtc();
+    const QDateTime wall = t.toUTC().addSecs(offset);
     const int minutes = std::abs(offset) / 60;
-    return local.toString(Qt::ISODateWithMs) + (offset < 0 ? u'-' : u'+') +
+    return wall.date().toString(Qt::ISODate) + u'T' + wall.time().toString(Qt::ISODateWithMs) +
+           (offset < 0 ? u'-' : u'+') +
            QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
@@ -189,37 +191,30 @@ int keepAside(const QString& path, QString& aside)
 }
 
 // The rows of the file's bytes; false and the first bad line (from 1) when
-// the bytes are not UTF-8 or a line is not a record. Empty lines are
-// skipped; CR LF is taken as LF; a byte-order mark at the start is skipped.
+// a line is not a record (the JSON reader also refuses bytes that are not
+// UTF-8). Empty lines are skipped; CR LF is taken as LF; a byte-order mark
+// at the start is skipped.
 bool parseJsonLines(const QByteArray& bytes, QList<ResultRecord>& rows, int& badLine)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        // The line of the first byte that is not UTF-8.
-        badLine = 1;
-        for (const QByteArray& l : bytes.split('\n')) {
-            QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString decoded = probe.decode(l);  // decodes on conversion
-            if (probe.hasError())
-                break;
-            ++badLine;
-        }
-        return false;
-    }
     QList<ResultRecord> out;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringView line = lines.at(i);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
+    out.reserve(bytes.count('\n') + 1);
+    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (int line = 1; at < bytes.size(); ++line) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView text(bytes.constData() + at, end - at);
+        at = end + 1;
+        if (text.endsWith('\r'))
+            text.chop(1);
+        if (text.trimmed().isEmpty())
             continue;
         QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &err);
+        const QJsonDocument doc =
+            QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()), &err);
         ResultRecord r;
         if (err.error != QJsonParseError::NoError || !doc.isObject() || !recordFromJson(doc.object(), r)) {
-            badLine = static_cast<int>(i) + 1;
+            badLine = line;
             return false;
         }
         out.append(std::move(r));
@@ -277,9 +272,10 @@ bool recordFromJson(const QJsonObject& o, ResultRecord& out)
     const QJsonValue start = o.value(QStringLiteral("start"));
     if (start.isString()) {
         r.start = QDateTime::fromString(start.toString(), Qt::ISODateWithMs);
+        // Kept with the offset it has: converting every row to the local
+        // time zone would cost more than the rest of reading it.
         if (!r.start.isValid())
             return false;
-        r.start = r.start.toLocalTime();
     } else if (!start.isNull()) {
         return false;  // also when missing: an absent key is undefined, not null
     }
@@ -314,24 +310,27 @@ QString HistoryLoad::message() const
     return {};
 }
 
-HistoryLoad ResultHistory::readFile(QList<ResultRecord>& rows) const
+HistoryLoad ResultHistory::readFile(QList<ResultRecord>& rows, QByteArray& bytes, bool knownBytes) const
 {
     HistoryLoad result;
     result.path = path_;
-    QByteArray bytes;
     const int code = common::readFile(path_, bytes, common::Links::Refuse);
+    if (code == 0 && knownBytes && bytes == saved_) {
+        result.state = HistoryLoad::State::Read;  // as this history last wrote it: rows are known
+        return result;
+    }
+    rows.clear();
     if (code == 0 && parseJsonLines(bytes, rows, result.badLine)) {
         result.state = HistoryLoad::State::Read;
         return result;
     }
+    bytes.clear();
     if (code == 2 || code == 3) {
         result.state = HistoryLoad::State::Missing;
-        rows.clear();
         return result;
     }
     // Not usable. A regular file is moved aside whole; anything else (a
     // link, folder, pipe, device) is not the program's to move.
-    rows.clear();
     const int aside = keepAside(path_, result.asidePath);
     if (aside == 0) {
         result.state = HistoryLoad::State::KeptAside;
@@ -348,31 +347,59 @@ HistoryLoad ResultHistory::load(const QString& path)
 {
     path_ = path;
     problem_ = {};
+    unsavedLines_.clear();
+    unsavedCount_ = 0;
     QList<ResultRecord> rows;
-    const HistoryLoad result = readFile(rows);
+    const HistoryLoad result = readFile(rows, saved_, false);
     records_ = std::move(rows);
     return result;
 }
 
 int ResultHistory::append(const ResultRecord& record)
 {
+    const QByteArray line = toJsonLines({record});
     QList<ResultRecord> rows;
-    const HistoryLoad now = readFile(rows);
+    QByteArray onDisk;
+    const HistoryLoad now = readFile(rows, onDisk, true);
+    QByteArray data;
     switch (now.state) {
     case HistoryLoad::State::Read:
-        records_ = std::move(rows);  // what is on disk now, also rows added by another copy
+        if (onDisk != saved_) {
+            // Changed by someone else, another copy of the program adding
+            // its rows perhaps: those rows are the history's from now on.
+            rows.append(records_.mid(records_.size() - unsavedCount_));
+            records_ = std::move(rows);
+        }
+        data = onDisk;
+        if (!data.isEmpty() && !data.endsWith('\n'))
+            data += '\n';
         break;
-    case HistoryLoad::State::Missing:
-        break;                       // gone meanwhile: written anew with what the history holds
     case HistoryLoad::State::KeptAside:
-        problem_ = now;              // unusable meanwhile: set aside, the history's rows go to a new file
+        problem_ = now;  // unusable meanwhile: set aside, the rows of the history go to a new file
+        [[fallthrough]];
+    case HistoryLoad::State::Missing:
+        // Written anew with all that the history holds.
+        data = toJsonLines(records_.first(records_.size() - unsavedCount_));
         break;
     case HistoryLoad::State::Refused:
         records_.append(record);
+        unsavedLines_ += line;
+        ++unsavedCount_;
         return now.code;
     }
+    data += unsavedLines_ + line;
     records_.append(record);
-    return common::replaceFile(path_, toJsonLines(records_), common::Links::Refuse);
+    const int code = common::replaceFile(path_, data, common::Links::Refuse);
+    if (code != 0) {
+        saved_ = now.state == HistoryLoad::State::Read ? onDisk : QByteArray();
+        unsavedLines_ += line;
+        ++unsavedCount_;
+        return code;
+    }
+    saved_ = std::move(data);
+    unsavedLines_.clear();
+    unsavedCount_ = 0;
+    return 0;
 }
 
 HistoryLoad ResultHistory::takeProblem()

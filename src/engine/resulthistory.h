@@ -62,10 +62,13 @@ public:
     HistoryLoad load(const QString& path);
 
     // Adds a row and saves the file. Returns 0 or the result code of the
-    // save; on failure the row is still in the history. A file that was
-    // changed meanwhile is read first: its rows are the history's from
-    // then on (if it cannot be used, it is kept aside or left alone as by
-    // load, and that outcome is given by takeProblem()).
+    // save; on failure the row stays in the history and is saved with the
+    // next one. A file that was changed meanwhile is read first: its rows
+    // are the history's from then on (if it cannot be used, it is kept
+    // aside or left alone as by load, and that outcome is given by
+    // takeProblem()). A file as this history last wrote it is not parsed
+    // again, and only the new line is made: the cost of a save is reading
+    // and writing the bytes.
     int append(const ResultRecord& record);
 
     // What the last append found about the file, if anything to tell;
@@ -104,10 +107,16 @@ public:
     static QString tsvRows(const QList<ResultRecord>& rows, const QLocale& locale = QLocale::c());
 
 private:
-    // Reads and parses the file; keeps it aside or refuses it as needed.
-    HistoryLoad readFile(QList<ResultRecord>& rows) const;
+    // Reads the file into `bytes` and parses it into `rows`, or keeps it
+    // aside or refuses it as needed. With `knownBytes`, a file that holds
+    // exactly what this history last wrote is not parsed again: Read, and
+    // `rows` left empty.
+    HistoryLoad readFile(QList<ResultRecord>& rows, QByteArray& bytes, bool knownBytes) const;
 
     QString path_;
-    QList<ResultRecord> records_;
+    QList<ResultRecord> records_;  // the saved rows, then the unsaved ones
+    QByteArray saved_;             // the file as last read or written
+    QByteArray unsavedLines_;      // the lines of rows whose save failed
+    qsizetype unsavedCount_ = 0;
     HistoryLoad problem_;
 };
