@@ -1,0 +1,545 @@
+// SPDX-License-Identifier: MIT
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/safefile.h"
+#include "engine/resulthistory.h"
+#include "support/testsupport.h"
+#include "support/unprivileged.h"
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& b)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(b), b.size());
+}
+
+// The user's number format for the scope: Norwegian, decimal comma, in the
+// C library and in Qt alike.
+class NorwegianNumbers {
+public:
+    NorwegianNumbers() : old_(std::setlocale(LC_ALL, nullptr))
+    {
+        std::setlocale(LC_ALL, "nb_NO.UTF-8");
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    }
+    ~NorwegianNumbers()
+    {
+        std::setlocale(LC_ALL, old_.c_str());
+        QLocale::setDefault(QLocale::system());
+    }
+
+private:
+    std::string old_;
+};
+
+// A record with every field set, and texts that need quoting.
+ResultRecord fullRecord()
+{
+    ResultRecord r;
+    r.start = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56, 789));
+    r.target = QStringLiteral("/mnt/del, \"kontor\"/æøå");
+    r.fileSystem = QStringLiteral("cifs");
+    r.config = {8, 256, 4096, 3};
+    r.readBack = true;
+    r.options.randomData = true;
+    r.options.uncached = true;
+    r.rateKBs = 12345;
+    r.writeMBs = 12.5;
+    r.readMBs = 98.765;
+    r.fileOpSeconds = 0.125;
+    r.totalSeconds = 3.75;
+    r.errorCode = 5;
+    r.errorText = QStringLiteral("Ingen tilgang,\nlinje to");
+    return r;
+}
+
+ResultRecord plainRecord()
+{
+    ResultRecord r;
+    r.start = QDateTime(QDate(2024, 12, 24), QTime(8, 0, 1));
+    r.target = QStringLiteral("/tmp/lyn");
+    r.readBack = false;
+    r.rateKBs = 900;
+    r.writeMBs = 1234567.25;
+    r.fileOpSeconds = 0.0005;
+    r.totalSeconds = 60;
+    return r;
+}
+
+void expectSame(const ResultRecord& a, const ResultRecord& b)
+{
+    EXPECT_EQ(a.start, b.start);
+    EXPECT_EQ(a.start.toMSecsSinceEpoch(), b.start.toMSecsSinceEpoch());
+    EXPECT_EQ(a.target, b.target);
+    EXPECT_EQ(a.fileSystem, b.fileSystem);
+    EXPECT_EQ(a.config.FileCount, b.config.FileCount);
+    EXPECT_EQ(a.config.BlocksPerFile, b.config.BlocksPerFile);
+    EXPECT_EQ(a.config.BlockBytes, b.config.BlockBytes);
+    EXPECT_EQ(a.config.RepeatCount, b.config.RepeatCount);
+    EXPECT_EQ(a.readBack, b.readBack);
+    EXPECT_EQ(a.options.randomData, b.options.randomData);
+    EXPECT_EQ(a.options.uncached, b.options.uncached);
+    EXPECT_EQ(a.rateKBs, b.rateKBs);
+    EXPECT_EQ(a.writeMBs, b.writeMBs);
+    EXPECT_EQ(a.readMBs, b.readMBs);
+    EXPECT_EQ(a.fileOpSeconds, b.fileOpSeconds);
+    EXPECT_EQ(a.totalSeconds, b.totalSeconds);
+    EXPECT_EQ(a.errorCode, b.errorCode);
+    EXPECT_EQ(a.errorText, b.errorText);
+}
+
+const QStringList kKeys = {"target",         "file_system",    "files",         "blocks",        "block_size",
+                           "rounds",         "read_back",      "random_data",   "uncached",      "kb_per_s",
+                           "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "total_seconds", "start",
+                           "error_code",     "error"};
+
+// RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
+// quotes and line breaks.
+std::vector<QStringList> parseCsv(const QString& text)
+{
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"')
+                field += u'"', ++i;
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field, field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            row << field, field.clear(), ++i;
+            rows.push_back(row), row.clear();
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_FALSE(quoted);
+    EXPECT_TRUE(field.isEmpty() && row.isEmpty()) << "last line without CR LF";
+    return rows;
+}
+
+class ResultHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("Lynmaler-resultater.jsonl"));
+    }
+    QTemporaryDir dir{testsupport::scratchBase()};
+    QString file;
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); }
+};
+
+TEST(ResultJson, EveryFieldGoesThereAndBack)
+{
+    const QJsonObject o = recordToJson(fullRecord());
+    QStringList keys = kKeys;
+    keys.sort();
+    EXPECT_EQ(o.keys(), keys);
+    EXPECT_EQ(o.value("target").toString(), fullRecord().target);
+    EXPECT_EQ(o.value("error_code").toInt(), 5);
+    // Local time with its offset, to the millisecond.
+    const QString start = o.value("start").toString();
+    EXPECT_TRUE(start.startsWith("2024-05-01T12:34:56.789")) << start.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("[+-]\\d\\d:\\d\\d$")).match(start).hasMatch()) << start.toStdString();
+
+    ResultRecord back;
+    ASSERT_TRUE(recordFromJson(o, back));
+    expectSame(back, fullRecord());
+
+    // No error, no start: null, and back again.
+    ResultRecord none = plainRecord();
+    none.start = QDateTime();
+    const QJsonObject n = recordToJson(none);
+    EXPECT_TRUE(n.value("error_code").isNull());
+    EXPECT_TRUE(n.value("error").isNull());
+    EXPECT_TRUE(n.value("start").isNull());
+    ASSERT_TRUE(recordFromJson(n, back));
+    expectSame(back, none);
+}
+
+TEST(ResultJson, MissingOrIllTypedKeysAreRefused)
+{
+    const QJsonObject good = recordToJson(fullRecord());
+    for (const QString& key : kKeys) {
+        QJsonObject o = good;
+        o.remove(key);
+        ResultRecord r = plainRecord();
+        EXPECT_FALSE(recordFromJson(o, r)) << key.toStdString() << " missing";
+        EXPECT_EQ(r.target, plainRecord().target);  // left as it was
+    }
+    const std::vector<std::pair<const char*, QJsonValue>> bad = {
+        {"target", 5},
+        {"file_system", QJsonValue()},
+        {"files", 1.5},
+        {"files", "8"},
+        {"blocks", 1e10},
+        {"read_back", 1},
+        {"random_data", "true"},
+        {"kb_per_s", true},
+        {"write_mb_per_s", "12.5"},
+        {"start", "i går"},
+        {"start", 0},
+        {"error_code", "5"},
+        {"error_code", 2.5},
+        {"error", 5},
+    };
+    for (const auto& [key, value] : bad) {
+        QJsonObject o = good;
+        o.insert(key, value);
+        ResultRecord r;
+        EXPECT_FALSE(recordFromJson(o, r)) << key << " = " << QJsonDocument(QJsonArray{value}).toJson().toStdString();
+    }
+    // A key this version does not know is no reason to refuse the row.
+    QJsonObject more = good;
+    more.insert("note", "ny");
+    ResultRecord r;
+    EXPECT_TRUE(recordFromJson(more, r));
+}
+
+TEST(ResultJson, FiguresThatAreNotFiniteAreWrittenAsZero)
+{
+    ResultRecord r = plainRecord();
+    r.writeMBs = std::numeric_limits<double>::quiet_NaN();
+    r.readMBs = std::numeric_limits<double>::infinity();
+    const QJsonObject o = recordToJson(r);
+    EXPECT_EQ(o.value("write_mb_per_s"), QJsonValue(0.0));
+    EXPECT_EQ(o.value("read_mb_per_s"), QJsonValue(0.0));
+    ResultRecord back;
+    EXPECT_TRUE(recordFromJson(o, back));
+    EXPECT_EQ(ResultHistory::exportCsv({r}).count(QStringLiteral("nan"), Qt::CaseInsensitive), 0);
+}
+
+TEST_F(ResultHistoryTest, SavedRowsLoadAgainAsTheyWere)
+{
+    ResultHistory h;
+    const HistoryLoad first = h.load(file);
+    EXPECT_EQ(first.state, HistoryLoad::State::Missing);
+    EXPECT_FALSE(first.isProblem());
+    EXPECT_TRUE(first.message().isEmpty());
+    ASSERT_EQ(h.append(fullRecord()), 0);
+    ASSERT_EQ(h.append(plainRecord()), 0);
+
+    // JSON Lines: one object a line, LF, UTF-8 without a mark.
+    const QByteArray bytes = readBytes(file);
+    EXPECT_EQ(bytes.count('\n'), 2);
+    EXPECT_TRUE(bytes.endsWith('\n'));
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains("æøå"));
+    EXPECT_EQ(entries(), QStringList{QFileInfo(file).fileName()});
+
+    ResultHistory again;
+    const HistoryLoad load = again.load(file);
+    EXPECT_EQ(load.state, HistoryLoad::State::Read);
+    ASSERT_EQ(again.records().size(), 2);
+    expectSame(again.records().at(0), fullRecord());
+    expectSame(again.records().at(1), plainRecord());
+}
+
+TEST_F(ResultHistoryTest, AFileEditedOnAnotherSystemStillReads)
+{
+    // A mark, CR LF and an empty last line, as an editor may leave them.
+    const QByteArray line = ResultHistory::toJsonLines({plainRecord()}).trimmed();
+    writeBytes(file, "\xEF\xBB\xBF" + line + "\r\n" + line + "\r\n\r\n");
+    ResultHistory h;
+    EXPECT_EQ(h.load(file).state, HistoryLoad::State::Read);
+    EXPECT_EQ(h.records().size(), 2);
+}
+
+TEST_F(ResultHistoryTest, RowsAnotherCopyAddedAreKept)
+{
+    ResultHistory a, b;
+    a.load(file);
+    b.load(file);
+    ResultRecord r1 = plainRecord(), r2 = plainRecord(), r3 = plainRecord();
+    r1.rateKBs = 1, r2.rateKBs = 2, r3.rateKBs = 3;
+    ASSERT_EQ(a.append(r1), 0);
+    ASSERT_EQ(b.append(r2), 0);
+    ASSERT_EQ(a.append(r3), 0);
+    ResultHistory c;
+    c.load(file);
+    ASSERT_EQ(c.records().size(), 3);
+    EXPECT_EQ(c.records().at(0).rateKBs, 1);
+    EXPECT_EQ(c.records().at(1).rateKBs, 2);
+    EXPECT_EQ(c.records().at(2).rateKBs, 3);
+    EXPECT_EQ(a.records().size(), 3);
+}
+
+TEST_F(ResultHistoryTest, ABrokenFileIsKeptAsideByteForByte)
+{
+    testsupport::FakeClock clock;
+    clock.wall = platform::toDateTime(QDateTime(QDate(2024, 3, 15), QTime(9, 8, 7)));
+    testsupport::ClockScope scope(clock);
+
+    const QByteArray good = ResultHistory::toJsonLines({fullRecord()});
+    const QByteArray broken = good + "{\"target\": \"/mnt\", \"files\": \n" + good;
+    writeBytes(file, broken);
+
+    ResultHistory h;
+    const HistoryLoad load = h.load(file);
+    EXPECT_EQ(load.state, HistoryLoad::State::KeptAside);
+    EXPECT_EQ(load.badLine, 2);
+    EXPECT_TRUE(h.records().isEmpty());
+    const QString aside = file + QStringLiteral(".skadet-20240315-090807");
+    EXPECT_EQ(load.asidePath, aside);
+    EXPECT_EQ(readBytes(aside), broken);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(load.message(), QStringLiteral("Resultatfilen «%1» kunne ikke leses. Den er lagt til side som «%2», og en "
+                                             "ny er startet.")
+                                  .arg(file, aside));
+
+    // The new history starts a new file.
+    ASSERT_EQ(h.append(plainRecord()), 0);
+    ResultHistory again;
+    EXPECT_EQ(again.load(file).state, HistoryLoad::State::Read);
+    EXPECT_EQ(again.records().size(), 1);
+
+    // Broken again within the same second: a name of its own, the first
+    // one kept as it is.
+    writeBytes(file, "not json\n");
+    const HistoryLoad second = again.load(file);
+    EXPECT_EQ(second.state, HistoryLoad::State::KeptAside);
+    EXPECT_EQ(second.asidePath, aside + QStringLiteral("-2"));
+    EXPECT_EQ(readBytes(aside), broken);
+    EXPECT_EQ(readBytes(aside + QStringLiteral("-2")), QByteArray("not json\n"));
+}
+
+TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
+{
+    const QByteArray good = ResultHistory::toJsonLines({plainRecord()});
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int badLine;
+    } cases[] = {
+        {"not UTF-8", good + "{\"target\": \"\xFF\"}\n", 2},
+        {"an array", good + good + "[1, 2]\n", 3},
+        {"a wrong type", QByteArray(good).replace("\"files\":32", "\"files\":\"32\""), 1},
+        {"text after the object", ResultHistory::toJsonLines({plainRecord()}).trimmed() + " x\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(file, c.bytes);
+        ResultHistory h;
+        const HistoryLoad load = h.load(file);
+        EXPECT_EQ(load.state, HistoryLoad::State::KeptAside);
+        EXPECT_EQ(load.badLine, c.badLine);
+        EXPECT_EQ(readBytes(load.asidePath), c.bytes);
+        EXPECT_TRUE(h.records().isEmpty());
+    }
+}
+
+TEST_F(ResultHistoryTest, AFileTooLargeToReadIsKeptAside)
+{
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(common::kMaxWholeFileBytes + 1));  // sparse: no 64 MiB written
+    }
+    ResultHistory h;
+    const HistoryLoad load = h.load(file);
+    EXPECT_EQ(load.state, HistoryLoad::State::KeptAside);
+    EXPECT_EQ(load.code, common::kFileTooLarge);
+    EXPECT_EQ(QFileInfo(load.asidePath).size(), common::kMaxWholeFileBytes + 1);
+    EXPECT_EQ(h.append(plainRecord()), 0);
+}
+
+TEST_F(ResultHistoryTest, ALinkFolderOrPipeIsLeftAloneAndNotWrittenThrough)
+{
+    const QString real = dir.filePath(QStringLiteral("real.jsonl"));
+    const QByteArray good = ResultHistory::toJsonLines({plainRecord()});
+    writeBytes(real, good);
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"link", [&] { return QFile::link(real, file); }},
+        {"folder", [&] { return QDir().mkdir(file); }},
+        {"pipe", [&] { return ::mkfifo(QFile::encodeName(file).constData(), 0644) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        const QStringList before = entries();
+        ResultHistory h;
+        const HistoryLoad load = h.load(file);  // a pipe must not block here
+        EXPECT_EQ(load.state, HistoryLoad::State::Refused);
+        EXPECT_EQ(load.code, 5);
+        EXPECT_TRUE(h.records().isEmpty());
+        EXPECT_EQ(load.message(), QStringLiteral("Resultatfilen «%1» kunne ikke leses (feilkode 5). Den er ikke endret, og "
+                                                 "nye resultater blir ikke lagret i den.")
+                                      .arg(file));
+        EXPECT_EQ(h.append(fullRecord()), 5);
+        EXPECT_EQ(h.records().size(), 1);  // kept in memory
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(readBytes(real), good);
+        ASSERT_TRUE(QFile::remove(file) || QDir().rmdir(file));
+    }
+}
+
+TEST_F(ResultHistoryTest, ABrokenFileThatCannotBeMovedIsNeverWrittenOver)
+{
+    writeBytes(file, "broken\n");
+    testsupport::runUnprivileged({dir.path()}, [&] {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+        ResultHistory h;
+        const HistoryLoad load = h.load(file);
+        EXPECT_EQ(load.state, HistoryLoad::State::Refused);
+        EXPECT_NE(load.code, 0);
+        EXPECT_NE(h.append(plainRecord()), 0);
+        EXPECT_EQ(readBytes(file), QByteArray("broken\n"));
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    });
+}
+
+TEST_F(ResultHistoryTest, AFileWithoutReadPermissionIsKeptAside)
+{
+    writeBytes(file, ResultHistory::toJsonLines({plainRecord()}));
+    testsupport::runUnprivileged({dir.path()}, [&] {
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0200), 0);
+        ResultHistory h;
+        const HistoryLoad load = h.load(file);
+        EXPECT_EQ(load.state, HistoryLoad::State::KeptAside);
+        EXPECT_EQ(load.code, 5);
+        EXPECT_EQ(h.append(plainRecord()), 0);
+    });
+}
+
+TEST_F(ResultHistoryTest, AFileBrokenMeanwhileIsKeptAsideOnTheNextSave)
+{
+    ResultHistory h;
+    h.load(file);
+    ASSERT_EQ(h.append(fullRecord()), 0);
+    writeBytes(file, "{}\n");
+    ASSERT_EQ(h.append(plainRecord()), 0);
+    const HistoryLoad problem = h.takeProblem();
+    EXPECT_EQ(problem.state, HistoryLoad::State::KeptAside);
+    EXPECT_EQ(readBytes(problem.asidePath), QByteArray("{}\n"));
+    EXPECT_FALSE(h.takeProblem().isProblem());
+    // Nothing the history held is lost.
+    ResultHistory again;
+    again.load(file);
+    ASSERT_EQ(again.records().size(), 2);
+    expectSame(again.records().at(0), fullRecord());
+}
+
+TEST(ResultExport, CsvOfTwoRowsParsesBack)
+{
+    NorwegianNumbers nb;
+    const QString csv = ResultHistory::exportCsv({fullRecord(), plainRecord()});
+    const std::vector<QStringList> rows = parseCsv(csv);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], kKeys);
+    const QJsonObject full = recordToJson(fullRecord());
+    EXPECT_EQ(rows[1],
+              (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
+                           "98.765", "0.125", "3.75", full.value("start").toString(), "5",
+                           "Ingen tilgang,\nlinje to"}));
+    EXPECT_EQ(rows[2],
+              (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
+                           "0.0005", "60", recordToJson(plainRecord()).value("start").toString(), "", ""}));
+    // The quoting as written: doubled quotes inside a quoted field.
+    EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));
+}
+
+TEST(ResultExport, JsonOfTwoRowsParsesBack)
+{
+    NorwegianNumbers nb;
+    const QByteArray json = ResultHistory::exportJson({fullRecord(), plainRecord()});
+    EXPECT_TRUE(json.contains("\n    {"));  // indented
+    EXPECT_TRUE(json.contains("12.5"));
+    EXPECT_FALSE(json.contains("12,5"));
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    ASSERT_EQ(err.error, QJsonParseError::NoError);
+    ASSERT_TRUE(doc.isArray());
+    ASSERT_EQ(doc.array().size(), 2);
+    ResultRecord a, b;
+    ASSERT_TRUE(recordFromJson(doc.array().at(0).toObject(), a));
+    ASSERT_TRUE(recordFromJson(doc.array().at(1).toObject(), b));
+    expectSame(a, fullRecord());
+    expectSame(b, plainRecord());
+}
+
+TEST_F(ResultHistoryTest, ExportFileChoosesByTheNameItsFormat)
+{
+    const QList<ResultRecord> rows = {fullRecord(), plainRecord()};
+    const struct {
+        const char* name;
+        bool json;
+    } cases[] = {{"ut.json", true}, {"UT.JSON", true}, {"ut.csv", false}, {"ut.txt", false}, {"ut.json.csv", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        ASSERT_EQ(ResultHistory::exportFile(path, rows), 0);
+        const QByteArray bytes = readBytes(path);
+        EXPECT_EQ(bytes, c.json ? ResultHistory::exportJson(rows) : ResultHistory::exportCsv(rows).toUtf8());
+    }
+    EXPECT_EQ(ResultHistory::exportFile(dir.filePath("mangler/ut.csv"), rows), 3);
+}
+
+TEST(ResultExport, TabSeparatedRowsForASpreadsheet)
+{
+    ResultRecord r = fullRecord();
+    r.target = QStringLiteral("/mnt/a\tb");
+    const QStringList lines = ResultHistory::tsvRows({r, plainRecord()}).split(u'\n');
+    ASSERT_EQ(lines.size(), 4);  // header, two rows, nothing after the last LF
+    EXPECT_EQ(lines[0], kKeys.join(u'\t'));
+    EXPECT_TRUE(lines[3].isEmpty());
+    const QStringList fields = lines[1].split(u'\t');
+    ASSERT_EQ(fields.size(), kKeys.size());
+    EXPECT_EQ(fields[0], "/mnt/a b");
+    EXPECT_EQ(fields[10], "12.5");
+    EXPECT_EQ(fields[16], "Ingen tilgang, linje to");
+
+    // In a Norwegian spreadsheet a number has a decimal comma and no
+    // thousands separator.
+    const QStringList nb = ResultHistory::tsvRows({plainRecord()}, QLocale(QLocale::NorwegianBokmal, QLocale::Norway))
+                               .split(u'\n')[1]
+                               .split(u'\t');
+    EXPECT_EQ(nb[10], "1234567,25");
+    EXPECT_EQ(nb[12], "0,0005");
+}
+
+TEST(ResultHistoryPath, IsInTheDataFolder)
+{
+    const QString path = ResultHistory::defaultPath();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/data/Lynmaler-resultater.jsonl"))) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(QFileInfo(path).path()).isDir());
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: MIT
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <clocale>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "engine/resulthistory.h"
+#include "log/historytable.h"
+#include "platform/regional.h"
+#include "support/testsupport.h"
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Norwegian number formats for the scope, in the C library and in Qt.
+class NorwegianNumbers {
+public:
+    NorwegianNumbers() : old_(std::setlocale(LC_ALL, nullptr))
+    {
+        std::setlocale(LC_ALL, "nb_NO.UTF-8");
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    }
+    ~NorwegianNumbers()
+    {
+        std::setlocale(LC_ALL, old_.c_str());
+        QLocale::setDefault(QLocale::system());
+    }
+
+private:
+    std::string old_;
+};
+
+ResultRecord shareRun()
+{
+    ResultRecord r;
+    r.start = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56));
+    r.target = QStringLiteral("/mnt/del, \"kontor\"/æøå");
+    r.fileSystem = QStringLiteral("cifs");
+    r.config = {8, 256, 4096, 3};
+    r.readBack = true;
+    r.options.randomData = true;
+    r.options.uncached = true;
+    r.rateKBs = 12345;
+    r.writeMBs = 12.5;
+    r.readMBs = 98.25;
+    r.fileOpSeconds = 0.125;
+    r.totalSeconds = 3.75;
+    r.errorCode = 5;
+    r.errorText = QStringLiteral("Ingen tilgang");
+    return r;
+}
+
+ResultRecord localRun()
+{
+    ResultRecord r;
+    r.start = QDateTime(QDate(2024, 12, 24), QTime(8, 0, 1));
+    r.target = QStringLiteral("/tmp/lyn");
+    r.fileSystem = QStringLiteral("ext4");
+    r.readBack = false;
+    r.rateKBs = 900;
+    r.writeMBs = 1234.5;
+    r.fileOpSeconds = 2;
+    r.totalSeconds = 60;
+    return r;
+}
+
+const QString kNbsp = QString(QChar(0x00A0));
+
+class HistoryTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        testsupport::messages().clear();
+        file = dir.filePath(QStringLiteral("Lynmaler-resultater.jsonl"));
+    }
+    QStringList rowTexts(int row) const
+    {
+        QStringList out;
+        for (int c = 0; c < table.Table->columnCount(); ++c)
+            out << (table.Table->item(row, c) ? table.Table->item(row, c)->text() : QStringLiteral("<none>"));
+        return out;
+    }
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const auto& m : testsupport::messages())
+            out << m.second;
+        return out;
+    }
+    QTemporaryDir dir{testsupport::scratchBase()};
+    QString file;
+    HistoryTable table;
+};
+
+TEST_F(HistoryTableTest, RowsShowInTheUsersNumberFormat)
+{
+    NorwegianNumbers nb;
+    table.loadHistory(file);
+    table.addRecord(shareRun());
+    table.addRecord(localRun());
+    EXPECT_TRUE(messageTexts().isEmpty());
+
+    EXPECT_EQ(table.title(), QStringLiteral("Tidligere resultater"));
+    QStringList headers;
+    for (int c = 0; c < table.Table->columnCount(); ++c)
+        headers << table.Table->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, (QStringList{"Tid", "Mål", "Filsystem", "Filer", "Blokker", "Blokk", "Runder", "Les",
+                                    "Tilfeldig", "Uten hurtigbuffer", "KB/s", "Skriving MB/s", "Lesing MB/s",
+                                    "Filoperasjoner s", "Feil"}));
+    ASSERT_EQ(table.Table->rowCount(), 2);
+    EXPECT_EQ(rowTexts(0),
+              (QStringList{platform::dateTimeText(platform::toDateTime(shareRun().start)), shareRun().target, "cifs",
+                           "8", "256", "4" + kNbsp + "096", "3", "Ja", "Ja", "Ja", "12" + kNbsp + "345", "12,50",
+                           "98,25", "0,125", "Ingen tilgang (feilkode 5)"}));
+    // Without read-back there is no read rate to show.
+    EXPECT_EQ(rowTexts(1),
+              (QStringList{platform::dateTimeText(platform::toDateTime(localRun().start)), "/tmp/lyn", "ext4", "32",
+                           "512", "1" + kNbsp + "024", "16", "Nei", "Nei", "Nei", "900", "1" + kNbsp + "234,50", "",
+                           "2,000", ""}));
+    for (const int c : {3, 10, 11, 13})
+        EXPECT_TRUE(table.Table->item(0, c)->textAlignment() & Qt::AlignRight) << c;
+    EXPECT_TRUE(table.Table->item(0, 1)->textAlignment() & Qt::AlignLeft);
+
+    // Saved as they were added, and shown again after a restart.
+    HistoryTable again;
+    again.loadHistory(file);
+    ASSERT_EQ(again.Table->rowCount(), 2);
+    EXPECT_EQ(again.Table->item(1, 1)->text(), "/tmp/lyn");
+}
+
+TEST_F(HistoryTableTest, TheNewestRowIsAtTheBottomAndInView)
+{
+    table.loadHistory(file);
+    table.resize(600, 200);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    for (int i = 0; i < 40; ++i) {
+        ResultRecord r = localRun();
+        r.rateKBs = i;
+        table.addRecord(r);
+    }
+    QApplication::processEvents();
+    const QScrollBar* bar = table.Table->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(table.Table->item(39, 10)->text(), "39");
+    EXPECT_EQ(table.Table->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+TEST_F(HistoryTableTest, CopyPutsTheSelectedRowsOnTheClipboard)
+{
+    NorwegianNumbers nb;
+    table.loadHistory(file);
+    table.addRecord(shareRun());
+    table.addRecord(localRun());
+    table.addRecord(shareRun());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString header = table.history().tsvRows({}).trimmed();
+
+    table.Table->selectRow(1);
+    QTest::mouseClick(table.CopyButton, Qt::LeftButton);
+    QStringList lines = clipboard->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], header);
+    const QStringList fields = lines[1].split(u'\t');
+    ASSERT_EQ(fields.size(), 17);
+    EXPECT_EQ(fields[0], "/tmp/lyn");
+    EXPECT_EQ(fields[10], "1234,5");  // a number to a Norwegian spreadsheet: comma, no grouping
+
+    // Two rows picked out of order come in the table's order; the copy
+    // keys do what the button does.
+    clipboard->clear();
+    table.Table->selectionModel()->select(table.Table->model()->index(2, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table.Table->selectionModel()->select(table.Table->model()->index(0, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table.Table->selectionModel()->select(table.Table->model()->index(1, 0),
+                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    QTest::keySequence(table.Table, QKeySequence::Copy);
+    lines = clipboard->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith(shareRun().target + u'\t'));
+    EXPECT_TRUE(lines[2].startsWith(shareRun().target + u'\t'));
+
+    // Nothing selected: every row.
+    table.Table->clearSelection();
+    QTest::mouseClick(table.CopyButton, Qt::LeftButton);
+    EXPECT_EQ(clipboard->text().count(u'\n'), 4);
+}
+
+TEST_F(HistoryTableTest, ExportWritesTheFileTheUserNamed)
+{
+    table.loadHistory(file);
+    table.addRecord(shareRun());
+    table.addRecord(localRun());
+    QString offered;
+    HistoryTable::SaveChoice answer;
+    table.setSaveNameAsker([&](QWidget*, const QString&, const QString&, const QString& filters) {
+        offered = filters;
+        return answer;
+    });
+
+    // JSON picked in the dialog, the name typed without a suffix.
+    answer = {dir.filePath("ut"), QStringLiteral("JSON (*.json)")};
+    QTest::mouseClick(table.ExportButton, Qt::LeftButton);
+    EXPECT_EQ(offered, QStringLiteral("CSV (*.csv);;JSON (*.json)"));
+    const QJsonDocument doc = QJsonDocument::fromJson(readBytes(dir.filePath("ut.json")));
+    ASSERT_TRUE(doc.isArray());
+    ASSERT_EQ(doc.array().size(), 2);
+    ResultRecord back;
+    ASSERT_TRUE(recordFromJson(doc.array().at(0).toObject(), back));
+    EXPECT_EQ(back.target, shareRun().target);
+    EXPECT_EQ(back.readMBs, 98.25);
+
+    // CSV: header line, then the rows, numbers with a full stop.
+    answer = {dir.filePath("ut.csv"), QStringLiteral("CSV (*.csv)")};
+    {
+        NorwegianNumbers nb;
+        QTest::mouseClick(table.ExportButton, Qt::LeftButton);
+    }
+    const QStringList lines = QString::fromUtf8(readBytes(dir.filePath("ut.csv"))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("target,file_system,files,"));
+    EXPECT_TRUE(lines[2].startsWith("/tmp/lyn,ext4,32,512,1024,16,false,false,false,900,1234.5,0,2,60,"));
+    EXPECT_TRUE(messageTexts().isEmpty());
+
+    // A cancelled dialog writes nothing; a failure is told.
+    answer = {};
+    QTest::mouseClick(table.ExportButton, Qt::LeftButton);
+    EXPECT_TRUE(messageTexts().isEmpty());
+    answer = {dir.filePath("mangler/ut.csv"), QStringLiteral("CSV (*.csv)")};
+    QTest::mouseClick(table.ExportButton, Qt::LeftButton);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Kan ikke lagre filen «%1» (feilkode 3).")
+                                              .arg(dir.filePath("mangler/ut.csv"))});
+}
+
+TEST_F(HistoryTableTest, AnUnreadableFileIsToldOnceWhenShown)
+{
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ResultHistory::toJsonLines({localRun()}) + "{broken\n");
+    }
+    table.loadHistory(file);
+    EXPECT_EQ(table.Table->rowCount(), 0);
+    EXPECT_TRUE(messageTexts().isEmpty());  // not before the user sees the table
+    table.show();
+    QApplication::processEvents();
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(messageTexts()[0].contains(QStringLiteral("«%1»").arg(file)));
+    EXPECT_TRUE(messageTexts()[0].contains(QStringLiteral("«%1.skadet-").arg(file)));
+    table.hide();
+    table.show();
+    table.showLoadProblem();
+    QApplication::processEvents();
+    EXPECT_EQ(messageTexts().size(), 1);
+}
+
+TEST_F(HistoryTableTest, ASaveThatFailsIsToldOnceAndTheRowsStay)
+{
+    ASSERT_TRUE(QDir().mkdir(file));  // a folder where the file should be
+    table.loadHistory(file);
+    table.showLoadProblem();  // the caller asks before showing
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(messageTexts()[0].startsWith(QStringLiteral("Resultatfilen «%1» kunne ikke leses").arg(file)));
+
+    testsupport::messages().clear();
+    table.addRecord(shareRun());
+    table.addRecord(localRun());
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Kan ikke lagre resultatfilen «%1» (feilkode 5).").arg(file)});
+    EXPECT_EQ(table.Table->rowCount(), 2);
+
+    // Once the folder is gone the next save works and shows every row.
+    ASSERT_TRUE(QDir().rmdir(file));
+    table.addRecord(localRun());
+    EXPECT_EQ(messageTexts().size(), 1);
+    ResultHistory saved;
+    saved.load(file);
+    EXPECT_EQ(saved.records().size(), 3);
+}
+
+TEST_F(HistoryTableTest, RowsAnotherCopyAddedAppearOnTheNextRun)
+{
+    table.loadHistory(file);
+    table.addRecord(shareRun());
+    ResultHistory other;
+    other.load(file);
+    ASSERT_EQ(other.append(localRun()), 0);
+    table.addRecord(shareRun());
+    ASSERT_EQ(table.Table->rowCount(), 3);
+    EXPECT_EQ(table.Table->item(1, 1)->text(), "/tmp/lyn");
+}
+
+}  // namespace
