@@ -49,12 +49,13 @@ double bareLoop(const QString& folder, const Config& c)
     std::vector<int> fds(names.size(), -1);
     // The same open as the program's: never through a link, only onto a
     // regular file, never waiting on a special file.
-    const auto open = platform::systemFileOps().open;
+    const platform::FileOps& sys = platform::systemFileOps();
+    const auto open = [&sys](const char* p, int f) { return sys.open(p, f, 0666); };
     const auto t0 = std::chrono::steady_clock::now();
     // The program's order: each phase runs over all files before the next.
     for (int r = 0; r < c.rounds; ++r) {
         for (std::size_t i = 0; i < names.size(); ++i)
-            fds[i] = open(names[i].c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fds[i] = open(names[i].c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         for (int fd : fds)
             for (int b = 0; b < c.blocks; ++b)
                 if (::write(fd, buf.data(), static_cast<size_t>(c.bytes)) < 0)
@@ -62,7 +63,7 @@ double bareLoop(const QString& folder, const Config& c)
         for (int fd : fds)
             ::close(fd);
         for (std::size_t i = 0; i < names.size(); ++i)
-            fds[i] = open(names[i].c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fds[i] = open(names[i].c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         for (int fd : fds)
             for (int b = 0; b < c.blocks; ++b)
                 if (::read(fd, buf.data(), static_cast<size_t>(c.bytes)) < 0)
@@ -91,17 +92,19 @@ double programRun(TFilForm& form, const Config& c)
 // a share that stalls.
 double gStepSeconds = 3.0;
 std::atomic<bool> gSlowDone{false};
-ssize_t slowWrite(int fd, const void* b, size_t n)
-{
-    if (!gSlowDone.exchange(true))
-        std::this_thread::sleep_for(std::chrono::duration<double>(gStepSeconds));
-    return platform::systemFileOps().write(fd, b, n);
-}
+class SlowFirstWrite : public platform::FileOps {
+public:
+    ssize_t write(int fd, const void* b, size_t n) const override
+    {
+        if (!gSlowDone.exchange(true))
+            std::this_thread::sleep_for(std::chrono::duration<double>(gStepSeconds));
+        return FileOps::write(fd, b, n);
+    }
+};
 
 int probe(TFilForm& form, const QString& folder)
 {
-    const platform::FileOps& sys = platform::systemFileOps();
-    const platform::FileOps slow{sys.open, sys.read, slowWrite, sys.close, sys.unlink};
+    const SlowFirstWrite slow;
     platform::setFileOps(&slow);
     form.eBane->setEditText(folder);
     form.eAntFiler->setText(QStringLiteral("1"));

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine/enginestate.h"
+#include "engine/resultrecord.h"
 
 class QWidget;
 
@@ -82,6 +83,9 @@ public:
 
     // Appends one line to the log memo of the "Logg" tab.
     virtual void appendLog(const QString& line) = 0;
+    // Takes the record of a transfer run that completed or failed, after
+    // its texts are shown: the "Detaljer" tab and the results history.
+    virtual void recordRun(const ResultRecord& record) { (void)record; }
 
     // The "Blokktest" tab.
     // Sets InnTid and, for the interval test, stretches a too short pause.

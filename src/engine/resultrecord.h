@@ -23,3 +23,7 @@ struct ResultRecord {
     int errorCode = 0;        // DOS code of a failed run, 0 for none
     QString errorText;        // its text, empty for none
 };
+
+// The record of the run that just ended: the figures of a completed run, or
+// the error of a failed one. `fileSystem` is the type of the target's mount.
+ResultRecord makeResultRecord(const EngineState& st, const QString& fileSystem);

@@ -3,6 +3,47 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace {
+// Random data: a few MiB, an odd size so that the blocks' places in the
+// pool shift from one pass to the next.
+constexpr std::size_t kPoolBytes = (4u << 20) + 4093;
+// Reads past the page cache need whole pages of the block size.
+constexpr int kDirectAlign = 4096;
+
+// xoshiro256**: fast, and plenty random for data no compressor may shrink.
+class Xoshiro {
+public:
+    explicit Xoshiro(uint64_t seed)
+    {
+        for (uint64_t& w : s_) {  // splitmix64 spreads the seed over the state
+            seed += 0x9e3779b97f4a7c15ULL;
+            uint64_t z = seed;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+            w = z ^ (z >> 31);
+        }
+    }
+    uint64_t next()
+    {
+        const uint64_t result = rotl(s_[1] * 5, 7) * 9;
+        const uint64_t t = s_[1] << 17;
+        s_[2] ^= s_[0];
+        s_[3] ^= s_[1];
+        s_[1] ^= s_[2];
+        s_[0] ^= s_[3];
+        s_[2] ^= t;
+        s_[3] = rotl(s_[3], 45);
+        return result;
+    }
+
+private:
+    static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    uint64_t s_[4];
+};
+}  // namespace
 
 TestFileSet::TestFileSet(EngineState& state, MainHost& host)
     : st_(state), host_(host), BlockBuffer(std::make_unique<Buffer>())
@@ -34,7 +75,46 @@ void TestFileSet::CreateTestFile(int n)
 
 void TestFileSet::OpenTestFile(int n)
 {
-    st_.IoStatus = slot(n).open(nativeName(n), recordBytes());
+    if (!st_.options.uncached) {
+        st_.IoStatus = slot(n).open(nativeName(n), recordBytes());
+        return;
+    }
+    // The file was flushed before it was closed, so its pages are clean
+    // and the system can let go of them.
+    const bool direct = recordBytes() % kDirectAlign == 0;
+    st_.IoStatus = slot(n).open(nativeName(n), recordBytes(), direct);
+    if (st_.IoStatus == 0)
+        (void)slot(n).dropCache();  // a file system that keeps its pages still reads correctly
+}
+
+void TestFileSet::prepareData(bool random)
+{
+    random_ = random;
+    poolOffset_ = 0;
+    if (!random)
+        return;
+    randomPool_.resize(kPoolBytes);
+    std::random_device seed;
+    Xoshiro gen((static_cast<uint64_t>(seed()) << 32) ^ seed());
+    std::size_t i = 0;
+    for (; i + 8 <= randomPool_.size(); i += 8) {
+        const uint64_t v = gen.next();
+        std::memcpy(randomPool_.data() + i, &v, 8);
+    }
+    const uint64_t tail = gen.next();
+    std::memcpy(randomPool_.data() + i, &tail, randomPool_.size() - i);
+    ++randomFills_;
+}
+
+const unsigned char* TestFileSet::nextWriteBlock(std::size_t bytes)
+{
+    if (!random_)
+        return BlockBuffer->bytes;
+    if (poolOffset_ + bytes > randomPool_.size())
+        poolOffset_ = (poolOffset_ + bytes) % (randomPool_.size() - bytes + 1);
+    const unsigned char* block = randomPool_.data() + poolOffset_;
+    poolOffset_ += bytes;
+    return block;
 }
 
 template <bool Writing>
@@ -45,7 +125,7 @@ void TestFileSet::transferAll(int n)
     const int64_t step = static_cast<int64_t>(f.isOpen() ? f.recordSize() : recordBytes());
     int failed = 0;
     for (int32_t b = 0; b < blocks; ++b) {
-        const int rc = Writing ? f.writeRecord(BlockBuffer->bytes) : f.readRecord(BlockBuffer->bytes);
+        const int rc = Writing ? f.writeRecord(nextWriteBlock(f.recordSize())) : f.readRecord(BlockBuffer->bytes);
         if (rc != 0)
             failed = rc;
         if (host_.visBytes()) {
@@ -53,6 +133,12 @@ void TestFileSet::transferAll(int n)
             count += step;
             host_.showByteCount(Writing ? 1 : 2, count);
         }
+    }
+    // Uncached, the data is on the storage before the write counts as done.
+    if (Writing && st_.options.uncached && f.isOpen()) {
+        const int rc = f.sync();
+        if (rc != 0)
+            failed = rc;
     }
     st_.IoStatus = failed;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "engine/enginestate.h"
 #include "engine/mainhost.h"
@@ -30,6 +31,17 @@ public:
     void DeleteTestFile(int n);  // IoStatus untouched; the result is not looked at
 
     bool isOpen(int n) const { return slot(n).isOpen(); }
+    // True when the last open of file n reads past the page cache.
+    bool readsDirect(int n) const { return slot(n).direct(); }
+
+    // Readies the data the next run writes: zero bytes, or, with random
+    // data chosen, a pool of pseudo-random bytes filled once here, outside
+    // the timed span. Consecutive blocks are taken from moving places in
+    // the pool, so that no two blocks in a row and no two files are alike
+    // and neither compression nor deduplication finds anything to save.
+    void prepareData(bool random);
+    // How often the random pool has been filled (once per run with random data).
+    int randomFills() const { return randomFills_; }
     // Closes every slot (program start, and a fresh engine state).
     void closeAll();
 
@@ -42,9 +54,17 @@ private:
     template <bool Writing>
     void transferAll(int n);
 
+    // Where the next block written comes from.
+    const unsigned char* nextWriteBlock(std::size_t bytes);
+
     EngineState& st_;
     MainHost& host_;
     std::array<platform::RecordFile, kSlots> slots_;
+    // Page-aligned, so that reads past the page cache can land in it.
     struct alignas(4096) Buffer { unsigned char bytes[kBufferBytes]; };
     std::unique_ptr<Buffer> BlockBuffer;  // all zero bytes; nothing checks what a read brings
+    std::vector<unsigned char> randomPool_;  // empty unless the run writes random data
+    std::size_t poolOffset_ = 0;
+    bool random_ = false;
+    int randomFills_ = 0;
 };

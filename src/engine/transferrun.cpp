@@ -6,6 +6,8 @@
 
 #include "engine/errortexts.h"
 #include "engine/offthread.h"
+#include "engine/resultrecord.h"
+#include "platform/mounts.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
 
@@ -66,14 +68,19 @@ int32_t TransferRun::readField(ConfigField f, int32_t fallback, int32_t low, int
 }
 
 template <typename Op>
-bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, bool checkCreate)
+bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, bool checkCreate, double& spent)
 {
+    const platform::Clock& clk = platform::clock();
     const QString ofText = QStringLiteral(" av ") + num(st_.config.FileCount) + suffix;
     for (int32_t i = 1; i <= st_.config.FileCount; ++i) {
         host_.setStatusPanel(3, phrase + num(i) + ofText);
         if (!onWorker_)
             host_.repaintStatus();
+        // Only the file operation itself counts towards its kind of time,
+        // not the status texts around it.
+        const double t0 = clk.splitSeconds();
         op(i);
+        spent += clk.splitSeconds() - t0;
         if (st_.IoStatus > 0)
             failure_ = st_.IoStatus;
         if (checkCreate && st_.IoStatus > 0)
@@ -104,6 +111,9 @@ void TransferRun::start()
     c.BlocksPerFile = readField(ConfigField::AntBlokk, 512, kMin, kMax);
     c.BlockBytes = readField(ConfigField::Blokk, 1024, 1, TestFileSet::kBufferBytes);
     c.RepeatCount = readField(ConfigField::Repeat, 16, kMin, kMax);
+    st_.detail = RunDetail{};
+    st_.detail.options = st_.options;
+    files_.prepareData(st_.options.randomData);
     const platform::Clock& clk = platform::clock();
     st_.starttid = clk.now();
     const double steadyStart = clk.steadySeconds();
@@ -125,15 +135,23 @@ void TransferRun::start()
         st_.totalsec = elapsed;
         st_.sumtid = st_.totalsec / (24.0L * 60 * 60);
         st_.stopptid = st_.starttid + st_.sumtid;
+        RunDetail& d = st_.detail;
+        d.completed = true;
+        d.readBack = host_.okLes();
+        d.totalSeconds = elapsed;
+        d.bytesWritten = bytesPerDirection(st_.config);
+        d.bytesRead = d.readBack ? d.bytesWritten : 0;
         result();
     }
-    finish();
+    finish(completed);
 }
 
 bool TransferRun::steps(double& end)
 {
     const TestConfig& c = st_.config;
     TestFileSet& f = files_;
+    RunDetail& d = st_.detail;
+    double fileOps = 0;
     const QString blockSuffix = QStringLiteral("[") + num(c.BlockBytes) + QStringLiteral("]");
     // Block failures are told apart from failed opens and closes.
     auto transfer = [this](auto op) {
@@ -148,21 +166,24 @@ bool TransferRun::steps(double& end)
         host_.setStatusPanel(0, QStringLiteral("Runde nr. ") + num(r));
         if (!onWorker_)
             host_.repaintStatus();
-        completed = phase(QStringLiteral("Oppretter fil "), {}, [&](int i) { f.CreateTestFile(i); }, true)
+        completed = phase(QStringLiteral("Oppretter fil "), {}, [&](int i) { f.CreateTestFile(i); }, true, fileOps)
                     && phase(QStringLiteral("Skriver til fil "), blockSuffix,
-                             transfer([&f](int i) { f.WriteTestFile(i); }), false)
-                    && phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
-        if (completed && host_.okLes())
+                             transfer([&f](int i) { f.WriteTestFile(i); }), false, d.writeSeconds)
+                    && phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
+        if (completed && host_.okLes()) {
             completed = phase(QStringLiteral("Opner fil "), QStringLiteral(" for lesing "),
-                              [&](int i) { f.OpenTestFile(i); }, false);
+                              [&](int i) { f.OpenTestFile(i); }, false, fileOps);
+            d.directRead = completed && c.FileCount > 0 && f.readsDirect(1);
+        }
         if (completed && host_.okLes())
             completed = phase(QStringLiteral("Leser fra fil "), {},
-                              transfer([&f](int i) { f.ReadTestFile(i); }), false);
+                              transfer([&f](int i) { f.ReadTestFile(i); }), false, d.readSeconds);
         if (completed && host_.okLes())
-            completed = phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false);
+            completed = phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
     }
     if (completed)
-        completed = phase(QStringLiteral("Sletter fil "), {}, [&](int i) { f.DeleteTestFile(i); }, false);
+        completed = phase(QStringLiteral("Sletter fil "), {}, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
+    d.fileOpSeconds = fileOps;
     end = platform::clock().steadySeconds();
     return completed;
 }
@@ -237,7 +258,7 @@ void TransferRun::updateRangeMark()
     bar_.areaWidth = st_.MaxRate / kRatePerPixel - bar_.areaLeft + kBarLeft;
 }
 
-void TransferRun::finish()
+void TransferRun::finish(bool completed)
 {
     // A write or read that failed (a full disk, a lost connection) is not
     // hidden by the closes that succeed after it.
@@ -254,4 +275,8 @@ void TransferRun::finish()
     }
     host_.repaintStatus();
     st_.UtTid = platform::timeOfDay(platform::clock().now());
+    // Every run that measured something or failed goes into the history; a
+    // run stopped with "Avbryt" has neither.
+    if (completed || code > 0)
+        host_.recordRun(makeResultRecord(st_, platform::mountOf(st_.TestTarget).fsType));
 }

@@ -35,7 +35,8 @@ private:
     int32_t readField(ConfigField f, int32_t fallback, int32_t low, int32_t high);
     // Runs one file phase of a round; false when the run must stop.
     template <typename Op>
-    bool phase(const QString& phrase, const QString& suffix, Op op, bool checkCreate);
+    // The time the operations took is added to `spent`.
+    bool phase(const QString& phrase, const QString& suffix, Op op, bool checkCreate, double& spent);
     // The rounds and the deletion; false when the run stopped early.
     // `end` is the steady clock's reading after the last step.
     bool steps(double& end);
@@ -43,7 +44,7 @@ private:
     void result();
     void updateSpeedBar();
     void updateRangeMark();
-    void finish();
+    void finish(bool completed);
 
     EngineState& st_;
     MainHost& host_;

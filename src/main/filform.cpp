@@ -29,6 +29,7 @@
 #include "info/updater.h"
 #include "log/logtab.h"
 #include "lynversion.h"
+#include "main/detailtab.h"
 #include "main/shape.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -84,6 +85,7 @@ TFilForm::TFilForm(QWidget* parent)
     page(Monitorside, "Monitorside", QStringLiteral("Monitor"));
     page(TabSheet6, "TabSheet6", QStringLiteral("Intervalltest"));
     page(TabSheet7, "TabSheet7", QStringLiteral("Manuell"));
+    page(DetaljerSide, "DetaljerSide", QStringLiteral("Detaljer"));
 
     // Each tab's contents fill its page.
     auto fill = [](QWidget* page, QWidget* contents) {
@@ -110,6 +112,8 @@ TFilForm::TFilForm(QWidget* parent)
     connect(OkLes, &QCheckBox::toggled, this, [this](bool on) { okLes_ = on; });
     interval_ = new IntervalTab(*this, TabSheet6);
     fill(TabSheet6, interval_);
+    detailTab = new DetailTab(state_, DetaljerSide);
+    fill(DetaljerSide, detailTab);
     buildStatusBar();
     PageControl->setCurrentWidget(StatusSide);
 
@@ -390,6 +394,8 @@ void TFilForm::moveStatusToPanels()
 void TFilForm::processEvents() { QCoreApplication::processEvents(); }
 
 void TFilForm::appendLog(const QString& line) { logTab->appendLine(line); }
+
+void TFilForm::recordRun(const ResultRecord& record) { detailTab->showRun(record, state_.detail); }
 
 void TFilForm::pauseCorrection()
 {

@@ -32,6 +32,7 @@ class QToolButton;
 class QWidget;
 class Shape;
 class LogTab;
+class DetailTab;
 class MonitorTab;
 class PrinterTab;
 class SearchTab;
@@ -65,12 +66,14 @@ public:
     QWidget* Monitorside = nullptr;
     QWidget* TabSheet6 = nullptr;
     QWidget* TabSheet7 = nullptr;
+    QWidget* DetaljerSide = nullptr;
     QPlainTextEdit* LoggMemo = nullptr;
     LogTab* logTab = nullptr;
     SearchTab* searchTab = nullptr;
     SystemTab* systemTab = nullptr;
     PrinterTab* printerTab = nullptr;
     MonitorTab* monitorTab = nullptr;
+    DetailTab* detailTab = nullptr;
 
     QLabel* StatusLabel = nullptr;
     QComboBox* FeilCombo = nullptr;
@@ -162,6 +165,7 @@ protected:
     void repaintStatus() override;
     void processEvents() override;
     void appendLog(const QString& line) override;
+    void recordRun(const ResultRecord& record) override;
     void pauseCorrection() override;
     void showSpeedBar(const SpeedBar& bar) override;
     void showIoStatus(int code, bool failed, const QString& label) override;

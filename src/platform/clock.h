@@ -23,6 +23,11 @@ public:
     // a fraction of the cost. For pacing work that runs per entry (paints
     // at the frame rate), never for what a test measures.
     virtual double coarseSteadySeconds() const;
+    // The steady clock as read to split a measured span into its parts (a
+    // run into its writes, reads and file operations: many reads per run).
+    // The system's is steadySeconds(); a test clock can keep these reads
+    // apart from the reads that bound the span.
+    virtual double splitSeconds() const { return steadySeconds(); }
 };
 
 // The clock in use; the system's unless a test installed its own.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -78,20 +80,44 @@ QString MountEntry::displayText() const
     return label.isEmpty() ? mountPoint : mountPoint + QStringLiteral("  [") + label + QLatin1Char(']');
 }
 
+namespace {
+// One line of mountinfo: "id parent major:minor root mountpoint options
+// [optional…] - fstype source superoptions". False for a line of another shape.
+bool parseLine(const QString& line, MountEntry& e, QString& source)
+{
+    const QStringList f = line.split(QLatin1Char(' '));
+    const qsizetype dash = f.indexOf(QStringLiteral("-"));
+    if (f.size() < 6 || dash < 6 || dash + 2 >= f.size())
+        return false;
+    bool ok = false;
+    e.mountId = f[0].toInt(&ok);
+    if (!ok)
+        e.mountId = -1;
+    e.mountPoint = unescape(f[4]);
+    e.fsType = f[dash + 1];
+    e.options = f[5];
+    if (dash + 3 < f.size())
+        e.options += QLatin1Char(',') + f[dash + 3];
+    source = unescape(f[dash + 2]);
+    return true;
+}
+
+bool holds(const QString& mountPoint, const QString& path)
+{
+    return path == mountPoint || mountPoint == QLatin1String("/")
+           || path.startsWith(mountPoint + QLatin1Char('/'));
+}
+}  // namespace
+
 QList<MountEntry> parseMounts(const QString& text)
 {
     QList<MountEntry> out;
     QSet<QString> seen;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        // id parent major:minor root mountpoint options [optional…] - fstype source superoptions
-        const QStringList f = line.split(QLatin1Char(' '));
-        const qsizetype dash = f.indexOf(QStringLiteral("-"));
-        if (f.size() < 5 || dash < 0 || dash + 2 >= f.size())
-            continue;
         MountEntry e;
-        e.mountPoint = unescape(f[4]);
-        e.fsType = f[dash + 1];
-        const QString source = unescape(f[dash + 2]);
+        QString source;
+        if (!parseLine(line, e, source))
+            continue;
         const bool systemTree = e.mountPoint.startsWith(QLatin1String("/proc/"))
                                 || e.mountPoint.startsWith(QLatin1String("/sys/"))
                                 || e.mountPoint == QLatin1String("/proc") || e.mountPoint == QLatin1String("/sys");
@@ -110,10 +136,10 @@ QList<MountEntry> listMounts()
 {
     QFile f(QStringLiteral("/proc/self/mountinfo"));
     if (!f.open(QIODevice::ReadOnly))
-        return {MountEntry{QStringLiteral("/"), {}, {}}};
+        return {MountEntry{QStringLiteral("/"), {}, {}, {}, -1}};
     QList<MountEntry> list = parseMounts(QString::fromUtf8(f.readAll()));
     if (list.isEmpty())
-        list.append(MountEntry{QStringLiteral("/"), {}, {}});
+        list.append(MountEntry{QStringLiteral("/"), {}, {}, {}, -1});
     return list;
 }
 
@@ -123,14 +149,50 @@ int mountIndexFor(const QList<MountEntry>& mounts, const QString& path)
     qsizetype bestLen = -1;
     for (int i = 0; i < mounts.size(); ++i) {
         const QString& mp = mounts[i].mountPoint;
-        const bool prefix = path == mp || mp == QLatin1String("/")
-                            || path.startsWith(mp + QLatin1Char('/'));
-        if (prefix && mp.size() > bestLen) {
+        if (holds(mp, path) && mp.size() > bestLen) {
             best = i;
             bestLen = mp.size();
         }
     }
     return best;
+}
+
+MountEntry mountOf(const QString& text, const QString& canonicalPath, int mountId)
+{
+    MountEntry best;
+    qsizetype bestLen = -1;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        MountEntry e;
+        QString source;
+        if (!parseLine(line, e, source))
+            continue;
+        e.label = source;
+        if (mountId >= 0 && e.mountId == mountId)
+            return e;
+        // Later lines are mounts made on top of earlier ones.
+        if (holds(e.mountPoint, canonicalPath) && e.mountPoint.size() >= bestLen) {
+            best = e;
+            bestLen = e.mountPoint.size();
+        }
+    }
+    return best;
+}
+
+MountEntry mountOf(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct statx sx {};
+    int id = -1;
+    if (::statx(AT_FDCWD, native.constData(), AT_NO_AUTOMOUNT, STATX_MNT_ID, &sx) == 0
+        && (sx.stx_mask & STATX_MNT_ID))
+        id = static_cast<int>(sx.stx_mnt_id);
+    QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        canonical = path;
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return mountOf(QString::fromUtf8(f.readAll()), canonical, id);
 }
 
 }  // namespace platform

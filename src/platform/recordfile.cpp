@@ -10,14 +10,13 @@
 
 namespace platform {
 
-namespace {
 // Opens only a regular file: with O_NOFOLLOW a link in the last place of the
 // path fails, and with O_NONBLOCK a named pipe or device can't make the open
 // wait. Whatever turns out not to be a regular file is closed again and
 // refused, and so is a file with a second name (a hard link to a file
 // outside the folder); only then is a file to be created anew emptied. The
 // non-blocking mode is taken off, so reads and writes behave as usual.
-int sysOpen(const char* p, int f, mode_t m)
+int FileOps::open(const char* p, int f, mode_t m) const
 {
     const int fd = ::open(p, (f & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, m);
     if (fd < 0)
@@ -39,12 +38,18 @@ int sysOpen(const char* p, int f, mode_t m)
     }
     return fd;
 }
-ssize_t sysRead(int fd, void* b, size_t n) { return ::read(fd, b, n); }
-ssize_t sysWrite(int fd, const void* b, size_t n) { return ::write(fd, b, n); }
-int sysClose(int fd) { return ::close(fd); }
-int sysUnlink(const char* p) { return ::unlink(p); }
+ssize_t FileOps::read(int fd, void* b, size_t n) const { return ::read(fd, b, n); }
+ssize_t FileOps::write(int fd, const void* b, size_t n) const { return ::write(fd, b, n); }
+int FileOps::close(int fd) const { return ::close(fd); }
+int FileOps::unlink(const char* p) const { return ::unlink(p); }
+int FileOps::fsync(int fd) const { return ::fsync(fd); }
+int FileOps::fadvise(int fd, off_t offset, off_t length, int advice) const
+{
+    return ::posix_fadvise(fd, offset, length, advice);
+}
 
-const FileOps kSystemOps{sysOpen, sysRead, sysWrite, sysClose, sysUnlink};
+namespace {
+const FileOps kSystemOps;
 const FileOps* gOps = &kSystemOps;
 }  // namespace
 
@@ -70,6 +75,7 @@ int RecordFile::openWith(const std::string& path, std::size_t recordSize, int fl
         fd = gOps->open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        openErrno_ = errno;
         // A link or a folder in place of the file is refused as access denied.
         const int err = (errno == ELOOP || errno == EISDIR) ? EACCES : errno;
         return dosCodeFromErrno(err, path);
@@ -83,8 +89,16 @@ int RecordFile::create(const std::string& path, std::size_t recordSize)
     return openWith(path, recordSize, O_RDWR | O_CREAT | O_TRUNC);
 }
 
-int RecordFile::open(const std::string& path, std::size_t recordSize)
+int RecordFile::open(const std::string& path, std::size_t recordSize, bool direct)
 {
+    if (direct) {
+        // tmpfs and some network file systems refuse O_DIRECT with EINVAL.
+        const int rc = openWith(path, recordSize, O_RDWR | O_DIRECT);
+        direct_ = rc == 0;
+        if (rc == 0 || openErrno_ != EINVAL)
+            return rc;
+    }
+    direct_ = false;
     return openWith(path, recordSize, O_RDWR);
 }
 
@@ -118,6 +132,25 @@ int RecordFile::close()
     fd_ = -1;
     // A close that fails still releases the descriptor on Linux.
     return rc < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Write) : 0;
+}
+
+int RecordFile::sync()
+{
+    if (fd_ < 0)
+        return kFileNotOpen;
+    int rc;
+    do {
+        rc = gOps->fsync(fd_);
+    } while (rc < 0 && errno == EINTR);
+    return rc < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Write) : 0;
+}
+
+int RecordFile::dropCache()
+{
+    if (fd_ < 0)
+        return kFileNotOpen;
+    const int err = gOps->fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    return err != 0 ? dosCodeFromErrno(err, {}) : 0;
 }
 
 int deleteFile(const std::string& path)

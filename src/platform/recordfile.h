@@ -9,20 +9,29 @@
 
 namespace platform {
 
-// The system calls under a record file. Tests may swap in their own to make
+// The system calls under a record file. Each method is the system's call;
+// tests install a subclass that overrides some of them to count calls, make
 // a disk full or a read fail on demand. The system's open never follows a
 // link, never waits on a pipe or device and refuses anything but a regular
 // file (as EACCES).
-struct FileOps {
-    int (*open)(const char* path, int flags, mode_t mode);
-    ssize_t (*read)(int fd, void* buf, size_t n);
-    ssize_t (*write)(int fd, const void* buf, size_t n);
-    int (*close)(int fd);
-    int (*unlink)(const char* path);
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+    virtual int open(const char* path, int flags, mode_t mode) const;
+    virtual ssize_t read(int fd, void* buf, size_t n) const;
+    virtual ssize_t write(int fd, const void* buf, size_t n) const;
+    virtual int close(int fd) const;
+    virtual int unlink(const char* path) const;
+    virtual int fsync(int fd) const;
+    // posix_fadvise: 0 or an errno value (it does not set errno).
+    virtual int fadvise(int fd, off_t offset, off_t length, int advice) const;
 };
 const FileOps& systemFileOps();
+// The file layer in use; the system's unless a test installed its own.
 const FileOps& fileOps();
-void setFileOps(const FileOps* ops);  // nullptr restores the system's
+// Installs a file layer (nullptr goes back to the system's). The caller
+// keeps ownership and must outlive its use.
+void setFileOps(const FileOps* ops);
 
 class RecordFile {
 public:
@@ -38,18 +47,29 @@ public:
     // and writing. Other programs may share it. A link, folder, pipe or
     // device of that name is never opened through: it gives 5.
     int create(const std::string& path, std::size_t recordSize);
-    // Opens an existing file for reading and writing.
-    int open(const std::string& path, std::size_t recordSize);
+    // Opens an existing file for reading and writing. With `direct`, reads
+    // go past the page cache (O_DIRECT) where the file system allows it;
+    // where it does not, the file is opened as usual.
+    int open(const std::string& path, std::size_t recordSize, bool direct = false);
+    // True when the last open went past the page cache.
+    bool direct() const { return direct_; }
     // One record from `buf`; 103 when not open.
     int writeRecord(const void* buf);
     // One record into `buf`; a short read is not an error.
     int readRecord(void* buf);
     int close();
+    // Flushes the file's data to the storage (fsync).
+    int sync();
+    // Asks the system to drop the file's cached pages, so that the next
+    // read comes from the storage. Clean pages only: sync() first.
+    int dropCache();
 
 private:
     int openWith(const std::string& path, std::size_t recordSize, int flags);
     int fd_ = -1;
     std::size_t recordSize_ = 0;
+    bool direct_ = false;
+    int openErrno_ = 0;  // errno of the last open that failed
 };
 
 // Removes a file by name (a link is removed, not followed); the DOS code.

@@ -201,8 +201,8 @@ TEST_F(FilFormTest, PathBoxTargetLosesOneTrailingSeparatorAndIsListedEachTime)
 
 TEST_F(FilFormTest, DriveModeTargetsTheMountPoint)
 {
-    form->setMounts({platform::MountEntry{QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("/dev/vda")},
-                     platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs")}});
+    form->setMounts({platform::MountEntry{QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("/dev/vda"), {}, -1},
+                     platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), {}, -1}});
     form->eStasjon->setCurrentIndex(1);
     EXPECT_EQ(form->state().TestTarget, dir.path());
     form->eStasjon->setCurrentIndex(0);

@@ -61,7 +61,7 @@ TEST(Mounts, ParseKeepsDisksAndSharesAndLeavesOutTheKernelsOwn)
         EXPECT_EQ(got[i].label, QString::fromUtf8(want[i].label));
     }
     EXPECT_EQ(got[2].displayText(), "/mnt/nas  [//nas/deling]");
-    const MountEntry unlabelled{QStringLiteral("/mnt/x"), QStringLiteral("ext4"), {}};
+    const MountEntry unlabelled{QStringLiteral("/mnt/x"), QStringLiteral("ext4"), {}, {}, -1};
     EXPECT_EQ(unlabelled.displayText(), "/mnt/x");
     EXPECT_TRUE(parseMounts({}).isEmpty());
 }
@@ -89,7 +89,7 @@ TEST(Mounts, TheMountThatHoldsAFolderIsTheLongestWholeMountPoint)
         EXPECT_EQ(at(QString::fromUtf8(c.path)), QString::fromUtf8(c.mount)) << c.path;
 
     const QList<MountEntry> noRoot{
-        MountEntry{QStringLiteral("/mnt/nas"), QStringLiteral("cifs"), QStringLiteral("//nas/deling")}};
+        MountEntry{QStringLiteral("/mnt/nas"), QStringLiteral("cifs"), QStringLiteral("//nas/deling"), {}, -1}};
     EXPECT_EQ(mountIndexFor(noRoot, "/home/ola"), -1);
     EXPECT_EQ(mountIndexFor({}, "/"), -1);
 }

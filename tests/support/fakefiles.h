@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/recordfile.h"
 
@@ -19,6 +20,17 @@ struct FileCalls {
     int reads = 0;
     int closes = 0;
     int unlinks = 0;
+    int fsyncs = 0;
+    int fadvises = 0;
+    int lastOpenFlags = 0;
+    // With `trace`, the name of every call in order ("create", "open",
+    // "open-direct", "write", "read", "close", "unlink", "fsync", "fadvise").
+    bool trace = false;
+    std::vector<std::string> calls;
+    // Called with the name of every call as it is made.
+    std::function<void(const std::string& call)> onCall;
+    // Sees the bytes of every write before it is made.
+    std::function<void(const void* buf, size_t n)> onWrite;
     // Called before each open with the path and whether it creates; a
     // non-zero return fails the open with that errno.
     std::function<int(const std::string& path, bool create)> beforeOpen;

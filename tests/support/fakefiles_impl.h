@@ -16,68 +16,106 @@ FileCalls& fileCalls()
 namespace {
 int nextFakeFd = 100000;
 
-int countingOpen(const char* p, int flags, mode_t mode)
-{
-    FileCalls& c = fileCalls();
-    const bool create = (flags & O_CREAT) != 0;
-    (create ? c.creates : c.opens)++;
-    if (c.beforeOpen) {
-        if (const int err = c.beforeOpen(p, create)) {
-            errno = err;
-            return -1;
+// Passes every call to the system's file layer (or, with nullData, to
+// nothing) while counting it and letting the test step in.
+class CountingFileOps : public platform::FileOps {
+public:
+    int open(const char* p, int flags, mode_t mode) const override
+    {
+        FileCalls& c = fileCalls();
+        const bool create = (flags & O_CREAT) != 0;
+        (create ? c.creates : c.opens)++;
+        c.lastOpenFlags = flags;
+        note(create ? "create" : ((flags & O_DIRECT) ? "open-direct" : "open"));
+        if (c.beforeOpen) {
+            if (const int err = c.beforeOpen(p, create)) {
+                errno = err;
+                return -1;
+            }
         }
+        if (c.nullData)
+            return nextFakeFd++;
+        return FileOps::open(p, flags, mode);
     }
-    if (c.nullData)
-        return nextFakeFd++;
-    return platform::systemFileOps().open(p, flags, mode);
-}
 
-ssize_t countingRead(int fd, void* b, size_t n)
-{
-    ++fileCalls().reads;
-    if (fileCalls().beforeRead) {
-        if (const int err = fileCalls().beforeRead()) {
-            errno = err;
-            return -1;
+    ssize_t read(int fd, void* b, size_t n) const override
+    {
+        FileCalls& c = fileCalls();
+        ++c.reads;
+        note("read");
+        if (c.beforeRead) {
+            if (const int err = c.beforeRead()) {
+                errno = err;
+                return -1;
+            }
         }
+        return c.nullData ? static_cast<ssize_t>(n) : FileOps::read(fd, b, n);
     }
-    return fileCalls().nullData ? static_cast<ssize_t>(n) : platform::systemFileOps().read(fd, b, n);
-}
 
-ssize_t countingWrite(int fd, const void* b, size_t n)
-{
-    FileCalls& c = fileCalls();
-    ++c.writes;
-    if (c.beforeWrite) {
-        if (const int err = c.beforeWrite()) {
-            errno = err;
-            return -1;
+    ssize_t write(int fd, const void* b, size_t n) const override
+    {
+        FileCalls& c = fileCalls();
+        ++c.writes;
+        note("write");
+        if (c.onWrite)
+            c.onWrite(b, n);
+        if (c.beforeWrite) {
+            if (const int err = c.beforeWrite()) {
+                errno = err;
+                return -1;
+            }
         }
+        return c.nullData ? static_cast<ssize_t>(n) : FileOps::write(fd, b, n);
     }
-    return c.nullData ? static_cast<ssize_t>(n) : platform::systemFileOps().write(fd, b, n);
-}
 
-int countingClose(int fd)
-{
-    ++fileCalls().closes;
-    if (fileCalls().beforeClose) {
-        if (const int err = fileCalls().beforeClose()) {
-            if (!fileCalls().nullData)
-                platform::systemFileOps().close(fd);
-            errno = err;
-            return -1;
+    int close(int fd) const override
+    {
+        FileCalls& c = fileCalls();
+        ++c.closes;
+        note("close");
+        if (c.beforeClose) {
+            if (const int err = c.beforeClose()) {
+                if (!c.nullData)
+                    FileOps::close(fd);
+                errno = err;
+                return -1;
+            }
         }
+        return c.nullData ? 0 : FileOps::close(fd);
     }
-    return fileCalls().nullData ? 0 : platform::systemFileOps().close(fd);
-}
 
-int countingUnlink(const char* p)
-{
-    ++fileCalls().unlinks;
-    return fileCalls().nullData ? 0 : platform::systemFileOps().unlink(p);
-}
+    int unlink(const char* p) const override
+    {
+        ++fileCalls().unlinks;
+        note("unlink");
+        return fileCalls().nullData ? 0 : FileOps::unlink(p);
+    }
 
-const platform::FileOps kCounting{countingOpen, countingRead, countingWrite, countingClose, countingUnlink};
+    int fsync(int fd) const override
+    {
+        ++fileCalls().fsyncs;
+        note("fsync");
+        return fileCalls().nullData ? 0 : FileOps::fsync(fd);
+    }
+
+    int fadvise(int fd, off_t offset, off_t length, int advice) const override
+    {
+        ++fileCalls().fadvises;
+        note("fadvise");
+        return fileCalls().nullData ? 0 : FileOps::fadvise(fd, offset, length, advice);
+    }
+
+private:
+    static void note(const char* call)
+    {
+        if (fileCalls().trace)
+            fileCalls().calls.emplace_back(call);
+        if (fileCalls().onCall)
+            fileCalls().onCall(call);
+    }
+};
+
+const CountingFileOps kCounting;
 }  // namespace
 
 FileLayerScope::FileLayerScope(bool nullData)

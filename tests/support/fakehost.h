@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <vector>
 // A main window stand-in for the engine and the tests on the tabs: it keeps
 // its own engine state, answers the fields and check boxes from plain
 // members and records everything the code under test shows.
@@ -25,6 +26,7 @@ struct FakeHostRecord {
     std::array<QString, 4> panels;
     std::array<QStringList, 4> panelHistory;
     QStringList log;
+    std::vector<ResultRecord> records;  // what recordRun was given
     SpeedBar bar;
     int ioCode = -2;
     bool ioFailed = false;
@@ -89,6 +91,7 @@ public:
     void processEvents() override { if (onEvents) onEvents(); }
 
     void appendLog(const QString& line) override { log << line; }
+    void recordRun(const ResultRecord& r) override { records.push_back(r); }
 
     void pauseCorrection() override { ++pauses; }
     void showSpeedBar(const SpeedBar& b) override { bar = b; }

@@ -21,12 +21,15 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 namespace testsupport {
 
 // A clock whose wall time and steady time the test sets; each read of the
-// steady clock can advance it by a fixed step.
+// steady clock can advance it by a fixed step. The reads that split a span
+// into parts see a clock of their own, `split`, which only the test moves.
 class FakeClock : public platform::Clock {
 public:
     platform::DateTime wall = 45000.5L;  // 15 Mar 2023, noon
     mutable double steady = 1000.0;
     double stepPerRead = 0.0;
+    double split = 0.0;
+    double splitSeconds() const override { return split; }
     platform::DateTime now() const override { return wall; }
     double steadySeconds() const override
     {

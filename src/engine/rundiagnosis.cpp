@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "engine/rundiagnosis.h"
+
+namespace {
+QString megabytes(uint64_t bytes) { return QString::number(bytes / 1000000); }
+
+// The option that turns compression on, or an empty string.
+QString compressOption(const QString& options)
+{
+    for (const QString& o : options.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (o == QLatin1String("compress") || o == QLatin1String("compress-force")
+            || o.startsWith(QLatin1String("compress=")) || o.startsWith(QLatin1String("compress-force=")))
+            return o;
+    return {};
+}
+}  // namespace
+
+bool compressesData(const platform::MountEntry& mount)
+{
+    if (mount.fsType == QLatin1String("zfs"))
+        return true;
+    if (mount.fsType != QLatin1String("btrfs"))
+        return false;
+    const QString o = compressOption(mount.options);
+    // "compress=no" mounts compression off again.
+    return !o.isEmpty() && !o.endsWith(QLatin1String("=no"));
+}
+
+bool keepsFilesInMemory(const QString& fsType)
+{
+    return fsType == QLatin1String("tmpfs") || fsType == QLatin1String("ramfs");
+}
+
+QStringList runWarnings(const DiagnosisInput& in)
+{
+    QStringList out;
+    const RunDetail& d = in.detail;
+    if (!d.completed)
+        return out;
+    const QString fs = in.mount.fsType.isEmpty() ? QStringLiteral("ukjent") : in.mount.fsType;
+    if (d.readBack && !d.options.uncached && in.bytesPerRound > 0
+        && static_cast<uint64_t>(in.bytesPerRound) <= in.availableMemory)
+        out << QStringLiteral("Lesing kan komme fra minnet: filene som leses tilbake (%1 MB pr. runde) får plass "
+                              "i ledig minne (%2 MB), og hurtigbufferen ble ikke forbigått. Slå på «Les uten "
+                              "hurtigbuffer» for å lese fra lagringen.")
+                   .arg(megabytes(static_cast<uint64_t>(in.bytesPerRound)), megabytes(in.availableMemory));
+    if (!d.options.randomData && compressesData(in.mount)) {
+        const QString how = in.mount.fsType == QLatin1String("zfs") ? QStringLiteral("zfs")
+                                                                    : fs + QLatin1Char(' ') + compressOption(in.mount.options);
+        out << QStringLiteral("Filsystemet komprimerer eller slår sammen like data (%1): nullene i testfilene tar "
+                              "nesten ikke plass, og tallene kan bli mange ganger for høye. Slå på «Tilfeldige "
+                              "testdata (kan ikke komprimeres)».")
+                   .arg(how);
+    }
+    if (d.options.uncached && d.readBack && keepsFilesInMemory(in.mount.fsType))
+        out << QStringLiteral("Hurtigbufferen kan ikke tømmes på %1: filene finnes bare i minnet, så lesingen "
+                              "kommer alltid fra minnet.")
+                   .arg(fs);
+    return out;
+}

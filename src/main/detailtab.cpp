@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "main/detailtab.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include "engine/rundiagnosis.h"
+#include "platform/memorystatus.h"
+#include "platform/mounts.h"
+
+namespace {
+QString decimal(double v, int places) { return QLocale().toString(v, 'f', places); }
+
+// "12,3 MB/s   98,4 Mbit/s" in the user's locale, MB being 10^6 bytes.
+QString rateText(int64_t bytes, double seconds)
+{
+    return decimal(megabytesPerSecond(bytes, seconds), 1) + QStringLiteral(" MB/s   ")
+           + decimal(megabitsPerSecond(bytes, seconds), 1) + QStringLiteral(" Mbit/s");
+}
+}  // namespace
+
+DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_(state)
+{
+    setObjectName(QStringLiteral("DetailTab"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(8, 6, 8, 4);
+    column_->setSpacing(4);
+
+    auto* top = new QHBoxLayout;
+    auto* figures = new QGridLayout;
+    figures->setHorizontalSpacing(8);
+    figures->setVerticalSpacing(1);
+    auto row = [&](int r, const QString& caption, QLabel*& value, const char* name) {
+        auto* c = new QLabel(caption, this);
+        value = new QLabel(QStringLiteral("–"), this);
+        value->setObjectName(QLatin1String(name));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        c->setBuddy(value);
+        value->setAccessibleName(caption.chopped(1));
+        figures->addWidget(c, r, 0);
+        figures->addWidget(value, r, 1);
+    };
+    row(0, QStringLiteral("Skriving:"), writeValue, "writeValue");
+    row(1, QStringLiteral("Lesing:"), readValue, "readValue");
+    row(2, QStringLiteral("Filoperasjoner:"), fileOpsValue, "fileOpsValue");
+    row(3, QStringLiteral("Hele kjøringen:"), rateValue, "rateValue");
+    top->addLayout(figures, 1);
+
+    auto* options = new QVBoxLayout;
+    options->setSpacing(1);
+    randomBox = new QCheckBox(QStringLiteral("Tilfeldige testdata (kan ikke komprimeres)"), this);
+    randomBox->setObjectName(QStringLiteral("randomBox"));
+    uncachedBox = new QCheckBox(QStringLiteral("Les uten hurtigbuffer"), this);
+    uncachedBox->setObjectName(QStringLiteral("uncachedBox"));
+    auto* note = new QLabel(QStringLiteral("Virker ikke på tmpfs og ramfs: der finnes filene bare i minnet."), this);
+    note->setObjectName(QStringLiteral("uncachedNote"));
+    note->setWordWrap(true);
+    QFont small = note->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    note->setFont(small);
+    options->addWidget(randomBox);
+    options->addWidget(uncachedBox);
+    options->addWidget(note);
+    top->addLayout(options, 1);
+    column_->addLayout(top);
+
+    randomBox->setChecked(st_.options.randomData);
+    uncachedBox->setChecked(st_.options.uncached);
+    connect(randomBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.randomData = on; });
+    connect(uncachedBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.uncached = on; });
+
+    warnings = new QLabel(this);
+    warnings->setObjectName(QStringLiteral("warnings"));
+    warnings->setWordWrap(true);
+    warnings->setAccessibleName(QStringLiteral("Advarsler"));
+    QPalette pal = warnings->palette();
+    pal.setColor(QPalette::WindowText, QColor(0x90, 0x10, 0x10));
+    warnings->setPalette(pal);
+    warnings->hide();
+    column_->addWidget(warnings);
+}
+
+void DetailTab::setHistory(QWidget* history)
+{
+    auto* box = new QGroupBox(QStringLiteral("Tidligere resultater"), this);
+    box->setObjectName(QStringLiteral("historyBox"));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(4, 2, 4, 4);
+    history->setParent(box);
+    l->addWidget(history);
+    column_->addWidget(box, 1);
+}
+
+void DetailTab::showRun(const ResultRecord& record, const RunDetail& detail)
+{
+    if (record.errorCode > 0) {
+        for (QLabel* l : {writeValue, readValue, fileOpsValue})
+            l->setText(QStringLiteral("–"));
+        rateValue->setText(QStringLiteral("Feil nr.%1, %2").arg(record.errorCode).arg(record.errorText));
+        warnings->hide();
+        return;
+    }
+    writeValue->setText(rateText(detail.bytesWritten, detail.writeSeconds)
+                        + (detail.options.uncached ? QStringLiteral("   (med fsync)") : QString()));
+    if (!detail.readBack)
+        readValue->setText(QStringLiteral("ikke lest tilbake"));
+    else
+        readValue->setText(rateText(detail.bytesRead, detail.readSeconds)
+                           + (detail.directRead ? QStringLiteral("   (direkte fra lagringen)") : QString()));
+    fileOpsValue->setText(decimal(detail.fileOpSeconds, 3) + QStringLiteral(" s"));
+    rateValue->setText(QString::number(record.rateKBs) + QStringLiteral(" KB/s på ")
+                       + decimal(detail.totalSeconds, 2) + QStringLiteral(" s"));
+
+    DiagnosisInput in;
+    in.mount = platform::mountOf(record.target);
+    in.detail = detail;
+    in.bytesPerRound = static_cast<int64_t>(std::max(record.config.FileCount, 0))
+                       * std::max(record.config.BlocksPerFile, 0) * std::max(record.config.BlockBytes, 0);
+    in.availableMemory = platform::memoryStatus().availablePhysicalBytes;
+    const QStringList w = runWarnings(in);
+    warnings->setText(w.join(QLatin1Char('\n')));
+    warnings->setVisible(!w.isEmpty());
+}

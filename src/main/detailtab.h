@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The "Detaljer" tab: the last run's figures taken apart (writing and
+// reading in MB/s and Mbit/s, the time in file operations, beside the run's
+// KB/s), the two options that keep caches and compression out of the
+// figures, plain warnings where the figures may describe something other
+// than the storage, and the history of every run.
+#include <QWidget>
+
+#include "engine/enginestate.h"
+#include "engine/resultrecord.h"
+
+class QCheckBox;
+class QLabel;
+class QVBoxLayout;
+
+class DetailTab : public QWidget {
+    Q_OBJECT
+public:
+    // The check boxes set `state.options` for the runs that follow.
+    DetailTab(EngineState& state, QWidget* parent);
+
+    // Shows the figures and the warnings of the run that just ended.
+    void showRun(const ResultRecord& record, const RunDetail& detail);
+    // Where the history table goes, below the figures.
+    void setHistory(QWidget* history);
+
+    QCheckBox* randomBox = nullptr;    // "Tilfeldige testdata (kan ikke komprimeres)"
+    QCheckBox* uncachedBox = nullptr;  // "Les uten hurtigbuffer"
+    QLabel* writeValue = nullptr;
+    QLabel* readValue = nullptr;
+    QLabel* fileOpsValue = nullptr;
+    QLabel* rateValue = nullptr;
+    QLabel* warnings = nullptr;
+
+private:
+    EngineState& st_;
+    QVBoxLayout* column_ = nullptr;
+};

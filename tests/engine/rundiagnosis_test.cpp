@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "engine/rundiagnosis.h"
+#include "support/testsupport.h"
+
+namespace {
+
+// A mountinfo line for a mount at /mnt/t of `type` with `superOptions`.
+QString line(const QString& type, const QString& options, const QString& superOptions)
+{
+    return QStringLiteral("40 1 0:50 / /mnt/t %1 shared:1 - %2 /dev/x %3").arg(options, type, superOptions);
+}
+
+TEST(RunDiagnosisTest, WarningsFollowTheMountAndTheRun)
+{
+    constexpr uint64_t kFree = 8000000000;  // 8 GB free
+    struct Case {
+        const char* name;
+        QString mountinfo;
+        bool readBack, uncached, random;
+        int64_t perRound;
+        QStringList starts;  // the warnings, by their first words
+    };
+    const QString memory = QStringLiteral("Lesing kan komme fra minnet");
+    const QString packs = QStringLiteral("Filsystemet komprimerer");
+    const QString noDrop = QStringLiteral("Hurtigbufferen kan ikke tømmes på tmpfs");
+    const std::vector<Case> cases{
+        {"ext4, small, cached", line("ext4", "rw,relatime", "rw"), true, false, false, 16 << 20, {memory}},
+        {"ext4, bigger than memory", line("ext4", "rw", "rw"), true, false, false, 9000000000, {}},
+        {"ext4, no read-back", line("ext4", "rw", "rw"), false, false, false, 16 << 20, {}},
+        {"ext4, uncached", line("ext4", "rw", "rw"), true, true, false, 16 << 20, {}},
+        {"btrfs compress=zstd", line("btrfs", "rw,relatime", "rw,compress=zstd:3,space_cache=v2"), true, true,
+         false, 16 << 20, {packs}},
+        {"btrfs compress-force", line("btrfs", "rw", "rw,compress-force=lzo"), true, true, false, 16 << 20, {packs}},
+        {"btrfs compress, random data", line("btrfs", "rw", "rw,compress"), true, true, true, 16 << 20, {}},
+        {"btrfs compress=no", line("btrfs", "rw", "rw,compress=no"), true, true, false, 16 << 20, {}},
+        {"btrfs plain", line("btrfs", "rw", "rw,ssd,space_cache=v2"), true, true, false, 16 << 20, {}},
+        {"zfs, zeros", line("zfs", "rw", "rw,xattr,noacl"), true, false, false, 16 << 20, {memory, packs}},
+        {"zfs, random", line("zfs", "rw", "rw"), true, true, true, 16 << 20, {}},
+        {"tmpfs, uncached", line("tmpfs", "rw", "rw,size=100k"), true, true, false, 16 << 20, {noDrop}},
+        {"cifs, cached", line("cifs", "rw", "rw,vers=3.1.1,cache=strict"), true, false, true, 16 << 20, {memory}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosisInput in;
+        in.mount = platform::mountOf(c.mountinfo, QStringLiteral("/mnt/t/lyntest"), -1);
+        in.detail.completed = true;
+        in.detail.readBack = c.readBack;
+        in.detail.options = RunOptions{c.random, c.uncached};
+        in.bytesPerRound = c.perRound;
+        in.availableMemory = kFree;
+        const QStringList got = runWarnings(in);
+        ASSERT_EQ(got.size(), c.starts.size()) << got.join(QStringLiteral(" | ")).toStdString();
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i].startsWith(c.starts[i])) << got[i].toStdString();
+    }
+}
+
+TEST(RunDiagnosisTest, WarningTextsNameTheFiguresAndTheOption)
+{
+    DiagnosisInput in;
+    in.mount = platform::mountOf(line("btrfs", "rw", "rw,compress=zstd:3"), QStringLiteral("/mnt/t"), -1);
+    in.detail.completed = true;
+    in.detail.readBack = true;
+    in.bytesPerRound = 16777216;
+    in.availableMemory = 2000000000;
+    const QStringList w = runWarnings(in);
+    ASSERT_EQ(w.size(), 2);
+    EXPECT_TRUE(w[0].contains(QStringLiteral("(16 MB pr. runde)")));
+    EXPECT_TRUE(w[0].contains(QStringLiteral("(2000 MB)")));
+    EXPECT_TRUE(w[1].contains(QStringLiteral("(btrfs compress=zstd:3)")));
+    EXPECT_TRUE(w[1].contains(QStringLiteral("«Tilfeldige testdata (kan ikke komprimeres)»")));
+    in.detail.completed = false;  // a run that did not finish has nothing to warn about
+    EXPECT_TRUE(runWarnings(in).isEmpty());
+}
+
+}  // namespace
