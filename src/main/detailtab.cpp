@@ -3,12 +3,14 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/rundiagnosis.h"
+#include "log/historytable.h"
 #include "platform/memorystatus.h"
 #include "platform/mounts.h"
 
@@ -26,9 +28,9 @@ QString rateText(int64_t bytes, double seconds)
 DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_(state)
 {
     setObjectName(QStringLiteral("DetailTab"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(8, 6, 8, 4);
-    column_->setSpacing(4);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 6, 8, 4);
+    column->setSpacing(4);
 
     auto* top = new QHBoxLayout;
     auto* figures = new QGridLayout;
@@ -60,13 +62,16 @@ DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_
     note->setObjectName(QStringLiteral("uncachedNote"));
     note->setWordWrap(true);
     QFont small = note->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    if (small.pixelSize() > 0)  // the window's font is set in pixels
+        small.setPixelSize(std::max(small.pixelSize() - 1, 8));
+    else
+        small.setPointSizeF(small.pointSizeF() * 0.9);
     note->setFont(small);
     options->addWidget(randomBox);
     options->addWidget(uncachedBox);
     options->addWidget(note);
     top->addLayout(options, 1);
-    column_->addLayout(top);
+    column->addLayout(top);
 
     randomBox->setChecked(st_.options.randomData);
     uncachedBox->setChecked(st_.options.uncached);
@@ -81,22 +86,15 @@ DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_
     pal.setColor(QPalette::WindowText, QColor(0x90, 0x10, 0x10));
     warnings->setPalette(pal);
     warnings->hide();
-    column_->addWidget(warnings);
-}
+    column->addWidget(warnings);
 
-void DetailTab::setHistory(QWidget* history)
-{
-    auto* box = new QGroupBox(QStringLiteral("Tidligere resultater"), this);
-    box->setObjectName(QStringLiteral("historyBox"));
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(4, 2, 4, 4);
-    history->setParent(box);
-    l->addWidget(history);
-    column_->addWidget(box, 1);
+    history = new HistoryTable(this);
+    column->addWidget(history, 1);
 }
 
 void DetailTab::showRun(const ResultRecord& record, const RunDetail& detail)
 {
+    history->addRecord(record);
     if (record.errorCode > 0) {
         for (QLabel* l : {writeValue, readValue, fileOpsValue})
             l->setText(QStringLiteral("–"));
@@ -120,7 +118,7 @@ void DetailTab::showRun(const ResultRecord& record, const RunDetail& detail)
     in.detail = detail;
     in.bytesPerRound = static_cast<int64_t>(std::max(record.config.FileCount, 0))
                        * std::max(record.config.BlocksPerFile, 0) * std::max(record.config.BlockBytes, 0);
-    in.availableMemory = platform::memoryStatus().availablePhysicalBytes;
+    in.availableMemory = platform::memoryMeter().status().availablePhysicalBytes;
     const QStringList w = runWarnings(in);
     warnings->setText(w.join(QLatin1Char('\n')));
     warnings->setVisible(!w.isEmpty());

@@ -10,9 +10,9 @@
 #include "engine/enginestate.h"
 #include "engine/resultrecord.h"
 
+class HistoryTable;
 class QCheckBox;
 class QLabel;
-class QVBoxLayout;
 
 class DetailTab : public QWidget {
     Q_OBJECT
@@ -20,10 +20,9 @@ public:
     // The check boxes set `state.options` for the runs that follow.
     DetailTab(EngineState& state, QWidget* parent);
 
-    // Shows the figures and the warnings of the run that just ended.
+    // Shows the figures and the warnings of the run that just ended and
+    // adds its row to the history.
     void showRun(const ResultRecord& record, const RunDetail& detail);
-    // Where the history table goes, below the figures.
-    void setHistory(QWidget* history);
 
     QCheckBox* randomBox = nullptr;    // "Tilfeldige testdata (kan ikke komprimeres)"
     QCheckBox* uncachedBox = nullptr;  // "Les uten hurtigbuffer"
@@ -32,8 +31,8 @@ public:
     QLabel* fileOpsValue = nullptr;
     QLabel* rateValue = nullptr;
     QLabel* warnings = nullptr;
+    HistoryTable* history = nullptr;  // "Tidligere resultater"
 
 private:
     EngineState& st_;
-    QVBoxLayout* column_ = nullptr;
 };

@@ -27,6 +27,7 @@
 #include "engine/errortexts.h"
 #include "info/sysinfoform.h"
 #include "info/updater.h"
+#include "log/historytable.h"
 #include "log/logtab.h"
 #include "lynversion.h"
 #include "main/detailtab.h"
@@ -146,6 +147,7 @@ void TFilForm::FormCreate()
     state_.config = TestConfig{};
     printerTab->selectFirstPort();
     loadRememberedPaths();
+    detailTab->history->loadHistory(ResultHistory::defaultPath());
 }
 
 void TFilForm::KildevalgChange()

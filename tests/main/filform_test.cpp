@@ -62,7 +62,7 @@ protected:
 TEST_F(FilFormTest, StartsAsDesigned)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Lynmaler 3.11"));
-    const QStringList tabs{"Logg", "Blokktest", "Søketid", "System", "Printer", "Monitor", "Intervalltest", "Manuell"};
+    const QStringList tabs{"Logg", "Blokktest", "Søketid", "System", "Printer", "Monitor", "Intervalltest", "Manuell", "Detaljer"};
     ASSERT_EQ(form->PageControl->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)
         EXPECT_EQ(form->PageControl->tabText(i), tabs[i]);

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// The "Detaljer" tab as the user reads it after a run of the real window.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QLocale>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "common/hs_reg.h"
+#include "log/historytable.h"
+#include "main/detailtab.h"
+#include "main/filform.h"
+#include "support/fakefiles.h"
+#include "support/testsupport.h"
+
+using testsupport::ClockScope;
+using testsupport::FakeClock;
+using testsupport::FileLayerScope;
+using testsupport::fileCalls;
+
+namespace {
+
+class DetailTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetSettingsForTests();
+        testsupport::messages().clear();
+        form = std::make_unique<TFilForm>();
+        clock.stepPerRead = 20.0;
+        form->Kildevalg->setCurrentIndex(0);
+        form->eBane->setEditText(dir.path());
+        // 2 files of 5 blocks of 1000 bytes, once: 10000 bytes each way.
+        form->eAntFiler->setText(QStringLiteral("2"));
+        form->eAntBlokk->setText(QStringLiteral("5"));
+        form->eBlokk->setText(QStringLiteral("1000"));
+        form->eRepeat->setText(QStringLiteral("1"));
+    }
+    DetailTab& tab() { return *form->detailTab; }
+    // The history is kept in the program's data folder, which all tests of
+    // this process share.
+    qsizetype rows() const { return form->detailTab->history->history().records().size(); }
+    static QString dp() { return QLocale().decimalPoint(); }
+
+    QTemporaryDir dir{QStringLiteral("/dev/shm/lynXXXXXX")};
+    FakeClock clock;
+    ClockScope clockScope{clock};
+    std::unique_ptr<TFilForm> form;
+};
+
+TEST_F(DetailTabTest, TabComesAfterManuellAndStartsEmpty)
+{
+    const int manual = form->PageControl->indexOf(form->TabSheet7);
+    EXPECT_EQ(form->PageControl->tabText(manual + 1), QStringLiteral("Detaljer"));
+    EXPECT_EQ(tab().writeValue->text(), QStringLiteral("–"));
+    EXPECT_FALSE(tab().randomBox->isChecked());
+    EXPECT_FALSE(tab().uncachedBox->isChecked());
+    EXPECT_EQ(tab().randomBox->text(), QStringLiteral("Tilfeldige testdata (kan ikke komprimeres)"));
+    EXPECT_EQ(tab().uncachedBox->text(), QStringLiteral("Les uten hurtigbuffer"));
+    EXPECT_EQ(tab().history->title(), QStringLiteral("Tidligere resultater"));
+}
+
+// Every write takes 1 ms, every read 2 ms and the file operations 1 s in
+// all: the tab shows 1 MB/s written, 0.5 MB/s read and the second, in the
+// user's own decimal sign, beside the window's KB/s.
+TEST_F(DetailTabTest, RunShowsWriteReadAndFileOperationFiguresInTheUsersLocale)
+{
+    FileLayerScope layer;
+    const std::map<std::string, double> cost{{"create", 0.1}, {"open", 0.1}, {"close", 0.05},
+                                             {"unlink", 0.2},  {"write", 0.001}, {"read", 0.002}};
+    fileCalls().onCall = [&](const std::string& call) {
+        if (auto it = cost.find(call); it != cost.end())
+            clock.split += it->second;
+    };
+    const qsizetype before = rows();
+    form->start();
+    ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    form->PageControl->setCurrentWidget(form->DetaljerSide);
+    EXPECT_EQ(tab().writeValue->text(), "1" + dp() + "0 MB/s   8" + dp() + "0 Mbit/s");
+    EXPECT_EQ(tab().readValue->text(), "0" + dp() + "5 MB/s   4" + dp() + "0 Mbit/s");
+    EXPECT_EQ(tab().fileOpsValue->text(), "1" + dp() + "000 s");
+    EXPECT_EQ(tab().rateValue->text(), QString::number(form->state().LastRate) + " KB/s på 20" + dp() + "00 s");
+    // 10 KB in a 20 s run on tmpfs fits in memory: the read figure is memory's.
+    EXPECT_TRUE(tab().warnings->isVisibleTo(&tab()));
+    EXPECT_TRUE(tab().warnings->text().startsWith(QStringLiteral("Lesing kan komme fra minnet")));
+    EXPECT_EQ(rows(), before + 1);
+    EXPECT_EQ(tab().history->Table->rowCount(), rows());
+}
+
+TEST_F(DetailTabTest, OptionsTakenFromTheBoxesAndTheirWarning)
+{
+    QTest::mouseClick(tab().randomBox, Qt::LeftButton, {}, QPoint(4, tab().randomBox->height() / 2));
+    QTest::mouseClick(tab().uncachedBox, Qt::LeftButton, {}, QPoint(4, tab().uncachedBox->height() / 2));
+    EXPECT_TRUE(form->state().options.randomData);
+    EXPECT_TRUE(form->state().options.uncached);
+    form->start();
+    ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    EXPECT_TRUE(tab().writeValue->text().endsWith(QStringLiteral("(med fsync)")));
+    // tmpfs keeps its files in memory, whatever the run asks of the cache.
+    EXPECT_EQ(tab().warnings->text().left(39), QStringLiteral("Hurtigbufferen kan ikke tømmes på tmpfs"));
+    const ResultRecord& r = tab().history->history().records().back();
+    EXPECT_TRUE(r.options.randomData);
+    EXPECT_TRUE(r.options.uncached);
+    EXPECT_EQ(r.fileSystem, QStringLiteral("tmpfs"));
+}
+
+TEST_F(DetailTabTest, FailedRunShowsItsErrorAndKeepsItsRow)
+{
+    form->eBane->setEditText(dir.path() + QStringLiteral("/finnes-ikke"));
+    const qsizetype before = rows();
+    form->start();
+    EXPECT_TRUE(tab().rateValue->text().startsWith(QStringLiteral("Feil nr.3, ")));
+    EXPECT_EQ(tab().writeValue->text(), QStringLiteral("–"));
+    ASSERT_EQ(rows(), before + 1);
+    EXPECT_EQ(tab().history->history().records().back().errorCode, 3);
+}
+
+}  // namespace
