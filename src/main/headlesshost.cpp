@@ -154,7 +154,7 @@ void HeadlessHost::pauseCorrection()
 
 void HeadlessHost::showProgress(bool now)
 {
-    if (!progress_)
+    if (!progress_ || steps_ == 0)
         return;
     const double t = platform::clock().coarseSteadySeconds();
     if (!now && lastProgress_ >= 0 && t - lastProgress_ < kProgressSeconds)
