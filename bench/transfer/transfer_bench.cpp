@@ -11,6 +11,10 @@
 //   bench_transfer [folder …]      (default: /dev/shm and the current folder)
 //   bench_transfer --probe [secs]  how long the window takes to answer while
 //                                  one file step lasts `secs` (default 3)
+//   bench_transfer --bare FOLDER FILES BLOCKS BYTES ROUNDS
+//                                  the bare loop alone, once, without a window;
+//                                  prints its KB/s (bench/transfer/cli_vs_bare.sh
+//                                  sets it against lynmaler-run)
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +27,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <thread>
@@ -159,6 +165,12 @@ long peakRssKb()
 
 int main(int argc, char** argv)
 {
+    if (argc == 7 && std::strcmp(argv[1], "--bare") == 0) {
+        RaiseOpenFileLimit();
+        const Config c{"bare", std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
+        std::printf("%.0f\n", bareLoop(QString::fromLocal8Bit(argv[2]), c));
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "main/headlesshost.h"
+
+#include <QFile>
+#include <algorithm>
+#include <sys/stat.h>
+
+#include "platform/clock.h"
+#include "platform/quitsignals.h"
+#include "platform/recordfile.h"
+
+namespace {
+
+constexpr double kProgressSeconds = 0.1;  // a terminal line is redrawn at most this often
+const QString kCreatePhrase = QStringLiteral("Oppretter fil ");
+
+std::size_t index(ConfigField f) { return static_cast<std::size_t>(f); }
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() : run_(state_, *this)
+{
+    // The fields as the window shows them at start.
+    fields_[index(ConfigField::AntFiler)] = QString::number(state_.config.FileCount);
+    fields_[index(ConfigField::AntBlokk)] = QString::number(state_.config.BlocksPerFile);
+    fields_[index(ConfigField::Blokk)] = QString::number(state_.config.BlockBytes);
+    fields_[index(ConfigField::Repeat)] = QString::number(state_.config.RepeatCount);
+}
+
+HeadlessHost::~HeadlessHost() = default;
+
+void HeadlessHost::setTarget(const QString& folder, const QString& driveText)
+{
+    target_ = folder;
+    driveText_ = driveText;
+}
+
+bool HeadlessHost::runExclusive(const std::function<void()>& test)
+{
+    BusyGuard guard(state_);
+    if (!guard.acquired())
+        return false;
+    runsBegun_ = 0;
+    test();
+    clearProgress();
+    return true;
+}
+
+void HeadlessHost::runOnce()
+{
+    completed_ = false;
+    filesMade_ = 0;
+    pendingCreate_ = 0;
+    steps_ = 0;
+    ++runsBegun_;
+    // A signal between two runs of a sweep stops it before the next one.
+    if (platform::terminationRequested()) {
+        state_.AbortRequested = true;
+        return;
+    }
+    state_.detail = RunDetail{};
+    run_.start();
+    // The last creation counts when the run did not stop on its failure.
+    if (pendingCreate_ > 0 && state_.IoStatus == 0)
+        filesMade_ = std::max(filesMade_, pendingCreate_);
+    pendingCreate_ = 0;
+    completed_ = completed_ || state_.detail.completed;
+    clearProgress();
+    if (!completed_)
+        removeFilesMade();
+    if (afterRun_)
+        afterRun_();
+}
+
+void HeadlessHost::removeFilesMade()
+{
+    // What a run that stopped early left in the folder: only the files it
+    // created, and only where they are still plain files (a link or folder
+    // put there meanwhile is not ours to remove).
+    run_.files().closeAll();
+    for (int n = 1; n <= filesMade_; ++n) {
+        const QByteArray name = QFile::encodeName(run_.files().TestFileName(n));
+        struct stat st {};
+        if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            (void)platform::deleteFile(name.toStdString());
+    }
+    filesMade_ = 0;
+}
+
+void HeadlessHost::eBaneChange()
+{
+    // As the path box does: the folder without a trailing separator, so
+    // that the root gives /FIL1 ….
+    QString t = target_;
+    if (t.endsWith(QLatin1Char('/')))
+        t.chop(1);
+    state_.TestTarget = t;
+}
+
+QString HeadlessHost::fieldText(ConfigField f) const { return fields_[index(f)]; }
+
+void HeadlessHost::setFieldText(ConfigField f, const QString& text) { fields_[index(f)] = text; }
+
+void HeadlessHost::setStatusPanel(int panel, const QString& text)
+{
+    if (panel < 0 || panel > 3)
+        return;
+    panels_[static_cast<std::size_t>(panel)] = text;
+    if (panel == 0 && text == QLatin1String("FERDIG."))
+        completed_ = true;  // the result step of a run that ran to its end
+    if (panel != 3)
+        return;
+    // Every file step begins with its text in panel 3. A creation that is
+    // followed by another step succeeded.
+    ++steps_;
+    if (pendingCreate_ > 0) {
+        filesMade_ = std::max(filesMade_, pendingCreate_);
+        pendingCreate_ = 0;
+    }
+    if (text.startsWith(kCreatePhrase)) {
+        const qsizetype end = text.indexOf(u' ', kCreatePhrase.size());
+        pendingCreate_ = text.mid(kCreatePhrase.size(), end - kCreatePhrase.size()).toInt();
+    }
+}
+
+QString HeadlessHost::statusPanel(int panel) const
+{
+    if (panel < 0 || panel > 3)
+        return {};
+    return panels_[static_cast<std::size_t>(panel)];
+}
+
+void HeadlessHost::showByteCount(int panel, int64_t count)
+{
+    if (panel == 1 || panel == 2)
+        panels_[static_cast<std::size_t>(panel)] = QString::number(count);
+}
+
+void HeadlessHost::repaintStatus() { showProgress(false); }
+
+void HeadlessHost::processEvents()
+{
+    // Nothing else waits for this thread; a termination signal is what a
+    // step can be stopped by.
+    if (platform::terminationRequested())
+        state_.AbortRequested = true;
+}
+
+void HeadlessHost::pauseCorrection()
+{
+    // The interval test never runs here, so there is no pause to correct.
+    state_.InnTid = platform::timeOfDay(platform::clock().now());
+}
+
+void HeadlessHost::showProgress(bool now)
+{
+    if (!progress_ || steps_ == 0)
+        return;
+    const double t = platform::clock().coarseSteadySeconds();
+    if (!now && lastProgress_ >= 0 && t - lastProgress_ < kProgressSeconds)
+        return;
+    lastProgress_ = t;
+    // Steps of one run: per round create, write, close and, with read-back,
+    // open, read, close, each over all files; then the deletion.
+    const TestConfig& c = state_.config;
+    const int64_t files = std::max(c.FileCount, 0);
+    const int64_t total = std::max<int64_t>(c.RepeatCount, 0) * files * (readBack_ ? 6 : 3) + files;
+    const int64_t done = std::max<int64_t>(steps_ - 1, 0);
+    const int percent = total > 0 ? static_cast<int>(std::min<int64_t>(100, done * 100 / total)) : 0;
+    QString line;
+    if (runsPlanned_ > 1)
+        line += QStringLiteral("Kjøring %1 av %2, ").arg(runsBegun_).arg(runsPlanned_);
+    line += panels_[0] + QStringLiteral(" av ") + QString::number(c.RepeatCount) + QStringLiteral(": ") + panels_[3]
+            + QStringLiteral("  ") + QString::number(percent) + QStringLiteral(" %");
+    std::fprintf(progress_, "\r\033[K%s", line.toLocal8Bit().constData());
+    std::fflush(progress_);
+    progressShown_ = true;
+}
+
+void HeadlessHost::clearProgress()
+{
+    if (!progress_ || !progressShown_)
+        return;
+    std::fputs("\r\033[K", progress_);
+    std::fflush(progress_);
+    progressShown_ = false;
+    lastProgress_ = -1;
+}

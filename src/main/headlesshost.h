@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The host of the command-line runner: everything the engine asks of the
+// main window, without a window. The manual fields are held as texts, the
+// status panels are kept (and shown as progress on a terminal), the log
+// memo collects its lines, and the file steps run on the calling thread.
+// A termination signal stops a run at its next step.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdio>
+#include <functional>
+
+#include "engine/enginestate.h"
+#include "engine/mainhost.h"
+#include "engine/transferrun.h"
+
+class HeadlessHost : public MainHost {
+public:
+    HeadlessHost();
+    ~HeadlessHost() override;
+
+    // The folder to test, as given, and the drive box's text for the
+    // result line (the mount that holds the folder).
+    void setTarget(const QString& folder, const QString& driveText);
+    void setReadBack(bool on) { readBack_ = on; }
+    // Where progress goes (a terminal), or nullptr for none.
+    void setProgressStream(std::FILE* out) { progress_ = out; }
+    // Called after every run of the test, completed or not.
+    void setAfterRun(std::function<void()> afterRun) { afterRun_ = std::move(afterRun); }
+    // How many runs the test makes, for the progress line (1: not shown).
+    void setRunsPlanned(int runs) { runsPlanned_ = runs; }
+
+    TransferRun& transferRun() { return run_; }
+    // Whether the last run ran to its end and gave a rate.
+    bool lastRunCompleted() const { return completed_; }
+    // The lines the runs gave the log memo.
+    const QStringList& logLines() const { return log_; }
+
+    // MainHost
+    EngineState& state() override { return state_; }
+    QWidget* mainWindow() override { return nullptr; }
+    bool runExclusive(const std::function<void()>& test) override;
+    void runOnce() override;
+    QString targetText() const override { return target_; }
+    QString driveBoxText() const override { return driveText_; }
+    void eBaneChange() override;
+    QString fieldText(ConfigField f) const override;
+    void setFieldText(ConfigField f, const QString& text) override;
+    bool okLes() const override { return readBack_; }
+    bool logg() const override { return true; }
+    bool visBytes() const override { return false; }
+    bool autoMinimise() const override { return false; }
+    int amountIndex() const override { return amountIndex_; }
+    void setAmountIndex(int index) override { amountIndex_ = index; }
+    void setStatusPanel(int panel, const QString& text) override;
+    QString statusPanel(int panel) const override;
+    void showByteCount(int panel, int64_t count) override;
+    void repaintStatus() override;
+    void flushStatus() override {}
+    bool stepsOnWorker() const override { return false; }
+    void showPendingStatus() override {}
+    void processEvents() override;
+    void appendLog(const QString& line) override { log_ << line; }
+    void pauseCorrection() override;
+    void showSpeedBar(const SpeedBar&) override {}
+    void showIoStatus(int, bool, const QString&) override {}
+    void minimiseApplication() override {}
+    void restoreApplication() override {}
+    void showBlokktestTab() override {}
+    void showMonitorTab() override {}
+    void repaintGraph() override {}
+
+private:
+    // Deletes the test files that a run which stopped early made.
+    void removeFilesMade();
+    void showProgress(bool now);
+    void clearProgress();
+
+    EngineState state_;
+    TransferRun run_;
+    QString target_;
+    QString driveText_;
+    bool readBack_ = true;
+    int amountIndex_ = -1;
+    std::array<QString, 4> fields_;
+    std::array<QString, 4> panels_;
+    QStringList log_;
+    std::function<void()> afterRun_;
+
+    // The run in progress.
+    bool completed_ = false;
+    int filesMade_ = 0;      // FIL1 … FILn that this run created
+    int pendingCreate_ = 0;  // the file being created, counted once it was
+    int64_t steps_ = 0;      // file steps begun
+    int runsBegun_ = 0;
+    int runsPlanned_ = 1;
+
+    std::FILE* progress_ = nullptr;
+    double lastProgress_ = -1;
+    bool progressShown_ = false;
+};

@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: MIT
+// lynmaler-run: the block transfer run, or the block-size sweep, without a
+// window. The same engine makes the same system calls in the same order as
+// the window does; the figures go to standard output as text or as one JSON
+// object per run, the result line optionally to a log file. It reads and
+// writes no settings and no program log.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <cerrno>
+#include <cstdlib>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+#include "benchmarks/sweep.h"
+#include "common/hs_reg.h"
+#include "common/textfile.h"
+#include "engine/errortexts.h"
+#include "engine/resultrecord.h"
+#include "lynversion.h"
+#include "main/headlesshost.h"
+#include "main/runoptions.h"
+#include "platform/clock.h"
+#include "platform/mounts.h"
+#include "platform/quitsignals.h"
+#include "platform/regional.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitIoError = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitAborted = 130;
+
+void out(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void err(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Local time with its offset from UTC written out, also for UTC itself.
+QString isoLocalTime(const QDateTime& t)
+{
+    const int offset = t.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return t.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+')
+           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The JSON object of one run. The keys are the ones every consumer of the
+// program's result rows reads.
+QJsonObject recordToJson(const ResultRecord& r)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("target"), r.target);
+    o.insert(QStringLiteral("file_system"), r.fileSystem);
+    o.insert(QStringLiteral("files"), r.config.FileCount);
+    o.insert(QStringLiteral("blocks"), r.config.BlocksPerFile);
+    o.insert(QStringLiteral("block_size"), r.config.BlockBytes);
+    o.insert(QStringLiteral("rounds"), r.config.RepeatCount);
+    o.insert(QStringLiteral("read_back"), r.readBack);
+    o.insert(QStringLiteral("random_data"), r.options.randomData);
+    o.insert(QStringLiteral("uncached"), r.options.uncached);
+    o.insert(QStringLiteral("kb_per_s"), r.rateKBs);
+    o.insert(QStringLiteral("write_mb_per_s"), r.writeMBs);
+    o.insert(QStringLiteral("read_mb_per_s"), r.readMBs);
+    o.insert(QStringLiteral("file_op_seconds"), r.fileOpSeconds);
+    o.insert(QStringLiteral("total_seconds"), r.totalSeconds);
+    o.insert(QStringLiteral("start"), isoLocalTime(r.start));
+    o.insert(QStringLiteral("error_code"), r.errorCode != 0 ? QJsonValue(r.errorCode) : QJsonValue());
+    o.insert(QStringLiteral("error"), r.errorCode != 0 ? QJsonValue(r.errorText) : QJsonValue());
+    return o;
+}
+
+// What the run left in the engine state, as one result row.
+ResultRecord recordOf(const EngineState& st, const QString& target, const QString& fileSystem, bool readBack,
+                      bool completed)
+{
+    ResultRecord r;
+    r.start = platform::fromDateTime(st.starttid);
+    r.target = target;
+    r.fileSystem = fileSystem;
+    r.config = st.config;
+    r.readBack = readBack;
+    r.options = st.options;
+    if (completed) {
+        const RunDetail& d = st.detail;
+        r.rateKBs = st.LastRate;
+        r.writeMBs = megabytesPerSecond(d.bytesWritten, d.writeSeconds);
+        r.readMBs = readBack ? megabytesPerSecond(d.bytesRead, d.readSeconds) : 0.0;
+        r.fileOpSeconds = d.fileOpSeconds;
+        r.totalSeconds = static_cast<double>(st.totalsec);
+    }
+    if (st.IoStatus > 0) {
+        r.errorCode = st.IoStatus;
+        r.errorText = IoErrorText(st.IoStatus);
+    }
+    return r;
+}
+
+// The figures of a completed run as text, one a line, in the user's format.
+QString figuresText(const EngineState& st, const QString& statusText, bool readBack)
+{
+    QLocale loc = platform::userLocale();
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    const RunDetail& d = st.detail;
+    auto rate = [&loc](int64_t bytes, double seconds) {
+        return loc.toString(megabytesPerSecond(bytes, seconds), 'f', 1) + QStringLiteral(" MB/s (")
+               + loc.toString(megabitsPerSecond(bytes, seconds), 'f', 1) + QStringLiteral(" Mbit/s)");
+    };
+    QString text = statusText + u'\n';
+    text += QStringLiteral("Skriving: ") + rate(d.bytesWritten, d.writeSeconds) + u'\n';
+    if (readBack)
+        text += QStringLiteral("Lesing: ") + rate(d.bytesRead, d.readSeconds) + u'\n';
+    else
+        text += QStringLiteral("Lesing: ikke målt (uten tilbakelesing)\n");
+    text += QStringLiteral("Filoperasjoner: ") + loc.toString(d.fileOpSeconds, 'f', 3) + QStringLiteral(" s\n");
+    return text;
+}
+
+// Appends `lines` to a log file in the format the "Logg" tab saves and
+// opens, keeping the encoding the file has. The file is replaced whole
+// through a temporary file; a link in its place is refused, since the
+// runner is often started unattended in a folder others can write.
+int appendToLog(const QString& path, const QStringList& lines)
+{
+    common::TextLines file;
+    const int code = common::readTextFile(path, file, common::Links::Refuse);
+    if (code != 0 && !common::isMissingFile(code))
+        return code;
+    file.lines << lines;
+    return common::writeTextFile(path, file.lines, file.encoding, common::Links::Refuse);
+}
+
+// Whether the log file can be read now (missing is fine: it is created).
+int checkLog(const QString& path)
+{
+    common::TextLines file;
+    const int code = common::readTextFile(path, file, common::Links::Refuse);
+    if (code == 0)
+        return 0;
+    if (common::isMissingFile(code) && QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        return 0;
+    return code;
+}
+
+QString logError(const QString& path, int code)
+{
+    return QStringLiteral("lynmaler-run: kan ikke skrive loggfilen «%1» (feilkode %2)\n").arg(path).arg(code);
+}
+
+// Waits until `when`; false when a termination signal came meanwhile.
+bool waitUntil(const QDateTime& when, bool quiet)
+{
+    const qint64 ms = when.toMSecsSinceEpoch();
+    if (ms <= QDateTime::currentMSecsSinceEpoch()) {
+        if (!quiet)
+            err(QStringLiteral("Starttiden %1 er passert; testen starter nå.\n").arg(when.toString(Qt::ISODate)));
+        return true;
+    }
+    if (!quiet)
+        err(QStringLiteral("Venter til %1 …\n").arg(when.toString(Qt::ISODate)));
+    // The wall clock, not a duration: machines whose clocks agree start
+    // together, also when a clock is adjusted while they wait.
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ms / 1000);
+    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    for (;;) {
+        const int rc = ::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &ts, nullptr);
+        if (platform::terminationRequested())
+            return false;
+        if (rc != EINTR)
+            return true;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Ctrl+C and SIGTERM stop the run at its next step instead of leaving
+    // the test files behind.
+    platform::catchTerminationSignals();
+    std::signal(SIGPIPE, SIG_IGN);
+    // The parameters are the program's own: Qt gets the program name only.
+    ProgramCommandLine commandLine(argc, argv);
+    QCoreApplication app(commandLine.qtArgc(), commandLine.qtArgv());
+
+    const RunnerParse parsed = parseRunnerOptions(commandLine.parameters());
+    if (!parsed.ok()) {
+        err(QStringLiteral("lynmaler-run: ") + parsed.error + u'\n' + runnerUsageLine() + u'\n');
+        return kExitUsage;
+    }
+    const RunnerOptions& opt = parsed.options;
+    if (opt.help) {
+        out(runnerHelpText());
+        return kExitDone;
+    }
+    if (opt.version) {
+        out(QStringLiteral("lynmaler-run " LYN_VERSION "\n"));
+        return kExitDone;
+    }
+
+    // A run of 1024 test files must not meet the usual soft limit of 1024.
+    RaiseOpenFileLimit();
+
+    if (!opt.logFile.isEmpty()) {
+        if (const int code = checkLog(opt.logFile); code != 0) {
+            err(logError(opt.logFile, code));
+            return kExitIoError;
+        }
+    }
+
+    const QString target = QDir::cleanPath(QFileInfo(opt.dir).absoluteFilePath());
+    const QList<platform::MountEntry> mounts = platform::listMounts();
+    const QString canonical = QFileInfo(target).canonicalFilePath();
+    const int mount = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
+    const QString fileSystem = mount >= 0 ? mounts[mount].fsType : QString();
+    const QString driveText = mount >= 0 ? mounts[mount].displayText() : target;
+
+    HeadlessHost host;
+    EngineState& st = host.state();
+    host.setTarget(target, driveText);
+    host.setReadBack(opt.readBack);
+    host.setFieldText(ConfigField::AntFiler, QString::number(opt.files));
+    host.setFieldText(ConfigField::AntBlokk, QString::number(opt.blocks));
+    host.setFieldText(ConfigField::Blokk, QString::number(opt.blockSize));
+    host.setFieldText(ConfigField::Repeat, QString::number(opt.rounds));
+    st.options = opt.runOptions;
+    if (::isatty(STDERR_FILENO))
+        host.setProgressStream(stderr);
+    host.setRunsPlanned(opt.sweep ? Sweeps::kSteps : 1);
+
+    bool failed = false;
+    host.setAfterRun([&] {
+        // A run cut short by a signal has no figures to report.
+        if (platform::terminationRequested() && !host.lastRunCompleted())
+            return;
+        const bool completed = host.lastRunCompleted();
+        const ResultRecord r = recordOf(st, target, fileSystem, opt.readBack, completed);
+        if (r.errorCode != 0) {
+            failed = true;
+            err(QStringLiteral("Feil nr.") + QString::number(r.errorCode) + QStringLiteral(", ") + r.errorText
+                + u'\n');
+        }
+        if (opt.json) {
+            out(QString::fromUtf8(QJsonDocument(recordToJson(r)).toJson(QJsonDocument::Compact)) + u'\n');
+        } else if (completed) {
+            if (opt.sweep)
+                out(QStringLiteral("Blokkstørrelse %1, %2 blokker\n").arg(st.config.BlockBytes)
+                        .arg(st.config.BlocksPerFile));
+            out(figuresText(st, host.statusPanel(3), opt.readBack) + (opt.sweep ? QStringLiteral("\n") : QString()));
+        }
+    });
+
+    if (opt.startAt.isValid() && !waitUntil(opt.startAt, opt.json))
+        return kExitAborted;
+
+    Sweeps sweeps(st, host);
+    host.runExclusive([&] {
+        if (opt.sweep)
+            sweeps.OptimalKnappClick();
+        else
+            host.runOnce();
+    });
+    const bool aborted = platform::terminationRequested();
+    if (opt.sweep && !opt.json && !aborted) {
+        // The sweep's closing text, and the block size it found fastest.
+        out(host.statusPanel(3) + u'\n');
+        if (!failed)
+            out(QStringLiteral("Beste blokkstørrelse: ") + host.fieldText(ConfigField::Blokk) + u'\n');
+    }
+
+    if (!opt.logFile.isEmpty() && !host.logLines().isEmpty()) {
+        if (const int code = appendToLog(opt.logFile, host.logLines()); code != 0) {
+            err(logError(opt.logFile, code));
+            failed = true;
+        }
+    }
+    if (aborted)
+        return kExitAborted;
+    return failed ? kExitIoError : kExitDone;
+}

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+#include "main/runoptions.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+namespace {
+
+struct Preset {
+    const char* name;
+    int32_t files, blocks, blockSize, rounds;
+};
+
+// The preset buttons of the "Manuell" tab, by the name given on the command line.
+constexpr std::array<Preset, 6> kPresets{{
+    {"standard", 8, 1024, 4096, 16},
+    {"stor", 1, 512, 65536, 16},
+    {"medium", 32, 256, 4096, 16},
+    {"sma", 1024, 256, 128, 16},
+    {"små", 1024, 256, 128, 16},
+    {"tele", 1, 256, 64, 16},
+}};
+
+// A whole number in decimal digits, with an optional sign. One beyond the
+// 32-bit range is held at its end; the run then applies the window's limits.
+std::optional<int32_t> wholeNumber(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    constexpr qlonglong lo = std::numeric_limits<int32_t>::min();
+    constexpr qlonglong hi = std::numeric_limits<int32_t>::max();
+    if (!ok)
+        return t.startsWith(u'-') ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::clamp(v, lo, hi));
+}
+
+// An ISO 8601 date and time, with or without an offset (local time without
+// one); a blank in place of the "T" is taken as well.
+QDateTime isoTime(const QString& text)
+{
+    QString t = text.trimmed();
+    static const QRegularExpression blank(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d)"));
+    t.replace(blank, QStringLiteral("\\1T\\2"));
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t, Qt::ISODate);
+    return dt;
+}
+
+QString quoted(const QString& s) { return QStringLiteral("«") + s + QStringLiteral("»"); }
+
+}  // namespace
+
+RunnerParse parseRunnerOptions(const QStringList& params)
+{
+    RunnerParse out;
+    RunnerOptions& o = out.options;
+    std::optional<int32_t> files, blocks, blockSize, rounds;
+    QString configOption;  // the first option that sets the configuration, for --sweep
+    QStringList dirs;
+    bool optionsEnd = false;
+
+    auto fail = [&out](const QString& message) {
+        out.error = message;
+        return out;
+    };
+
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QString& p = params[i];
+        if (optionsEnd || !p.startsWith(QLatin1String("-")) || p == QLatin1String("-")) {
+            dirs << p;
+            continue;
+        }
+        if (p == QLatin1String("--")) {
+            optionsEnd = true;
+            continue;
+        }
+        // "--name=value" or "--name value".
+        QString name = p;
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = p.indexOf(u'='); eq > 0 && p.startsWith(QLatin1String("--"))) {
+            name = p.left(eq);
+            inlineValue = p.mid(eq + 1);
+        }
+        auto value = [&]() -> std::optional<QString> {
+            if (inlineValue)
+                return inlineValue;
+            if (i + 1 >= params.size())
+                return std::nullopt;
+            return params[++i];
+        };
+        auto flag = [&](bool& target) -> bool {
+            if (inlineValue)
+                return false;
+            target = true;
+            return true;
+        };
+
+        if (name == QLatin1String("--files") || name == QLatin1String("--blocks")
+            || name == QLatin1String("--block-size") || name == QLatin1String("--rounds")) {
+            const auto v = value();
+            if (!v)
+                return fail(name + QStringLiteral(" mangler et tall"));
+            const auto n = wholeNumber(*v);
+            if (!n)
+                return fail(name + QStringLiteral(": ") + quoted(*v) + QStringLiteral(" er ikke et heltall"));
+            if (name == QLatin1String("--files"))
+                files = n;
+            else if (name == QLatin1String("--blocks"))
+                blocks = n;
+            else if (name == QLatin1String("--block-size"))
+                blockSize = n;
+            else
+                rounds = n;
+            if (configOption.isEmpty())
+                configOption = name;
+        } else if (name == QLatin1String("--preset")) {
+            const auto v = value();
+            if (!v)
+                return fail(QStringLiteral("--preset mangler et navn"));
+            const Preset* found = nullptr;
+            for (const Preset& pr : kPresets)
+                if (v->compare(QString::fromUtf8(pr.name), Qt::CaseInsensitive) == 0)
+                    found = &pr;
+            if (!found)
+                return fail(QStringLiteral("--preset: ") + quoted(*v)
+                            + QStringLiteral(" er ikke en av standard, stor, medium, sma, tele"));
+            o.files = found->files;
+            o.blocks = found->blocks;
+            o.blockSize = found->blockSize;
+            o.rounds = found->rounds;
+            if (configOption.isEmpty())
+                configOption = name;
+        } else if (name == QLatin1String("--log")) {
+            const auto v = value();
+            if (!v || v->isEmpty())
+                return fail(QStringLiteral("--log mangler et filnavn"));
+            o.logFile = *v;
+        } else if (name == QLatin1String("--start-at")) {
+            const auto v = value();
+            if (!v)
+                return fail(QStringLiteral("--start-at mangler en tid"));
+            o.startAt = isoTime(*v);
+            if (!o.startAt.isValid())
+                return fail(QStringLiteral("--start-at: ") + quoted(*v)
+                            + QStringLiteral(" er ikke en ISO 8601-tid (for eksempel 2025-03-15T12:00:00+01:00)"));
+        } else {
+            bool known = true;
+            bool given = false;
+            if (name == QLatin1String("--no-read-back")) {
+                bool on = false;
+                given = flag(on);
+                if (given)
+                    o.readBack = false;
+            } else if (name == QLatin1String("--random-data")) {
+                given = flag(o.runOptions.randomData);
+            } else if (name == QLatin1String("--uncached")) {
+                given = flag(o.runOptions.uncached);
+            } else if (name == QLatin1String("--sweep")) {
+                given = flag(o.sweep);
+            } else if (name == QLatin1String("--json")) {
+                given = flag(o.json);
+            } else if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+                given = flag(o.help);
+            } else if (name == QLatin1String("--version")) {
+                given = flag(o.version);
+            } else {
+                known = false;
+            }
+            if (!known)
+                return fail(QStringLiteral("ukjent valg ") + quoted(p));
+            if (!given)
+                return fail(name + QStringLiteral(" tar ingen verdi"));
+        }
+    }
+
+    // Help and version need nothing else.
+    if (o.help || o.version)
+        return out;
+
+    if (files)
+        o.files = *files;
+    if (blocks)
+        o.blocks = *blocks;
+    if (blockSize)
+        o.blockSize = *blockSize;
+    if (rounds)
+        o.rounds = *rounds;
+    if (o.sweep && !configOption.isEmpty())
+        return fail(QStringLiteral("--sweep velger selv filer, blokker, blokkstørrelse og runder; ") + configOption
+                    + QStringLiteral(" kan ikke brukes sammen med den"));
+
+    if (dirs.isEmpty() || (dirs.size() == 1 && dirs.first().isEmpty()))
+        return fail(QStringLiteral("mappen DIR mangler"));
+    if (dirs.size() > 1)
+        return fail(QStringLiteral("bare én mappe kan testes; ") + quoted(dirs[1]) + QStringLiteral(" er for mye"));
+    o.dir = dirs.first();
+    return out;
+}
+
+QString runnerUsageLine()
+{
+    return QStringLiteral(
+        "Bruk: lynmaler-run [--preset standard|stor|medium|sma|tele] [--files N] [--blocks N] [--block-size BYTES] "
+        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--sweep] [--json] [--log FILE] "
+        "[--start-at TIME] DIR");
+}
+
+QString runnerHelpText()
+{
+    return runnerUsageLine() + QStringLiteral(
+        "\n\n"
+        "Måler overføringshastigheten til mappen DIR: skriver filene FIL1 … FILn, leser dem tilbake og sletter dem,\n"
+        "med de samme systemkallene som Lynmaler.\n"
+        "\n"
+        "  --preset NAVN      oppsett som knappene på fanen «Manuell»: standard, stor, medium, sma, tele\n"
+        "  --files N          antall filer (høyst 1024; standard 32)\n"
+        "  --blocks N         antall blokker per fil (standard 512)\n"
+        "  --block-size BYTES blokkstørrelse, 1 til 65536 byte (standard 1024)\n"
+        "  --rounds N         antall ganger (standard 16)\n"
+        "  --no-read-back     les ikke filene tilbake\n"
+        "  --random-data      tilfeldige testdata (kan ikke komprimeres)\n"
+        "  --uncached         les uten hurtigbuffer\n"
+        "  --sweep            blokktest: de tolv blokkstørrelsene 16 til 32768 byte\n"
+        "  --json             ett JSON-objekt per kjøring på standard ut, ellers ingenting\n"
+        "  --log FILE         legg resultatlinjen til loggfilen FILE (kan åpnes med «Åpne logg»)\n"
+        "  --start-at TIME    vent til tiden TIME (ISO 8601, for eksempel 2025-03-15T12:00:00+01:00)\n"
+        "  --help             vis denne teksten\n"
+        "  --version          vis versjonen\n"
+        "\n"
+        "Avslutningsstatus: 0 fullført, 1 I/O-feil, 2 feil bruk, 130 avbrutt.\n");
+}

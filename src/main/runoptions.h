@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The command line of lynmaler-run: what to test, how, and how to report
+// it. Parsing is a pure function from the parameters to the options or to
+// a message that names the parameter at fault.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "engine/rundetail.h"
+
+struct RunnerOptions {
+    // The four manual fields. The run brings them into the window's limits
+    // (at most 1024 files, blocks of 1 to 65536 bytes).
+    int32_t files = 32;
+    int32_t blocks = 512;
+    int32_t blockSize = 1024;
+    int32_t rounds = 16;
+    bool readBack = true;       // "Les filer tilbake"
+    RunOptions runOptions;      // random data, uncached reads
+    bool sweep = false;         // the twelve block sizes of "Blokktest"
+    bool json = false;          // one JSON object per run on standard output
+    QString logFile;            // empty: no log file
+    QDateTime startAt;          // invalid: start at once
+    QString dir;                // the folder the test files go into
+    bool help = false;
+    bool version = false;
+};
+
+struct RunnerParse {
+    RunnerOptions options;
+    QString error;  // empty when the parameters were understood
+    bool ok() const { return error.isEmpty(); }
+};
+
+// `params` are the parameters without the program name.
+RunnerParse parseRunnerOptions(const QStringList& params);
+
+// The one-line synopsis and the full help text.
+QString runnerUsageLine();
+QString runnerHelpText();

@@ -1,0 +1,467 @@
+// SPDX-License-Identifier: MIT
+// lynmaler-run as its users start it: the real executable in a process of
+// its own, with no display, its standard output and error read back, its
+// exit status, the files it leaves and the files it must not write.
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/textfile.h"
+#include "log/logtab.h"
+#include "support/testsupport.h"
+#include "support/unprivileged.h"
+
+using testsupport::scratchBase;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 ms = 0;
+};
+
+// A private home: the runner must leave every folder of it empty.
+QTemporaryDir& privateHome()
+{
+    static QTemporaryDir home;
+    return home;
+}
+
+QStringList homeFolders() { return {"home", "config", "data", "cache", "state", "appdata", "temp", "cwd"}; }
+
+// The environment of a server without a desktop: no display, no platform
+// plugin chosen, and every place a program keeps settings or logs pointed
+// into the private home.
+QProcessEnvironment headlessEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(v));
+    const QDir home(privateHome().path());
+    for (const QString& f : homeFolders())
+        home.mkpath(f);
+    env.insert("HOME", home.filePath("home"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    env.insert("APPDATA", home.filePath("appdata"));
+    env.insert("TEMP", home.filePath("temp"));
+    env.insert("TMPDIR", home.filePath("temp"));
+    return env;
+}
+
+void startRunner(QProcess& p, const QStringList& args)
+{
+    p.setProcessEnvironment(headlessEnvironment());
+    p.setWorkingDirectory(QDir(privateHome().path()).filePath("cwd"));
+    p.start(QStringLiteral(LYN_RUNNER_PATH), args);
+    ASSERT_TRUE(p.waitForStarted(10000));
+}
+
+Outcome finish(QProcess& p, const QElapsedTimer& since, int timeoutMs = 60000)
+{
+    Outcome o;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "lynmaler-run did not end in time";
+    }
+    o.ms = since.elapsed();
+    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    o.out = QString::fromUtf8(p.readAllStandardOutput());
+    o.err = QString::fromUtf8(p.readAllStandardError());
+    return o;
+}
+
+Outcome run(const QStringList& args, int timeoutMs = 60000)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    startRunner(p, args);
+    return finish(p, t, timeoutMs);
+}
+
+QStringList nonEmptyLines(const QString& text) { return text.split(u'\n', Qt::SkipEmptyParts); }
+
+QJsonObject parseLine(const QString& line)
+{
+    QJsonParseError e{};
+    const QJsonDocument d = QJsonDocument::fromJson(line.toUtf8(), &e);
+    EXPECT_EQ(e.error, QJsonParseError::NoError) << line.toStdString();
+    EXPECT_TRUE(d.isObject()) << line.toStdString();
+    return d.object();
+}
+
+QStringList testFiles(const QString& dir)
+{
+    return QDir(dir).entryList({QStringLiteral("FIL*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+}
+
+class Runner : public ::testing::Test {
+protected:
+    QTemporaryDir dir{scratchBase()};
+    QString path() const { return dir.path(); }
+};
+
+TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
+{
+    struct Case {
+        QStringList args;
+        int files, blocks, blockSize, rounds;
+        bool readBack, randomData, uncached;
+    };
+    const Case cases[] = {
+        {{"--files", "3", "--blocks", "4", "--block-size", "512", "--rounds", "2"}, 3, 4, 512, 2, true, false, false},
+        {{"--preset", "tele", "--no-read-back"}, 1, 256, 64, 16, false, false, false},
+        {{"--files", "2", "--blocks", "2", "--rounds", "1", "--random-data", "--uncached"}, 2, 2, 1024, 1, true,
+         true, true},
+        // The window's limits: at most 1024 files, blocks of at most 65536 bytes.
+        {{"--files", "2000", "--blocks", "1", "--block-size", "1", "--rounds", "1"}, 1024, 1, 1, 1, true, false,
+         false},
+        {{"--files", "1", "--blocks", "2", "--block-size", "100000", "--rounds", "1"}, 1, 2, 65536, 1, true, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const Outcome o = run(QStringList{"--json"} + c.args + QStringList{path()});
+        ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+        // Standard error is no terminal here: no progress, nothing at all.
+        EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+        ASSERT_TRUE(o.out.endsWith(u'\n'));
+        const QStringList lines = nonEmptyLines(o.out);
+        ASSERT_EQ(lines.size(), 1) << o.out.toStdString();
+        const QJsonObject j = parseLine(lines.first());
+        for (const char* key : {"target", "file_system", "files", "blocks", "block_size", "rounds", "read_back",
+                                "random_data", "uncached", "kb_per_s", "write_mb_per_s", "read_mb_per_s",
+                                "file_op_seconds", "total_seconds", "start", "error_code", "error"})
+            EXPECT_TRUE(j.contains(QString::fromLatin1(key))) << key;
+        EXPECT_EQ(j.size(), 17);
+        EXPECT_EQ(j["target"].toString(), path());
+        EXPECT_FALSE(j["file_system"].toString().isEmpty());
+        EXPECT_EQ(j["files"].toInt(), c.files);
+        EXPECT_EQ(j["blocks"].toInt(), c.blocks);
+        EXPECT_EQ(j["block_size"].toInt(), c.blockSize);
+        EXPECT_EQ(j["rounds"].toInt(), c.rounds);
+        EXPECT_EQ(j["read_back"].toBool(), c.readBack);
+        EXPECT_TRUE(j["read_back"].isBool());
+        EXPECT_EQ(j["random_data"].toBool(), c.randomData);
+        EXPECT_EQ(j["uncached"].toBool(), c.uncached);
+        EXPECT_TRUE(j["kb_per_s"].isDouble());
+        EXPECT_GT(j["total_seconds"].toDouble(), 0.0);
+        EXPECT_TRUE(j["error_code"].isNull());
+        EXPECT_TRUE(j["error"].isNull());
+        // Local time with its offset written out.
+        const QString start = j["start"].toString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)"))
+                        .match(start)
+                        .hasMatch())
+            << start.toStdString();
+        const QDateTime started = QDateTime::fromString(start, Qt::ISODateWithMs);
+        EXPECT_GE(started, before);
+        EXPECT_LE(started, QDateTime::currentDateTime());
+        EXPECT_TRUE(testFiles(path()).isEmpty());
+    }
+}
+
+TEST_F(Runner, TextOutputIsTheStatusTextAndTheThreeFigures)
+{
+    const Outcome o = run({"--files", "2", "--blocks", "8", "--rounds", "1", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const QStringList lines = nonEmptyLines(o.out);
+    ASSERT_EQ(lines.size(), 4) << o.out.toStdString();
+    // 2 × 8 × 1024 bytes each way, read back: 32 KB.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^32 KB overført, {1,20}\\d+ KB sec$")).match(lines[0]).hasMatch())
+        << lines[0].toStdString();
+    const QString number = QStringLiteral("\\d+[.,]\\d");
+    EXPECT_TRUE(QRegularExpression("^Skriving: " + number + " MB/s \\(" + number + " Mbit/s\\)$").match(lines[1]).hasMatch())
+        << lines[1].toStdString();
+    EXPECT_TRUE(QRegularExpression("^Lesing: " + number + " MB/s \\(" + number + " Mbit/s\\)$").match(lines[2]).hasMatch())
+        << lines[2].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Filoperasjoner: \\d+[.,]\\d{3} s$")).match(lines[3]).hasMatch())
+        << lines[3].toStdString();
+
+    const Outcome noReadBack = run({"--files", "1", "--blocks", "1", "--rounds", "1", "--no-read-back", path()});
+    ASSERT_EQ(noReadBack.exitCode, 0);
+    EXPECT_TRUE(noReadBack.out.startsWith(QStringLiteral("1 KB overført, "))) << noReadBack.out.toStdString();
+    EXPECT_TRUE(noReadBack.out.contains(QStringLiteral("\nLesing: ikke målt")));
+}
+
+TEST_F(Runner, SweepRunsTheTwelveBlockSizes)
+{
+    const Outcome o = run({"--sweep", "--json", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const QStringList lines = nonEmptyLines(o.out);
+    ASSERT_EQ(lines.size(), 12) << o.out.toStdString();
+    int32_t b = 16;
+    for (const QString& line : lines) {
+        const QJsonObject j = parseLine(line);
+        EXPECT_EQ(j["block_size"].toInt(), b);
+        EXPECT_EQ(j["blocks"].toInt(), 1048576 / b);
+        EXPECT_EQ(j["files"].toInt(), 1);
+        EXPECT_EQ(j["rounds"].toInt(), 1);
+        EXPECT_TRUE(j["error_code"].isNull());
+        b *= 2;
+    }
+    EXPECT_TRUE(testFiles(path()).isEmpty());
+
+    const Outcome text = run({"--sweep", path()});
+    ASSERT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out.count(QStringLiteral("Blokkstørrelse ")), 12);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("KB sec   snitt:\\d+\nBeste blokkstørrelse: \\d+\n$"))
+                    .match(text.out)
+                    .hasMatch())
+        << text.out.toStdString();
+}
+
+TEST_F(Runner, IoErrorsExitOneWithTheErrorText)
+{
+    // A folder that is not there.
+    const QString missing = path() + QStringLiteral("/not/there");
+    Outcome o = run({missing});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN\n"));
+    EXPECT_TRUE(o.out.isEmpty());
+
+    o = run({"--json", missing});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN\n"));
+    const QJsonObject j = parseLine(nonEmptyLines(o.out).value(0));
+    EXPECT_EQ(j["error_code"].toInt(), 3);
+    EXPECT_EQ(j["error"].toString(), QStringLiteral("FINNER IKKE MAPPEN"));
+    EXPECT_EQ(j["kb_per_s"].toInt(), 0);
+
+    // The third file cannot be made (a folder holds its name): the two the
+    // run made are removed, what was there before stays.
+    ASSERT_TRUE(QDir(path()).mkdir(QStringLiteral("FIL3")));
+    o = run({"--files", "4", "--blocks", "1", "--rounds", "1", path()});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("Feil nr.5, IKKE TILGANG TIL"))) << o.err.toStdString();
+    EXPECT_EQ(testFiles(path()), QStringList{QStringLiteral("FIL3")});
+}
+
+// Runs the runner as an unprivileged user where the tests run as root, so
+// that permissions are what a user meets.
+Outcome runUnprivileged(const QStringList& runnerArgs)
+{
+    QStringList args = runnerArgs;
+    QString program = QStringLiteral(LYN_RUNNER_PATH);
+    if (::geteuid() == 0) {
+        args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + args;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess p;
+    p.setProcessEnvironment(headlessEnvironment());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForStarted(10000));
+    return finish(p, t);
+}
+
+TEST_F(Runner, PermissionsRefusedAreErrorsAndForeignFilesStay)
+{
+    const QByteArray folder = QFile::encodeName(path());
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.constData(), testsupport::kNobody, testsupport::kNobody), 0);
+    }
+
+    // A folder the user may not write in.
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    Outcome o = runUnprivileged({"--json", path()});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n"));
+    EXPECT_EQ(parseLine(o.out.trimmed())["error_code"].toInt(), 5);
+
+    // A read-only file of another in the place of the second test file:
+    // the run stops there, removes the first file, which it made, and
+    // leaves the other's file as it was.
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    const QString foreign = path() + QStringLiteral("/FIL2");
+    ASSERT_EQ(common::writeTextFile(foreign, {QStringLiteral("not the runner's")}, common::TextEncoding::Ansi), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(foreign).constData(), 0444), 0);
+    o = runUnprivileged({"--files", "3", "--blocks", "1", "--rounds", "1", path()});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n"));
+    EXPECT_EQ(testFiles(path()), QStringList{QStringLiteral("FIL2")});
+    common::TextLines kept;
+    ASSERT_EQ(common::readTextFile(foreign, kept), 0);
+    EXPECT_EQ(kept.lines, QStringList{QStringLiteral("not the runner's")});
+    ::chmod(folder.constData(), 0700);
+}
+
+TEST_F(Runner, UsageErrorsExitTwo)
+{
+    struct Case {
+        QStringList args;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"--files", "many", "/tmp"}, "--files"},
+        {{"--bogus", "/tmp"}, "--bogus"},
+        {{"--json"}, "DIR"},
+        {{"--start-at", "soon", "/tmp"}, "--start-at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(o.out.isEmpty());
+        const QStringList lines = nonEmptyLines(o.err);
+        ASSERT_EQ(lines.size(), 2) << o.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("lynmaler-run: ")));
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.named)));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Bruk: lynmaler-run ")));
+    }
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Bruk: lynmaler-run ")));
+    EXPECT_TRUE(help.err.isEmpty());
+}
+
+TEST_F(Runner, SignalStopsTheRunAndRemovesItsFiles)
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        // A run far longer than the test: many rounds of a few files.
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        startRunner(p, {"--json", "--files", "16", "--blocks", "64", "--block-size", "65536", "--rounds",
+                        "1000000", path()});
+        // Wait until the files are there and the rounds go on.
+        for (int i = 0; i < 1000 && testFiles(path()).size() < 16; ++i)
+            QThread::msleep(10);
+        ASSERT_EQ(testFiles(path()).size(), 16);
+        QThread::msleep(200);
+        ASSERT_EQ(p.state(), QProcess::Running);
+        QElapsedTimer stop;
+        stop.start();
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        const Outcome o = finish(p, t, 30000);
+        EXPECT_EQ(o.exitCode, 130);
+        EXPECT_LT(stop.elapsed(), 5000);  // at the next step, not at the end of the run
+        EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
+        EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
+    }
+}
+
+TEST_F(Runner, StartAtWaitsForItsTime)
+{
+    // A second ahead: nothing happens before it.
+    const QDateTime at = QDateTime::currentDateTime().addMSecs(1200);
+    const QString when = at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    Outcome o = run({"--json", "--start-at", when, "--files", "1", "--blocks", "1", "--rounds", "1", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.err.isEmpty());
+    const QDateTime started = QDateTime::fromString(parseLine(o.out.trimmed())["start"].toString(), Qt::ISODateWithMs);
+    EXPECT_GE(started.toMSecsSinceEpoch(), at.toMSecsSinceEpoch() - 10);
+    EXPECT_LT(started.toMSecsSinceEpoch(), at.toMSecsSinceEpoch() + 2000);
+    EXPECT_GE(o.ms, 1000);
+
+    // A time gone by: at once, and with --json not a word about it.
+    o = run({"--json", "--start-at", "2000-01-01T00:00:00", "--files", "1", "--blocks", "1", "--rounds", "1", path()});
+    ASSERT_EQ(o.exitCode, 0);
+    EXPECT_TRUE(o.err.isEmpty());
+    EXPECT_LT(o.ms, 5000);
+    EXPECT_EQ(nonEmptyLines(o.out).size(), 1);
+
+    // A signal while waiting ends the wait, and nothing runs.
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    startRunner(p, {"--json", "--start-at", QDateTime::currentDateTime().addSecs(3600).toString(Qt::ISODate), path()});
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    const Outcome waited = finish(p, t, 10000);
+    EXPECT_EQ(waited.exitCode, 130);
+    EXPECT_LT(waited.ms, 5000);
+    EXPECT_TRUE(waited.out.isEmpty());
+    EXPECT_TRUE(testFiles(path()).isEmpty());
+}
+
+TEST_F(Runner, LogFileOpensInTheLogTab)
+{
+    QTemporaryDir logs;
+    const QString log = logs.filePath(QStringLiteral("NETTVERK.LOG"));
+    const QStringList args{"--files", "2", "--blocks", "4", "--rounds", "1", "--log", log, path()};
+    ASSERT_EQ(run(args).exitCode, 0);
+    ASSERT_EQ(run(args).exitCode, 0);
+
+    // Two result lines, 8-bit text with CR LF, as the tab saves a log.
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), 2);
+    EXPECT_EQ(bytes.count('\n'), 2);
+    LogTab tab;
+    ASSERT_TRUE(tab.loadFile(log));
+    const QStringList lines = tab.lines();
+    ASSERT_EQ(lines.size(), 2);
+    // Date, start, stop and duration, MB, the rate in 20 places, then the
+    // fields: files, rounds, block size, blocks, and the drive.
+    const QRegularExpression resultLine(QStringLiteral(
+        R"(^\S+  \d\d:\d\d:\d\d  \d\d:\d\d:\d\d  \d\d:\d\d:\d\d  0  [ \d]{20}  2  1  1024  4 \S.*$)"));
+    for (const QString& l : lines)
+        EXPECT_TRUE(resultLine.match(l).hasMatch()) << l.toStdString();
+
+    // A log in UTF-8 with its mark stays so; its lines stay first.
+    const QString utf8 = logs.filePath(QStringLiteral("utf8.log"));
+    ASSERT_EQ(common::writeTextFile(utf8, {QStringLiteral("Første linje: æøå")}, common::TextEncoding::Utf8), 0);
+    ASSERT_EQ(run({"--files", "1", "--blocks", "1", "--rounds", "1", "--log", utf8, path()}).exitCode, 0);
+    common::TextLines read;
+    ASSERT_EQ(common::readTextFile(utf8, read), 0);
+    EXPECT_EQ(read.encoding, common::TextEncoding::Utf8);
+    ASSERT_EQ(read.lines.size(), 2);
+    EXPECT_EQ(read.lines[0], QStringLiteral("Første linje: æøå"));
+
+    // A link in the log's place is not written through: the run is not
+    // made, and the file the link names is untouched.
+    const QString victim = logs.filePath(QStringLiteral("victim"));
+    ASSERT_EQ(common::writeTextFile(victim, {QStringLiteral("keep")}, common::TextEncoding::Ansi), 0);
+    const QString link = logs.filePath(QStringLiteral("link.log"));
+    ASSERT_TRUE(QFile::link(victim, link));
+    const Outcome refused = run({"--files", "1", "--blocks", "1", "--rounds", "1", "--log", link, path()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(link)) << refused.err.toStdString();
+    ASSERT_TRUE(common::readTextFile(victim, read) == 0);
+    EXPECT_EQ(read.lines, QStringList{QStringLiteral("keep")});
+}
+
+TEST_F(Runner, WritesNoSettingsAndNoProgramLog)
+{
+    // Runs of every kind, then every folder where settings, logs or caches
+    // could go is still empty.
+    EXPECT_EQ(run({"--json", "--files", "1", "--blocks", "1", "--rounds", "1", path()}).exitCode, 0);
+    EXPECT_EQ(run({"--files", "1", "--blocks", "1", "--rounds", "1", path()}).exitCode, 0);
+    EXPECT_EQ(run({"/not/there"}).exitCode, 1);
+    EXPECT_EQ(run({"--bogus"}).exitCode, 2);
+    const QDir home(privateHome().path());
+    for (const QString& f : homeFolders()) {
+        QDirIterator it(home.filePath(f), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QStringList found;
+        while (it.hasNext())
+            found << it.next();
+        EXPECT_TRUE(found.isEmpty()) << f.toStdString() << ": " << found.join(u' ').toStdString();
+    }
+}
+
+}  // namespace

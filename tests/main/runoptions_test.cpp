@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+// The command line of lynmaler-run: every option, the presets, numbers the
+// run must limit itself, and the messages for what it cannot take.
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "main/runoptions.h"
+#include "support/testsupport.h"
+
+namespace {
+
+QStringList split(const char* line) { return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts); }
+
+struct Accepted {
+    const char* params;
+    int32_t files, blocks, blockSize, rounds;
+};
+
+TEST(RunOptions, ConfigurationFromPresetsAndNumbers)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const Accepted cases[] = {
+        // The window's fields at start.
+        {"/tmp", 32, 512, 1024, 16},
+        // The five preset buttons.
+        {"--preset standard /tmp", 8, 1024, 4096, 16},
+        {"--preset stor /tmp", 1, 512, 65536, 16},
+        {"--preset medium /tmp", 32, 256, 4096, 16},
+        {"--preset sma /tmp", 1024, 256, 128, 16},
+        {"--preset små /tmp", 1024, 256, 128, 16},
+        {"--preset TELE /tmp", 1, 256, 64, 16},
+        // A number given wins over the preset, before or after it.
+        {"--files 3 --preset stor /tmp", 3, 512, 65536, 16},
+        {"--preset stor --rounds 2 /tmp", 1, 512, 65536, 2},
+        {"--files=5 --blocks=6 --block-size=7 --rounds=8 /tmp", 5, 6, 7, 8},
+        {"--files 1 --files 2 /tmp", 2, 512, 1024, 16},
+        // Out of the window's limits: passed on, the run applies them as
+        // it does to the fields; beyond 32 bits held at the end.
+        {"--files 2000 --block-size 100000 /tmp", 2000, 512, 100000, 16},
+        {"--block-size 0 --rounds -3 /tmp", 32, 512, 0, -3},
+        {"--blocks 99999999999999999999 --rounds -99999999999 /tmp", 32, kMax, 1024, kMin},
+        {"--files +4 /tmp", 4, 512, 1024, 16},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(c.params);
+        const RunnerParse p = parseRunnerOptions(split(c.params));
+        ASSERT_TRUE(p.ok()) << p.error.toStdString();
+        EXPECT_EQ(p.options.files, c.files);
+        EXPECT_EQ(p.options.blocks, c.blocks);
+        EXPECT_EQ(p.options.blockSize, c.blockSize);
+        EXPECT_EQ(p.options.rounds, c.rounds);
+        EXPECT_EQ(p.options.dir, QStringLiteral("/tmp"));
+    }
+}
+
+TEST(RunOptions, SwitchesLogAndFolder)
+{
+    RunnerParse p = parseRunnerOptions(split("/tmp"));
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(p.options.readBack);
+    EXPECT_FALSE(p.options.runOptions.randomData || p.options.runOptions.uncached || p.options.sweep
+                 || p.options.json || p.options.help);
+    EXPECT_TRUE(p.options.logFile.isEmpty());
+    EXPECT_FALSE(p.options.startAt.isValid());
+
+    p = parseRunnerOptions(
+        split("--no-read-back --random-data --uncached --sweep --json --log /var/log/x.LOG /mnt/nas"));
+    ASSERT_TRUE(p.ok()) << p.error.toStdString();
+    EXPECT_FALSE(p.options.readBack);
+    EXPECT_TRUE(p.options.runOptions.randomData);
+    EXPECT_TRUE(p.options.runOptions.uncached);
+    EXPECT_TRUE(p.options.sweep);
+    EXPECT_TRUE(p.options.json);
+    EXPECT_EQ(p.options.logFile, QStringLiteral("/var/log/x.LOG"));
+    EXPECT_EQ(p.options.dir, QStringLiteral("/mnt/nas"));
+
+    // After "--" a folder may start with a dash.
+    p = parseRunnerOptions({QStringLiteral("--json"), QStringLiteral("--"), QStringLiteral("-dir")});
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(p.options.json);
+    EXPECT_EQ(p.options.dir, QStringLiteral("-dir"));
+
+    // Help and version need no folder.
+    EXPECT_TRUE(parseRunnerOptions(split("--help")).options.help);
+    EXPECT_TRUE(parseRunnerOptions(split("-h")).ok());
+    EXPECT_TRUE(parseRunnerOptions(split("--version")).options.version);
+}
+
+TEST(RunOptions, StartTimes)
+{
+    struct Case {
+        const char* text;
+        QDateTime expected;
+    };
+    const QDate day(2025, 3, 15);
+    const Case cases[] = {
+        {"2025-03-15T12:00:00+01:00", QDateTime(day, QTime(11, 0), QTimeZone::utc())},
+        {"2025-03-15T12:00:00Z", QDateTime(day, QTime(12, 0), QTimeZone::utc())},
+        {"2025-03-15T12:00:00.250-02:30", QDateTime(day, QTime(14, 30, 0, 250), QTimeZone::utc())},
+        // Without an offset: the local time.
+        {"2025-03-15T12:00:00", QDateTime(day, QTime(12, 0))},
+        {"2025-03-15 12:00", QDateTime(day, QTime(12, 0))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const RunnerParse p = parseRunnerOptions({QStringLiteral("--start-at"), QString::fromUtf8(c.text),
+                                                  QStringLiteral("/tmp")});
+        ASSERT_TRUE(p.ok()) << p.error.toStdString();
+        EXPECT_EQ(p.options.startAt.toMSecsSinceEpoch(), c.expected.toMSecsSinceEpoch());
+    }
+}
+
+TEST(RunOptions, UsageErrorsNameTheOption)
+{
+    struct Refused {
+        QStringList params;
+        const char* named;  // what the message must contain
+    };
+    const QString dir = QStringLiteral("/tmp");
+    const Refused cases[] = {
+        {{"--files", "abc", dir}, "--files"},
+        {{"--blocks", "1.5", dir}, "--blocks"},
+        {{"--block-size", "64K", dir}, "--block-size"},
+        {{"--rounds", "", dir}, "--rounds"},
+        {{"--rounds=0x10", dir}, "--rounds"},
+        {{dir, "--files"}, "--files"},
+        {{"--preset", "huge", dir}, "huge"},
+        {{dir, "--preset"}, "--preset"},
+        {{"--start-at", "tomorrow", dir}, "--start-at"},
+        {{"--start-at", "2025-13-40T25:00:00", dir}, "--start-at"},
+        {{dir, "--log"}, "--log"},
+        {{"--json=yes", dir}, "--json"},
+        {{"--bogus", dir}, "--bogus"},
+        {{"-x", dir}, "-x"},
+        {{"--sweep", "--block-size", "512", dir}, "--block-size"},
+        {{"--preset", "stor", "--sweep", dir}, "--preset"},
+        {{"--json"}, "DIR"},
+        {{""}, "DIR"},
+        {{dir, "/var"}, "/var"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.params.join(u' ').toStdString());
+        const RunnerParse p = parseRunnerOptions(c.params);
+        ASSERT_FALSE(p.ok());
+        EXPECT_TRUE(p.error.contains(QString::fromUtf8(c.named))) << p.error.toStdString();
+    }
+}
+
+}  // namespace
