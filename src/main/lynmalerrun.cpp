@@ -21,6 +21,7 @@
 #include "common/hs_reg.h"
 #include "common/textfile.h"
 #include "engine/errortexts.h"
+#include "engine/resulthistory.h"
 #include "engine/resultrecord.h"
 #include "lynversion.h"
 #include "main/headlesshost.h"
@@ -49,66 +50,6 @@ void err(const QString& text)
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
-}
-
-// Local time with its offset from UTC written out, also for UTC itself.
-QString isoLocalTime(const QDateTime& t)
-{
-    const int offset = t.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return t.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+')
-           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-// The JSON object of one run. The keys are the ones every consumer of the
-// program's result rows reads.
-QJsonObject recordToJson(const ResultRecord& r)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("target"), r.target);
-    o.insert(QStringLiteral("file_system"), r.fileSystem);
-    o.insert(QStringLiteral("files"), r.config.FileCount);
-    o.insert(QStringLiteral("blocks"), r.config.BlocksPerFile);
-    o.insert(QStringLiteral("block_size"), r.config.BlockBytes);
-    o.insert(QStringLiteral("rounds"), r.config.RepeatCount);
-    o.insert(QStringLiteral("read_back"), r.readBack);
-    o.insert(QStringLiteral("random_data"), r.options.randomData);
-    o.insert(QStringLiteral("uncached"), r.options.uncached);
-    o.insert(QStringLiteral("kb_per_s"), r.rateKBs);
-    o.insert(QStringLiteral("write_mb_per_s"), r.writeMBs);
-    o.insert(QStringLiteral("read_mb_per_s"), r.readMBs);
-    o.insert(QStringLiteral("file_op_seconds"), r.fileOpSeconds);
-    o.insert(QStringLiteral("total_seconds"), r.totalSeconds);
-    o.insert(QStringLiteral("start"), isoLocalTime(r.start));
-    o.insert(QStringLiteral("error_code"), r.errorCode != 0 ? QJsonValue(r.errorCode) : QJsonValue());
-    o.insert(QStringLiteral("error"), r.errorCode != 0 ? QJsonValue(r.errorText) : QJsonValue());
-    return o;
-}
-
-// What the run left in the engine state, as one result row.
-ResultRecord recordOf(const EngineState& st, const QString& target, const QString& fileSystem, bool readBack,
-                      bool completed)
-{
-    ResultRecord r;
-    r.start = platform::fromDateTime(st.starttid);
-    r.target = target;
-    r.fileSystem = fileSystem;
-    r.config = st.config;
-    r.readBack = readBack;
-    r.options = st.options;
-    if (completed) {
-        const RunDetail& d = st.detail;
-        r.rateKBs = st.LastRate;
-        r.writeMBs = megabytesPerSecond(d.bytesWritten, d.writeSeconds);
-        r.readMBs = readBack ? megabytesPerSecond(d.bytesRead, d.readSeconds) : 0.0;
-        r.fileOpSeconds = d.fileOpSeconds;
-        r.totalSeconds = static_cast<double>(st.totalsec);
-    }
-    if (st.IoStatus > 0) {
-        r.errorCode = st.IoStatus;
-        r.errorText = IoErrorText(st.IoStatus);
-    }
-    return r;
 }
 
 // The figures of a completed run as text, one a line, in the user's format.
@@ -250,7 +191,7 @@ int main(int argc, char** argv)
         if (platform::terminationRequested() && !host.lastRunCompleted())
             return;
         const bool completed = host.lastRunCompleted();
-        const ResultRecord r = recordOf(st, target, fileSystem, opt.readBack, completed);
+        const ResultRecord r = makeResultRecord(st, fileSystem);
         if (r.errorCode != 0) {
             failed = true;
             err(QStringLiteral("Feil nr.") + QString::number(r.errorCode) + QStringLiteral(", ") + r.errorText
