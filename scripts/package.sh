@@ -19,10 +19,14 @@ jobs=${LYN_JOBS:-$(nproc)}
 # of the compiler flags.
 flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 cppflags=$(flag CPPFLAGS)
+# Also stack-clash protection, which later Debian releases add to these
+# flags themselves. (Their -fcf-protection is left out: Debian 12's C start
+# files are not marked for it, so the linker would drop the marking anyway.)
+extra="-fstack-clash-protection"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYN_TESTS=OFF -DLYN_BENCH=OFF \
   -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
-  -DCMAKE_C_FLAGS="$cppflags $(flag CFLAGS)" \
-  -DCMAKE_CXX_FLAGS="$cppflags $(flag CXXFLAGS)" \
+  -DCMAKE_C_FLAGS="$cppflags $(flag CFLAGS) $extra" \
+  -DCMAKE_CXX_FLAGS="$cppflags $(flag CXXFLAGS) $extra" \
   -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)" \
   -DCMAKE_SHARED_LINKER_FLAGS="$(flag LDFLAGS)" \
   -DCMAKE_MODULE_LINKER_FLAGS="$(flag LDFLAGS)"
