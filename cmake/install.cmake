@@ -8,15 +8,78 @@
 #   share/icons/hicolor/48x48/apps/no.norvalde.Lynmaler.png
 #   share/icons/hicolor/scalable/apps/no.norvalde.Lynmaler.svg
 #   share/metainfo/no.norvalde.Lynmaler.metainfo.xml
-#   share/doc/lynmaler/README.md, LICENSE
-# cpack -G DEB builds the package "lynmaler" from the same rules.
+#   share/doc/lynmaler/README.md, copyright, changelog.gz
+#   share/man/man1/Lynmaler.1.gz
+# and, when the command-line runner is part of the build,
+#   bin/lynmaler-run
+#   share/man/man1/lynmaler-run.1.gz
+# cpack -G DEB builds the package "lynmaler" from the same rules;
+# scripts/package.sh makes it from a release build with Debian's hardening
+# flags.
 
 include(GNUInstallDirs)
+include(CheckPIESupported)
 
 set(LYN_APP_ID no.norvalde.Lynmaler)
 set(_lyn_src ${CMAKE_CURRENT_LIST_DIR}/..)
+set(_lyn_doc ${CMAKE_INSTALL_DATADIR}/doc/lynmaler)
+set(_lyn_gen ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 
-install(TARGETS Lynmaler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The executables are position-independent (linked with -pie), so that
+# address-space randomisation covers them too.
+check_pie_supported(LANGUAGES C CXX)
+set_property(TARGET Lynmaler PROPERTY POSITION_INDEPENDENT_CODE ON)
+
+# Manual pages and the Debian changelog are compressed the way Debian wants
+# them: gzip -9, without the file name and time stamp, so that the same
+# source gives the same bytes.
+find_program(LYN_GZIP gzip REQUIRED)
+set(_lyn_compressed)
+function(_lyn_gzip source output)
+  add_custom_command(OUTPUT ${output}.gz
+    COMMAND ${LYN_GZIP} -n -9 -f -k ${output}
+    DEPENDS ${output} ${source}
+    VERBATIM)
+  set(_lyn_compressed ${_lyn_compressed} ${output}.gz PARENT_SCOPE)
+endfunction()
+
+# The manual pages carry the project's version.
+foreach(_lyn_page Lynmaler lynmaler-run)
+  configure_file(${_lyn_src}/data/man/${_lyn_page}.1 ${_lyn_gen}/man/${_lyn_page}.1 @ONLY)
+  _lyn_gzip(${_lyn_src}/data/man/${_lyn_page}.1 ${_lyn_gen}/man/${_lyn_page}.1)
+endforeach()
+
+# The package is native, so its changelog is changelog.gz. Its newest entry
+# must be this version, or the package would describe an older release.
+set(_lyn_changelog ${_lyn_src}/packaging/changelog)
+file(STRINGS ${_lyn_changelog} _lyn_changelog_top LIMIT_COUNT 1)
+string(REGEX MATCH "^lynmaler \\(([^)]*)\\)" _lyn_changelog_match "${_lyn_changelog_top}")
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR
+    "packaging/changelog: the newest entry is \"${CMAKE_MATCH_1}\", the project is ${PROJECT_VERSION}: "
+    "add an entry \"lynmaler (${PROJECT_VERSION}) unstable; urgency=medium\" at the top.")
+endif()
+configure_file(${_lyn_changelog} ${_lyn_gen}/changelog COPYONLY)
+_lyn_gzip(${_lyn_changelog} ${_lyn_gen}/changelog)
+
+add_custom_target(lyn_packaging_docs ALL DEPENDS ${_lyn_compressed})
+
+# An executable with its install rule. A stripped install (the package's)
+# also drops the compiler's version notes, as Debian's own strip step does.
+function(_lyn_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(CMAKE_STRIP)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+endfunction()
+
+_lyn_install_program(Lynmaler)
+install(FILES ${_lyn_gen}/man/Lynmaler.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${_lyn_src}/data/${LYN_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -28,10 +91,21 @@ install(FILES ${_lyn_src}/resources/icons/lynmaler-48.png
 install(FILES ${_lyn_src}/resources/icons/lynmaler.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${LYN_APP_ID}.svg)
-install(FILES ${_lyn_src}/README.md
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lynmaler OPTIONAL)
-install(FILES ${_lyn_src}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lynmaler)
+install(FILES ${_lyn_src}/README.md DESTINATION ${_lyn_doc} OPTIONAL)
+# The copyright file holds the text of LICENSE word for word, in the form
+# Debian reads; a second copy would only be a duplicate.
+install(FILES ${_lyn_src}/data/copyright ${_lyn_gen}/changelog.gz DESTINATION ${_lyn_doc})
+
+# The command-line runner may be defined after this file is read, so its
+# rules are added once the whole top directory has been read.
+function(_lyn_install_runner)
+  if(TARGET lynmaler-run)
+    set_property(TARGET lynmaler-run PROPERTY POSITION_INDEPENDENT_CODE ON)
+    _lyn_install_program(lynmaler-run)
+    install(FILES ${_lyn_gen}/man/lynmaler-run.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endfunction()
+cmake_language(DEFER CALL _lyn_install_runner)
 
 # Debian package
 set(CPACK_PACKAGE_NAME lynmaler)
@@ -57,7 +131,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its window-system plugins at run time, so dpkg-shlibdeps cannot
 # see them: without qt6-qpa-plugins the program finds no display platform.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The window asks for Arial and Courier New, whose sizes its layout is made
+# for; the Liberation faces have the same metrics. With other fonts captions
+# are cut short and the "Manuell" tab scrolls.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
 # The SVG icon in the resources needs Qt's SVG image plugin to be drawn.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6")
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-lyn_install_deps
+lyn_install_test_deps
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -15,9 +15,8 @@ cmake --build build -j "$jobs"
 tests/a11y/run_atspi_check.sh build/Lynmaler
 # The window comes back where it was under a real window manager.
 scripts/placement-check.sh build/Lynmaler
-if [ -x scripts/validate-install.sh ]; then
-  scripts/validate-install.sh build
-fi
+# The installed tree, and the release package (build-pkg/) under lintian.
+scripts/validate-install.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYN_SANITIZE=ON -DLYN_BENCH=OFF
 cmake --build build-asan -j "$jobs"
