@@ -22,22 +22,10 @@
 #include "support/testsupport.h"
 #include "support/unprivileged.h"
 
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(b), b.size());
-}
 
 // The user's number format for the scope: Norwegian, decimal comma, in the
 // C library and in Qt alike.

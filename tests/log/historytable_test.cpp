@@ -21,15 +21,10 @@
 #include "platform/regional.h"
 #include "support/testsupport.h"
 
-namespace {
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
+namespace {
 
 // Norwegian number formats for the scope, in the C library and in Qt.
 class NorwegianNumbers {

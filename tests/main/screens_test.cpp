@@ -28,7 +28,7 @@ TEST(Screens, EveryTabPaintsAfterARunAndASweep)
     form.eRepeat->setText(QStringLiteral("4"));
     form.SpeedButton10Click();
     const QString out = qEnvironmentVariable("LYN_SCREENSHOT_DIR");
-    const QStringList names{"logg", "blokktest", "soketid", "system", "printer", "monitor", "intervalltest", "manuell"};
+    const QStringList names{"logg", "blokktest", "soketid", "system", "printer", "monitor", "intervalltest", "manuell", "detaljer"};
     for (int i = 0; i < form.PageControl->count(); ++i) {
         form.PageControl->setCurrentIndex(i);
         const QPixmap shot = form.grab();

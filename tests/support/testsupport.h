@@ -3,7 +3,10 @@
 // Shared helpers for the tests: a fixed clock, a record of the message
 // boxes the program showed, the fake main window host (fakehost.h) and a
 // place for scratch folders.
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -51,6 +54,23 @@ public:
 inline QString scratchBase()
 {
     return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lynXXXXXX") : QString();
+}
+
+// The bytes of a file, empty when it cannot be read.
+inline QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Makes `bytes` the whole content of the file at `path`.
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 // Message boxes shown since the last clear: (caption, text).
