@@ -5,7 +5,9 @@
 #   read   lynmaler-run's read MB/s  / fio --rw=read  --direct=1
 #   write  lynmaler-run's write MB/s / fio --rw=write --fsync_on_close=1
 # fio is asked for one file after another (file_service_type=sequential),
-# as the run writes and reads them. Printed per pair, then the medians.
+# as the run writes and reads them, and reads right after it wrote, as the
+# run does. The two take turns going first. Printed per pair, then the
+# medians.
 #
 #   bench/detail/uncached_vs_fio.sh BUILD_DIR FOLDER [BLOCK_BYTES FILE_MB FILES]
 #     (defaults: 65536 bytes, 32 MB files, 4 files; LYN_BENCH_REPS pairs, default 5)
@@ -34,13 +36,17 @@ fio_mbs() {  # fio's bandwidth of the job in MB/s (10^6 bytes)
 printf '%-6s %12s %12s %8s   %12s %12s %8s\n' pair "run write" "fio write" ratio "run read" "fio read" ratio
 wr=() rr=()
 for i in $(seq 1 "$reps"); do
-    json=$("$runner" --json --uncached --files "$files" --blocks "$blocks" --block-size "$bs" --rounds 1 "$dir")
-    rw=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["write_mb_per_s"])' "$json")
-    rd=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["read_mb_per_s"])' "$json")
-    fw=$(fio_mbs --rw=write --fsync_on_close=1 --create_on_open=1)
-    sync
-    fr=$(fio_mbs --rw=read --direct=1)
-    rm -f "$dir"/lyn.*
+    run() {
+        json=$("$runner" --json --uncached --files "$files" --blocks "$blocks" --block-size "$bs" --rounds 1 "$dir")
+        rw=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["write_mb_per_s"])' "$json")
+        rd=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["read_mb_per_s"])' "$json")
+    }
+    fio_pair() {
+        fw=$(fio_mbs --rw=write --fsync_on_close=1 --create_on_open=1)
+        fr=$(fio_mbs --rw=read --direct=1)
+        rm -f "$dir"/lyn.*
+    }
+    if [ $((i % 2)) -eq 1 ]; then run; fio_pair; else fio_pair; run; fi
     w=$(python3 -c "print($rw/$fw)"); r=$(python3 -c "print($rd/$fr)")
     wr+=("$w"); rr+=("$r")
     printf '%-6s %12.1f %12.1f %8.3f   %12.1f %12.1f %8.3f\n' "$i" "$rw" "$fw" "$w" "$rd" "$fr" "$r"

@@ -88,6 +88,8 @@ HistoryTable::HistoryTable(QWidget* parent) : QGroupBox(QStringLiteral("Tidliger
     Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Table->setWordWrap(false);
     Table->verticalHeader()->setVisible(false);
+    // One line of text a row, so that a small window still shows several runs.
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->installEventFilter(this);
 
