@@ -23,22 +23,20 @@
 
 #include "benchmarks/searchwalk.h"
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
 #include "main/filform.h"
+#include "main/headlesshost.h"
 
 namespace {
 
 // A host whose status panel is a label, painted when asked, as the main
-// window's status bar is.
-class LabelHost : public MainHost {
+// window's status bar is; the rest of the window the walk never asks for.
+class LabelHost : public HeadlessHost {
 public:
-    EngineState st;
     QString text;
     QLabel* label;
     int paints = 0;
     bool labelEveryEntry = false;
     explicit LabelHost(QLabel* l) : label(l) {}
-    EngineState& state() override { return st; }
     void setStatusPanel(int, const QString& t) override
     {
         text = t;
@@ -52,44 +50,17 @@ public:
         label->repaint();
         ++paints;
     }
-    void appendLog(const QString&) override {}
+    void flushStatus() override { repaintStatus(); }
     QWidget* mainWindow() override { return label; }
-
-    // The walk asks nothing else of its host.
     bool runExclusive(const std::function<void()>& test) override
     {
-        BusyGuard guard(st);
+        BusyGuard guard(state());
         if (!guard.acquired())
             return false;
         test();
         repaintStatus();
         return true;
     }
-    void runOnce() override {}
-    QString targetText() const override { return {}; }
-    QString driveBoxText() const override { return {}; }
-    void eBaneChange() override {}
-    QString fieldText(ConfigField) const override { return {}; }
-    void setFieldText(ConfigField, const QString&) override {}
-    bool okLes() const override { return false; }
-    bool logg() const override { return false; }
-    bool visBytes() const override { return false; }
-    bool autoMinimise() const override { return false; }
-    int amountIndex() const override { return -1; }
-    void setAmountIndex(int) override {}
-    void showByteCount(int, int64_t) override {}
-    void flushStatus() override { repaintStatus(); }
-    bool stepsOnWorker() const override { return false; }
-    void showPendingStatus() override {}
-    void processEvents() override {}
-    void pauseCorrection() override {}
-    void showSpeedBar(const SpeedBar&) override {}
-    void showIoStatus(int, bool, const QString&) override {}
-    void minimiseApplication() override {}
-    void restoreApplication() override {}
-    void showBlokktestTab() override {}
-    void showMonitorTab() override {}
-    void repaintGraph() override {}
 };
 
 long bareWalk(int fd)

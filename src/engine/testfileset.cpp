@@ -16,11 +16,11 @@ constexpr int kDirectAlign = 4096;
 // xoshiro256**: fast, and plenty random for data no compressor may shrink.
 class Xoshiro {
 public:
-    explicit Xoshiro(uint64_t seed)
+    explicit Xoshiro(uint64_t start)
     {
-        for (uint64_t& w : s_) {  // splitmix64 spreads the seed over the state
-            seed += 0x9e3779b97f4a7c15ULL;
-            uint64_t z = seed;
+        for (uint64_t& w : s_) {  // splitmix64 spreads the start value over the state
+            start += 0x9e3779b97f4a7c15ULL;
+            uint64_t z = start;
             z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
             z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
             w = z ^ (z >> 31);
@@ -94,8 +94,8 @@ void TestFileSet::prepareData(bool random)
     if (!random)
         return;
     randomPool_.resize(kPoolBytes);
-    std::random_device seed;
-    Xoshiro gen((static_cast<uint64_t>(seed()) << 32) ^ seed());
+    std::random_device entropy;
+    Xoshiro gen((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
     std::size_t i = 0;
     for (; i + 8 <= randomPool_.size(); i += 8) {
         const uint64_t v = gen.next();
