@@ -32,7 +32,8 @@ DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_
     column->setContentsMargins(8, 6, 8, 4);
     column->setSpacing(4);
 
-    auto* top = new QHBoxLayout;
+    // The figures above the options, each across the whole tab, so that the
+    // tab is no wider than the window's other tabs.
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(8);
     figures->setVerticalSpacing(1);
@@ -50,15 +51,17 @@ DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_
     row(1, QStringLiteral("Lesing:"), readValue, "readValue");
     row(2, QStringLiteral("Filoperasjoner:"), fileOpsValue, "fileOpsValue");
     row(3, QStringLiteral("Hele kjøringen:"), rateValue, "rateValue");
-    top->addLayout(figures, 1);
+    figures->setColumnStretch(1, 1);
+    column->addLayout(figures);
 
-    auto* options = new QVBoxLayout;
-    options->setSpacing(1);
+    auto* options = new QHBoxLayout;
+    options->setSpacing(12);
     randomBox = new QCheckBox(QStringLiteral("Tilfeldige testdata (kan ikke komprimeres)"), this);
     randomBox->setObjectName(QStringLiteral("randomBox"));
     uncachedBox = new QCheckBox(QStringLiteral("Les uten hurtigbuffer"), this);
     uncachedBox->setObjectName(QStringLiteral("uncachedBox"));
-    auto* note = new QLabel(QStringLiteral("Virker ikke på tmpfs og ramfs: der finnes filene bare i minnet."), this);
+    auto* note = new QLabel(
+        QStringLiteral("«Les uten hurtigbuffer» virker ikke på tmpfs og ramfs: der finnes filene bare i minnet."), this);
     note->setObjectName(QStringLiteral("uncachedNote"));
     note->setWordWrap(true);
     QFont small = note->font();
@@ -69,9 +72,9 @@ DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_
     note->setFont(small);
     options->addWidget(randomBox);
     options->addWidget(uncachedBox);
-    options->addWidget(note);
-    top->addLayout(options, 1);
-    column->addLayout(top);
+    options->addStretch(1);
+    column->addLayout(options);
+    column->addWidget(note);
 
     randomBox->setChecked(st_.options.randomData);
     uncachedBox->setChecked(st_.options.uncached);
@@ -108,10 +111,10 @@ void DetailTab::showRun(const ResultRecord& record, const RunDetail& detail)
         readValue->setText(QStringLiteral("ikke lest tilbake"));
     else
         readValue->setText(rateText(detail.bytesRead, detail.readSeconds)
-                           + (detail.directRead ? QStringLiteral("   (direkte fra lagringen)") : QString()));
+                           + (detail.directRead ? QStringLiteral("   (O_DIRECT)") : QString()));
     fileOpsValue->setText(decimal(detail.fileOpSeconds, 3) + QStringLiteral(" s"));
     rateValue->setText(QString::number(record.rateKBs) + QStringLiteral(" KB/s på ")
-                       + decimal(detail.totalSeconds, 2) + QStringLiteral(" s"));
+                       + decimal(detail.totalSeconds, 3) + QStringLiteral(" s"));
 
     DiagnosisInput in;
     in.mount = platform::mountOf(record.target);

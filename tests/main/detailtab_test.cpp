@@ -84,7 +84,7 @@ TEST_F(DetailTabTest, RunShowsWriteReadAndFileOperationFiguresInTheUsersLocale)
     EXPECT_EQ(tab().writeValue->text(), "1" + dp() + "0 MB/s   8" + dp() + "0 Mbit/s");
     EXPECT_EQ(tab().readValue->text(), "0" + dp() + "5 MB/s   4" + dp() + "0 Mbit/s");
     EXPECT_EQ(tab().fileOpsValue->text(), "1" + dp() + "000 s");
-    EXPECT_EQ(tab().rateValue->text(), QString::number(form->state().LastRate) + " KB/s på 20" + dp() + "00 s");
+    EXPECT_EQ(tab().rateValue->text(), QString::number(form->state().LastRate) + " KB/s på 20" + dp() + "000 s");
     // 10 KB in a 20 s run on tmpfs fits in memory: the read figure is memory's.
     EXPECT_TRUE(tab().warnings->isVisibleTo(&tab()));
     EXPECT_TRUE(tab().warnings->text().startsWith(QStringLiteral("Lesing kan komme fra minnet")));
