@@ -210,6 +210,14 @@ void TSysInfoForm::BitBtn2Click()
     const QString path = ProgramLogPath();
     if (path.isEmpty())
         return;
+    if (!programLog().writeBack) {
+        // Held back at start-up (too large, a link, unreadable): writing this
+        // run's lines over it would lose the earlier ones.
+        platform::showMessage(
+            QStringLiteral("Programloggen «%1» kunne ikke leses da programmet startet. Den er ikke endret.").arg(path),
+            {}, this);
+        return;
+    }
     const int code = WriteLogFile(path);
     if (code != 0) {
         platform::showMessage(QStringLiteral("Kan ikke skrive filen «%1» (feilkode %2).").arg(path).arg(code), {}, this);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "common/safefile.h"
 #include "info/sysinfoform.h"
 #include "info/updater.h"
 #include "infofixture.h"
@@ -255,6 +256,50 @@ TEST_F(SysInfoTest, LogThatCannotBeWrittenIsReportedAndNotOpened)
     EXPECT_TRUE(shell.empty());
     ASSERT_EQ(testsupport::messages().size(), 1u);
     EXPECT_TRUE(testsupport::messages()[0].second.contains(programLog().ProgramLogPath));
+}
+
+// A log file the program could not read when it started is not replaced by
+// this run's lines when the user asks to see the log.
+TEST_F(SysInfoTest, LogHeldBackAtStartIsNeitherWrittenNorOpened)
+{
+    const QString other = tmp.filePath("annen.log");
+    writeFile(other, "annen fil\r\n");
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"larger than is read whole",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(common::kMaxWholeFileBytes + 1));
+         }},
+        {"a link", [&](const QString& p) { ASSERT_TRUE(QFile::link(other, p)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.filePath(QStringLiteral("log/%1.log").arg(QLatin1String(c.name)));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        c.make(path);
+        const QFileInfo before(path);
+        programLog().ProgramLogPath = path;
+        LoadLog();
+        ASSERT_FALSE(programLog().writeBack);
+        LogLine("Linje fra denne kjøringen");
+        shell.clear();
+        testsupport::messages().clear();
+
+        TSysInfoForm& f = open();
+        click(f.eLogfil);
+        EXPECT_TRUE(shell.empty());
+        ASSERT_EQ(testsupport::messages().size(), 1u);
+        EXPECT_TRUE(testsupport::messages()[0].second.contains(path));
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(readFile(other), "annen fil\r\n");
+        f.close();
+    }
 }
 
 TEST_F(SysInfoTest, ReportLinksPrintAndPreviewTheTestPage)
