@@ -2,14 +2,18 @@
 #include "common/safefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -231,6 +235,31 @@ int removeStaleTemporaryFiles(const QString& folder)
             ++removed;
     ::closedir(d);
     return removed;
+}
+
+UpdateLock::UpdateLock(const QString& path, int waitMs)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(fd);
+}
+
+UpdateLock::~UpdateLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);  // closing the folder lets the lock go
 }
 
 void setBeforeRenameHook(std::function<void(const QString& temp)> hook) { beforeRename() = std::move(hook); }

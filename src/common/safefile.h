@@ -48,6 +48,25 @@ QString tooLargeText(const QString& path);
 // links and anything that is not a regular file stay. Returns the count.
 int removeStaleTemporaryFiles(const QString& folder);
 
+// Held while a file is read, changed and replaced, so that two copies of
+// the program adding to one file (the results history, a runner's log) do
+// not lose each other's lines. It locks the file's folder, since the file
+// itself is replaced and may not exist yet. Someone else holding the lock
+// longer than `wait` (the folder may be anyone's) only costs that wait: the
+// work then goes ahead unlocked, as it would where the folder's file system
+// has no locks.
+class UpdateLock {
+public:
+    explicit UpdateLock(const QString& path, int waitMs = 3000);
+    ~UpdateLock();
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 // Test hook: called after the temporary file is written and before it is
 // renamed over the target, with the temporary file's name.
 void setBeforeRenameHook(std::function<void(const QString& temp)> hook);

@@ -358,6 +358,7 @@ HistoryLoad ResultHistory::load(const QString& path)
 int ResultHistory::append(const ResultRecord& record)
 {
     const QByteArray line = toJsonLines({record});
+    const common::UpdateLock lock(path_);
     QList<ResultRecord> rows;
     QByteArray onDisk;
     const HistoryLoad now = readFile(rows, onDisk, true);

@@ -19,6 +19,7 @@
 
 #include "benchmarks/sweep.h"
 #include "common/hs_reg.h"
+#include "common/safefile.h"
 #include "common/textfile.h"
 #include "engine/errortexts.h"
 #include "engine/resulthistory.h"
@@ -78,6 +79,7 @@ QString figuresText(const EngineState& st, const QString& statusText, bool readB
 // runner is often started unattended in a folder others can write.
 int appendToLog(const QString& path, const QStringList& lines)
 {
+    const common::UpdateLock lock(path);  // runners started side by side share one log
     common::TextLines file;
     const int code = common::readTextFile(path, file, common::Links::Refuse);
     if (code != 0 && !common::isMissingFile(code))

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "common/safefile.h"
@@ -214,6 +218,40 @@ TEST_F(SafeFile, SettingsOrLogThatCannotBeReadAreNeverWrittenOver)
     struct stat st {};
     ASSERT_EQ(::lstat(nativeName(ProgramLogPath()).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The lock is the file's folder's: a second holder waits until the first
+// lets go, and someone holding it for longer than the wait only delays.
+TEST_F(SafeFile, UpdateLockWaitsForTheOtherHolderAndNotForever)
+{
+    const QString file = folder + "/resultater.jsonl";  // need not exist
+    using Clock = std::chrono::steady_clock;
+    {
+        auto first = std::make_unique<common::UpdateLock>(file);
+        ASSERT_TRUE(first->held());
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            first.reset();
+        });
+        const auto t0 = Clock::now();
+        const common::UpdateLock second(file);
+        const auto waited = Clock::now() - t0;
+        release.join();
+        EXPECT_TRUE(second.held());
+        EXPECT_GE(waited, std::chrono::milliseconds(100));
+    }
+    const int other = ::open(nativeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);  // someone who never lets go
+    const auto t0 = Clock::now();
+    const common::UpdateLock blocked(file, 100);
+    const auto waited = Clock::now() - t0;
+    EXPECT_FALSE(blocked.held());
+    EXPECT_GE(waited, std::chrono::milliseconds(100));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    ::close(other);
+    // A folder that is not there: nothing to lock, and no wait.
+    EXPECT_FALSE(common::UpdateLock(folder + "/missing/x.log").held());
 }
 
 TEST(ProgramPath, TheMarkOfAReplacedBinaryIsTakenOff)

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "common/safefile.h"
@@ -285,6 +288,37 @@ TEST_F(ResultHistoryTest, RowsAnotherCopyAddedAreKept)
     EXPECT_EQ(c.records().at(1).rateKBs, 2);
     EXPECT_EQ(c.records().at(2).rateKBs, 3);
     EXPECT_EQ(a.records().size(), 3);
+}
+
+// Two copies of the program saving at the same moment: the second waits
+// for the first to finish and then adds to what it wrote.
+TEST_F(ResultHistoryTest, TwoCopiesSavingAtOnceKeepBothRows)
+{
+    ResultHistory a, b;
+    a.load(file);
+    b.load(file);
+    ResultRecord r1 = plainRecord(), r2 = plainRecord();
+    r1.rateKBs = 1, r2.rateKBs = 2;
+    std::atomic<bool> started{false};
+    std::atomic<int> secondCode{-1};
+    std::thread second;
+    common::setBeforeRenameHook([&](const QString&) {
+        if (started.exchange(true))
+            return;
+        // The first copy has written its temporary file; the other saves now.
+        second = std::thread([&] { secondCode = b.append(r2); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    const int firstCode = a.append(r1);
+    second.join();
+    common::setBeforeRenameHook({});
+    ASSERT_EQ(firstCode, 0);
+    ASSERT_EQ(secondCode, 0);
+    ResultHistory c;
+    c.load(file);
+    ASSERT_EQ(c.records().size(), 2);
+    EXPECT_EQ(c.records().at(0).rateKBs, 1);
+    EXPECT_EQ(c.records().at(1).rateKBs, 2);
 }
 
 TEST_F(ResultHistoryTest, ABrokenFileIsKeptAsideByteForByte)

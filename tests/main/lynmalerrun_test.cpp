@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +80,7 @@ void startRunner(QProcess& p, const QStringList& args)
 Outcome finish(QProcess& p, const QElapsedTimer& since, int timeoutMs = 60000)
 {
     Outcome o;
-    if (!p.waitForFinished(timeoutMs)) {
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
         ADD_FAILURE() << "lynmaler-run did not end in time";
@@ -443,6 +446,34 @@ TEST_F(Runner, LogFileOpensInTheLogTab)
     EXPECT_TRUE(refused.err.contains(link)) << refused.err.toStdString();
     ASSERT_TRUE(common::readTextFile(victim, read) == 0);
     EXPECT_EQ(read.lines, QStringList{QStringLiteral("keep")});
+}
+
+// Runners started side by side with one log: each waits for the one
+// writing it, so no run's line is lost.
+TEST_F(Runner, ALogBeingWrittenIsWaitedFor)
+{
+    QTemporaryDir logs;
+    const QString log = logs.filePath(QStringLiteral("NETTVERK.LOG"));
+    const int folder = ::open(QFile::encodeName(logs.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);  // another runner, writing it now
+
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    startRunner(p, {"--files", "1", "--blocks", "1", "--rounds", "1", "--log", log, path()});
+    bool writtenMeanwhile = false;
+    while (t.elapsed() < 1000 && !writtenMeanwhile) {
+        p.waitForFinished(50);
+        writtenMeanwhile = QFileInfo::exists(log);
+    }
+    ::close(folder);
+    const Outcome o = finish(p, t);
+    EXPECT_FALSE(writtenMeanwhile);
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    common::TextLines read;
+    ASSERT_EQ(common::readTextFile(log, read), 0);
+    EXPECT_EQ(read.lines.size(), 1);
 }
 
 TEST_F(Runner, WritesNoSettingsAndNoProgramLog)
