@@ -66,6 +66,8 @@ QString labelOf(const QString& device)
     if (!device.startsWith(QLatin1String("/dev/")))
         return {};
     const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty())
+        return {};  // not here (a container's view of /dev): no label, not a dangling link's
     const QDir byLabel(QStringLiteral("/dev/disk/by-label"));
     const auto entries = byLabel.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& e : entries)
