@@ -128,14 +128,15 @@ TEST_F(SearchWalk, LimitPassedOnTheFirstStepStillTakesOneMore)
 TEST_F(SearchWalk, PaintsTheEntryInProgressAndEmptiesAtTheEndOfEachFolder)
 {
     makeFiles(root() + "/only", 1);
-    // Painting takes longer than a frame here, so every entry falls due.
+    // Painting takes longer than a frame here, so every entry falls due:
+    // longer by more than a tick of the coarse clock the walk paces by.
     struct SlowHost : RecordingHost {
         QStringList painted;
         void repaintStatus() override
         {
             ++repaints;
             painted << panels[3];
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
     } host;
     SearchRun run;
