@@ -9,7 +9,8 @@
 // rate) and a bare openat/readdir walk, and prints the time per entry of
 // both and their ratio. With --label-every-entry the host hands every text
 // to the label at once (a status bar that stores nothing itself); with
-// --window the host is the program's main window, shown.
+// --window the host is the program's main window, shown, and the walk runs on
+// a worker as the program runs it.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
         SearchRun run;
         run.host = &host;
         t0 = seconds();
-        WalkFolder(root, run);
+        RunWalk(root, run);  // on a worker when the host is the window, as the program walks
         const double ours = seconds() - t0;
         steps = run.steps;
 

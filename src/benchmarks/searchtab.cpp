@@ -83,9 +83,11 @@ void SearchTab::searchTest()
     run.host = &host_;
 
     EngineState& st = host_.state();
+    st.AbortRequested = false;
+    const QString target = st.TestTarget;
     const ElapsedSpan span;
     st.starttid = span.start();
-    WalkFolder(st.TestTarget, run);
+    RunWalk(target, run);
     st.sumtid = span.elapsedDays();
     st.stopptid = st.starttid + st.sumtid;
     st.totalsec = st.sumtid;  // days, as the time-of-day text below wants

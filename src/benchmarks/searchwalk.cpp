@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/enginestate.h"
 #include "engine/mainhost.h"
+#include "engine/offthread.h"
 #include "platform/clock.h"
 
 namespace {
@@ -31,7 +33,8 @@ bool paintDue(SearchRun& run)
 void paintStatus(SearchRun& run, const QString& text)
 {
     run.host->setStatusPanel(3, text);
-    run.host->repaintStatus();
+    if (!run.onWorker)
+        run.host->repaintStatus();
 }
 
 // The empty text that closes each folder's listing.
@@ -96,9 +99,9 @@ void walkOpen(int dirFd, const QString& folder, SearchRun& run)
         const int fd = ::dirfd(dir);
         const QString prefix = joinPath(folder, QString());
         for (;;) {
-            // The entry's path is shown only when the bar is painted: the
-            // walk holds this thread, so no paint can come in between, and
-            // what is painted is always the entry in progress.
+            // The entry's path is made only when it is due on screen (once
+            // a frame), so that what is shown is the entry in progress and
+            // the walk does not pay for a path per entry.
             QString path;
             if (run.host && paintDue(run)) {
                 path = entryPath(prefix, entry->d_name);
@@ -126,6 +129,8 @@ void walkOpen(int dirFd, const QString& folder, SearchRun& run)
             if (!countStep(run))
                 break;
             if (run.stopFlag && run.steps >= run.limit)
+                break;
+            if (run.abort && run.abort->load(std::memory_order_relaxed))
                 break;
             if (!entry)
                 break;
@@ -155,6 +160,21 @@ void WalkFolder(const QString& folder, SearchRun& run)
         fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     walkOpen(fd, folder, run);
+}
+
+void RunWalk(const QString& folder, SearchRun& run)
+{
+    run.onWorker = run.host && run.host->stepsOnWorker();
+    if (!run.onWorker) {
+        WalkFolder(folder, run);
+        return;
+    }
+    // A stalled share blocks the worker, not the window, which still
+    // paints, stops and closes.
+    std::atomic<bool>& abort = run.host->state().AbortRequested;
+    run.abort = &abort;
+    MainHost* host = run.host;
+    runOffThread([&] { WalkFolder(folder, run); }, [host] { host->showPendingStatus(); }, [&abort] { abort = true; });
 }
 
 bool parseWholeNumber(const QString& text, int32_t& value)

@@ -5,6 +5,7 @@
 // progress goes to the last panel of the main window's status bar whenever
 // that is painted.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 class MainHost;
@@ -17,6 +18,13 @@ struct SearchRun {
     bool stopFlag = false;   // stop once steps reach the limit
     int32_t limit = 0;
     MainHost* host = nullptr;  // the window whose status bar shows the walk
+    // The walk runs on a worker while the window's thread keeps its event
+    // loop: the host is then only given texts (setStatusPanel), which the
+    // window's thread puts on screen once per frame.
+    bool onWorker = false;
+    // Set from the window's thread (the stop button, a close): the walk
+    // ends after the entry in progress.
+    const std::atomic<bool>* abort = nullptr;
 
     // The bar is painted at most at the display's frame rate, with the
     // path of the entry in progress; the empty text that ends each folder
@@ -28,6 +36,13 @@ struct SearchRun {
 // is never descended into) and walks its sub-folders, adding the steps to
 // `run`. A folder that cannot be listed counts one step.
 void WalkFolder(const QString& folder, SearchRun& run);
+
+// Walks `folder` as the search test does. With a host that runs steps on a
+// worker (the window), the walk runs there while this thread keeps its
+// event loop and shows the walk's texts once a frame; the host's
+// AbortRequested (the stop button, a close, the application quitting) ends
+// it after the entry in progress. Otherwise it walks on this thread.
+void RunWalk(const QString& folder, SearchRun& run);
 
 // Parses a whole number the way the step limit field is read: optional
 // blanks, an optional sign, decimal digits, within the signed 32-bit range.

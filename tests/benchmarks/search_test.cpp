@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 #include "benchmarks/searchtab.h"
@@ -286,6 +289,64 @@ TEST_F(SearchTabTest, IgnoredWhileAnotherTestRuns)
     tab.BitBtn2Click();
     EXPECT_EQ(host.panels[3], QString());
     EXPECT_EQ(host.st.starttid, 0);
+}
+
+// In the window the walk runs on a worker: the window's thread keeps its
+// event loop meanwhile (a stalled share does not freeze it), the walk only
+// leaves texts for it, and the stop button ends the walk after the entry in
+// progress, with the time and count of what was walked.
+TEST_F(SearchTabTest, WalksOnAWorkerThatTheStopButtonEnds)
+{
+    makeFiles(tmp.path() + "/many", 200);
+    host.st.TestTarget = tmp.path() + "/many";
+    struct WorkerHost : FakeHost {
+        bool stepsOnWorker() const override { return true; }
+        void showPendingStatus() override { ++pendingShown; }
+        void setStatusPanel(int p, const QString& t) override
+        {
+            std::unique_lock lock(mutex);
+            FakeHost::setStatusPanel(p, t);
+            if (std::this_thread::get_id() != mainThread)
+                ++fromWorker;
+            if (fromWorker == 1)  // the first entry: hold the walk until the window has answered
+                released.wait_for(lock, std::chrono::seconds(10), [this] { return stopPressed; });
+        }
+        void repaintStatus() override
+        {
+            if (std::this_thread::get_id() != mainThread)
+                ++repaintsFromWorker;
+        }
+        std::thread::id mainThread = std::this_thread::get_id();
+        std::mutex mutex;
+        std::condition_variable released;
+        bool stopPressed = false;
+        int fromWorker = 0, repaintsFromWorker = 0, pendingShown = 0;
+    } worker;
+    worker.st.TestTarget = host.st.TestTarget;
+    SearchTab tab(worker);
+    QTimer::singleShot(0, [&] {
+        // The window's event loop, during the walk: the user presses stop.
+        const std::lock_guard lock(worker.mutex);
+        worker.st.AbortRequested = true;
+        worker.stopPressed = true;
+        worker.released.notify_all();
+    });
+    tab.BitBtn2Click();
+
+    EXPECT_TRUE(worker.stopPressed);
+    EXPECT_GE(worker.fromWorker, 1);
+    EXPECT_EQ(worker.repaintsFromWorker, 0);
+    EXPECT_GE(worker.pendingShown, 1);
+    EXPECT_FALSE(worker.st.busy);
+    // Stopped after the entry in progress: two steps, not the 203 of the folder.
+    EXPECT_TRUE(worker.panels[3].startsWith("Forbrukt tid: ")) << worker.panels[3].toStdString();
+    EXPECT_TRUE(worker.panels[3].contains("Antall filer og mapper: 2 ")) << worker.panels[3].toStdString();
+    // The next walk starts afresh and runs to its end.
+    worker.stopPressed = true;
+    worker.fromWorker = 2;
+    tab.STOP->setChecked(false);
+    tab.BitBtn2Click();
+    EXPECT_TRUE(worker.panels[3].contains("Antall filer og mapper: 203 ")) << worker.panels[3].toStdString();
 }
 
 TEST_F(SearchTabTest, ControlsCarryTheirCaptions)
