@@ -7,8 +7,8 @@
 #include "engine/errortexts.h"
 #include "engine/offthread.h"
 #include "engine/resultrecord.h"
-#include "platform/mounts.h"
 #include "platform/codepage.h"
+#include "platform/mounts.h"
 #include "platform/regional.h"
 
 namespace {
