@@ -7,6 +7,8 @@
 // EngineState holds the options of the next run and the detail of the last.
 #include <cstdint>
 
+#include "platform/mounts.h"
+
 // Options that make the figures describe the storage rather than caches
 // and compression. Both off, a run makes the same system calls as always.
 struct RunOptions {
@@ -31,6 +33,10 @@ struct RunDetail {
     // Uncached: whether the reads went past the page cache with O_DIRECT,
     // or only had the pages dropped beforehand.
     bool directRead = false;
+    // The mount the target is on, looked up once the steps are over, on the
+    // thread that made them: a share that stalls then holds up that thread,
+    // not the window.
+    platform::MountEntry mount;
 };
 
 // Megabytes (10^6 bytes) and megabits per second; 0 without time.

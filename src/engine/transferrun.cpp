@@ -185,6 +185,7 @@ bool TransferRun::steps(double& end)
         completed = phase(QStringLiteral("Sletter fil "), {}, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
     d.fileOpSeconds = fileOps;
     end = platform::clock().steadySeconds();
+    d.mount = platform::mountOf(st_.TestTarget);
     return completed;
 }
 
@@ -278,5 +279,5 @@ void TransferRun::finish(bool completed)
     // Every run that measured something or failed goes into the history; a
     // run stopped with "Avbryt" has neither.
     if (completed || code > 0)
-        host_.recordRun(makeResultRecord(st_, platform::mountOf(st_.TestTarget).fsType));
+        host_.recordRun(makeResultRecord(st_, st_.detail.mount.fsType));
 }

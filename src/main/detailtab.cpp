@@ -117,7 +117,7 @@ void DetailTab::showRun(const ResultRecord& record, const RunDetail& detail)
                        + decimal(detail.totalSeconds, 3) + QStringLiteral(" s"));
 
     DiagnosisInput in;
-    in.mount = platform::mountOf(record.target);
+    in.mount = detail.mount;
     in.detail = detail;
     in.bytesPerRound = static_cast<int64_t>(std::max(record.config.FileCount, 0))
                        * std::max(record.config.BlocksPerFile, 0) * std::max(record.config.BlockBytes, 0);
