@@ -83,7 +83,6 @@ void SearchTab::searchTest()
     run.host = &host_;
 
     EngineState& st = host_.state();
-    st.AbortRequested = false;
     const QString target = st.TestTarget;
     const ElapsedSpan span;
     st.starttid = span.start();

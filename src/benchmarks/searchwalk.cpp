@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/enginestate.h"
 #include "engine/mainhost.h"
 #include "engine/offthread.h"
 #include "platform/clock.h"
@@ -130,7 +129,7 @@ void walkOpen(int dirFd, const QString& folder, SearchRun& run)
                 break;
             if (run.stopFlag && run.steps >= run.limit)
                 break;
-            if (run.abort && run.abort->load(std::memory_order_relaxed))
+            if (run.quitting && run.quitting->load(std::memory_order_relaxed))
                 break;
             if (!entry)
                 break;
@@ -170,11 +169,12 @@ void RunWalk(const QString& folder, SearchRun& run)
         return;
     }
     // A stalled share blocks the worker, not the window, which still
-    // paints, stops and closes.
-    std::atomic<bool>& abort = run.host->state().AbortRequested;
-    run.abort = &abort;
+    // answers and paints.
+    std::atomic<bool> quitting{false};
+    run.quitting = &quitting;
     MainHost* host = run.host;
-    runOffThread([&] { WalkFolder(folder, run); }, [host] { host->showPendingStatus(); }, [&abort] { abort = true; });
+    runOffThread([&] { WalkFolder(folder, run); }, [host] { host->showPendingStatus(); }, [&quitting] { quitting = true; });
+    run.quitting = nullptr;
 }
 
 bool parseWholeNumber(const QString& text, int32_t& value)

@@ -22,9 +22,10 @@ struct SearchRun {
     // loop: the host is then only given texts (setStatusPanel), which the
     // window's thread puts on screen once per frame.
     bool onWorker = false;
-    // Set from the window's thread (the stop button, a close): the walk
-    // ends after the entry in progress.
-    const std::atomic<bool>* abort = nullptr;
+    // Set from the window's thread when the application quits under the
+    // walk: it then ends after the entry in progress. The stop button has
+    // no effect on this test.
+    const std::atomic<bool>* quitting = nullptr;
 
     // The bar is painted at most at the display's frame rate, with the
     // path of the entry in progress; the empty text that ends each folder
@@ -39,9 +40,9 @@ void WalkFolder(const QString& folder, SearchRun& run);
 
 // Walks `folder` as the search test does. With a host that runs steps on a
 // worker (the window), the walk runs there while this thread keeps its
-// event loop and shows the walk's texts once a frame; the host's
-// AbortRequested (the stop button, a close, the application quitting) ends
-// it after the entry in progress. Otherwise it walks on this thread.
+// event loop and shows the walk's texts once a frame; the application
+// quitting meanwhile ends the walk after the entry in progress. Otherwise
+// it walks on this thread.
 void RunWalk(const QString& folder, SearchRun& run);
 
 // Parses a whole number the way the step limit field is read: optional

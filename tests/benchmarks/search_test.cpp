@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -8,9 +9,12 @@
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "benchmarks/searchtab.h"
 #include "benchmarks/searchwalk.h"
@@ -291,62 +295,97 @@ TEST_F(SearchTabTest, IgnoredWhileAnotherTestRuns)
     EXPECT_EQ(host.st.starttid, 0);
 }
 
+// A host like the window: the walk's steps run on a worker, which only
+// leaves texts; the first text holds the walk until the window's thread
+// has answered once (or 10 s have passed).
+struct WorkerHost : FakeHost {
+    bool stepsOnWorker() const override { return true; }
+    void showPendingStatus() override { ++pendingShown; }
+    void setStatusPanel(int p, const QString& t) override
+    {
+        std::unique_lock lock(mutex);
+        FakeHost::setStatusPanel(p, t);
+        if (std::this_thread::get_id() == mainThread)
+            return;
+        if (++fromWorker == 1) {
+            if (onFirstText)
+                onFirstText();
+            answered.wait_for(lock, std::chrono::seconds(10), [this] { return windowAnswered; });
+        }
+    }
+    void repaintStatus() override
+    {
+        if (std::this_thread::get_id() != mainThread)
+            ++repaintsFromWorker;
+    }
+    // Called from the window's event loop.
+    void answer()
+    {
+        const std::lock_guard lock(mutex);
+        windowAnswered = true;
+        answered.notify_all();
+    }
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::function<void()> onFirstText;
+    bool windowAnswered = false;
+    int fromWorker = 0, repaintsFromWorker = 0, pendingShown = 0;
+};
+
 // In the window the walk runs on a worker: the window's thread keeps its
-// event loop meanwhile (a stalled share does not freeze it), the walk only
-// leaves texts for it, and the stop button ends the walk after the entry in
-// progress, with the time and count of what was walked.
-TEST_F(SearchTabTest, WalksOnAWorkerThatTheStopButtonEnds)
+// event loop meanwhile, so a stalled share does not freeze it. The stop
+// button still has no effect on this test: the walk runs to its end.
+TEST_F(SearchTabTest, WalksOnAWorkerWhileTheWindowAnswers)
 {
     makeFiles(tmp.path() + "/many", 200);
-    host.st.TestTarget = tmp.path() + "/many";
-    struct WorkerHost : FakeHost {
-        bool stepsOnWorker() const override { return true; }
-        void showPendingStatus() override { ++pendingShown; }
-        void setStatusPanel(int p, const QString& t) override
-        {
-            std::unique_lock lock(mutex);
-            FakeHost::setStatusPanel(p, t);
-            if (std::this_thread::get_id() != mainThread)
-                ++fromWorker;
-            if (fromWorker == 1)  // the first entry: hold the walk until the window has answered
-                released.wait_for(lock, std::chrono::seconds(10), [this] { return stopPressed; });
-        }
-        void repaintStatus() override
-        {
-            if (std::this_thread::get_id() != mainThread)
-                ++repaintsFromWorker;
-        }
-        std::thread::id mainThread = std::this_thread::get_id();
-        std::mutex mutex;
-        std::condition_variable released;
-        bool stopPressed = false;
-        int fromWorker = 0, repaintsFromWorker = 0, pendingShown = 0;
-    } worker;
-    worker.st.TestTarget = host.st.TestTarget;
+    WorkerHost worker;
+    worker.st.TestTarget = tmp.path() + "/many";
     SearchTab tab(worker);
+    tab.STOP->setChecked(false);
     QTimer::singleShot(0, [&] {
         // The window's event loop, during the walk: the user presses stop.
-        const std::lock_guard lock(worker.mutex);
         worker.st.AbortRequested = true;
-        worker.stopPressed = true;
-        worker.released.notify_all();
+        worker.answer();
     });
     tab.BitBtn2Click();
 
-    EXPECT_TRUE(worker.stopPressed);
+    EXPECT_TRUE(worker.windowAnswered);
     EXPECT_GE(worker.fromWorker, 1);
     EXPECT_EQ(worker.repaintsFromWorker, 0);
     EXPECT_GE(worker.pendingShown, 1);
     EXPECT_FALSE(worker.st.busy);
-    // Stopped after the entry in progress: two steps, not the 203 of the folder.
     EXPECT_TRUE(worker.panels[3].startsWith("Forbrukt tid: ")) << worker.panels[3].toStdString();
-    EXPECT_TRUE(worker.panels[3].contains("Antall filer og mapper: 2 ")) << worker.panels[3].toStdString();
-    // The next walk starts afresh and runs to its end.
-    worker.stopPressed = true;
-    worker.fromWorker = 2;
-    tab.STOP->setChecked(false);
-    tab.BitBtn2Click();
     EXPECT_TRUE(worker.panels[3].contains("Antall filer og mapper: 203 ")) << worker.panels[3].toStdString();
+}
+
+// The application quitting under the walk (its last window closed, the
+// session ending) ends the walk after the entry in progress. Quitting is
+// for good in a process, so this runs in a child.
+TEST_F(SearchTabTest, QuittingEndsTheWalkAfterTheEntryInProgress)
+{
+    makeFiles(tmp.path() + "/many", 200);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WorkerHost worker;
+        worker.st.TestTarget = tmp.path() + "/many";
+        // The quit reaches the window's loop while the walk is on its first entry.
+        worker.windowAnswered = true;
+        worker.onFirstText = [] {
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        SearchTab tab(worker);
+        tab.STOP->setChecked(false);
+        tab.BitBtn2Click();
+        const bool stopped = worker.panels[3].contains("Antall filer og mapper: 2 ");
+        ::_exit(stopped ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(SearchTabTest, ControlsCarryTheirCaptions)
