@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,7 +115,7 @@ bool holds(const QString& mountPoint, const QString& path)
 QList<MountEntry> parseMounts(const QString& text)
 {
     QList<MountEntry> out;
-    QSet<QString> seen;
+    QHash<QString, qsizetype> seen;  // mount point -> its place in `out`
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         MountEntry e;
         QString source;
@@ -123,12 +124,18 @@ QList<MountEntry> parseMounts(const QString& text)
         const bool systemTree = e.mountPoint.startsWith(QLatin1String("/proc/"))
                                 || e.mountPoint.startsWith(QLatin1String("/sys/"))
                                 || e.mountPoint == QLatin1String("/proc") || e.mountPoint == QLatin1String("/sys");
-        if (pseudoTypes().contains(e.fsType) || systemTree || seen.contains(e.mountPoint))
+        if (pseudoTypes().contains(e.fsType) || systemTree)
             continue;
-        seen.insert(e.mountPoint);
         e.label = labelOf(source);
         if (e.label.isEmpty())
             e.label = source;
+        // A mount point mounted on again is the later mount's: it covers the
+        // earlier one. It keeps its place in the list.
+        if (const auto it = seen.constFind(e.mountPoint); it != seen.cend()) {
+            out[*it] = e;
+            continue;
+        }
+        seen.insert(e.mountPoint, out.size());
         out.append(e);
     }
     return out;

@@ -31,7 +31,7 @@ const char kMountinfo[] =
     "32 22 0:29 / /mnt/arkiv rw,relatime - nfs4 filer:/export/arkiv rw,vers=4.2\n"
     "33 22 8:17 / /media/Mine\\040filer rw,relatime - ext4 /dev/lyn-usb rw\n"
     "34 22 8:18 / /srv/a\\011b\\134c rw - xfs /dev/lyn\\040disk rw\n"
-    "35 31 0:28 / /mnt/nas rw,relatime - cifs //nas/deling rw\n"
+    "35 31 0:31 / /mnt/nas rw,relatime - nfs4 nas:/deling rw,vers=4.2\n"
     "garbage without fields\n"
     "36 22 0:30 / /mnt/kort rw\n"
     "\n";
@@ -48,7 +48,7 @@ TEST(Mounts, ParseKeepsDisksAndSharesAndLeavesOutTheKernelsOwn)
     const Expected want[] = {
         {"/", "ext4", "/dev/lyn-root"},
         {"/dev/shm", "tmpfs", "tmpfs"},
-        {"/mnt/nas", "cifs", "//nas/deling"},
+        {"/mnt/nas", "nfs4", "nas:/deling"},  // mounted on again: the later mount covers the first
         {"/mnt/arkiv", "nfs4", "filer:/export/arkiv"},
         {"/media/Mine filer", "ext4", "/dev/lyn-usb"},
         {"/srv/a\tb\\c", "xfs", "/dev/lyn disk"},
@@ -60,7 +60,7 @@ TEST(Mounts, ParseKeepsDisksAndSharesAndLeavesOutTheKernelsOwn)
         EXPECT_EQ(got[i].fsType, QString::fromUtf8(want[i].fsType));
         EXPECT_EQ(got[i].label, QString::fromUtf8(want[i].label));
     }
-    EXPECT_EQ(got[2].displayText(), "/mnt/nas  [//nas/deling]");
+    EXPECT_EQ(got[2].displayText(), "/mnt/nas  [nas:/deling]");
     const MountEntry unlabelled{QStringLiteral("/mnt/x"), QStringLiteral("ext4"), {}, {}, -1};
     EXPECT_EQ(unlabelled.displayText(), "/mnt/x");
     EXPECT_TRUE(parseMounts({}).isEmpty());
