@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Test entry: one QApplication for all tests, offscreen, with a private
-// APPDATA and TEMP so that nothing touches the user's own files, and the
-// platform message boxes recorded instead of shown.
+// APPDATA, TEMP and current folder so that nothing touches the user's own
+// files or another test process's, and the platform message boxes recorded
+// instead of shown.
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +37,11 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("APPDATA", home.filePath("appdata").toLocal8Bit());
     qputenv("TEMP", home.filePath("temp").toLocal8Bit());
+    // A window made without the program's start-up keeps its settings in
+    // files named relative to the current folder; each test process has a
+    // current folder of its own, not the build tree the others share.
+    QDir().mkpath(home.filePath("cwd"));
+    QDir::setCurrent(home.filePath("cwd"));
     QApplication app(argc, argv);
     platform::setApplicationTitle(QStringLiteral("Test av overføringshastighet"));
     testsupport::installMessageRecorder();
