@@ -17,40 +17,26 @@
 #include "main/filform.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
+#include "windowfixture.h"
 
-using testsupport::ClockScope;
-using testsupport::FakeClock;
 using testsupport::FileLayerScope;
 using testsupport::fileCalls;
 
 namespace {
 
-class DetailTabTest : public ::testing::Test {
+class DetailTabTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        resetSettingsForTests();
-        testsupport::messages().clear();
-        form = std::make_unique<TFilForm>();
-        clock.stepPerRead = 20.0;
-        form->Kildevalg->setCurrentIndex(0);
-        form->eBane->setEditText(dir.path());
-        // 2 files of 5 blocks of 1000 bytes, once: 10000 bytes each way.
-        form->eAntFiler->setText(QStringLiteral("2"));
-        form->eAntBlokk->setText(QStringLiteral("5"));
-        form->eBlokk->setText(QStringLiteral("1000"));
-        form->eRepeat->setText(QStringLiteral("1"));
+        WindowTest::SetUp();
+        useFolder(dir.path());
+        setFields("2", "5", "1000", "1");  // 2 files of 5 blocks of 1000 bytes, once: 10000 bytes each way
     }
     DetailTab& tab() { return *form->detailTab; }
     // The history is kept in the program's data folder, which all tests of
     // this process share.
     qsizetype rows() const { return form->detailTab->history->history().records().size(); }
     static QString dp() { return QLocale().decimalPoint(); }
-
-    QTemporaryDir dir{QStringLiteral("/dev/shm/lynXXXXXX")};
-    FakeClock clock;
-    ClockScope clockScope{clock};
-    std::unique_ptr<TFilForm> form;
 };
 
 TEST_F(DetailTabTest, TabComesAfterManuellAndStartsEmpty)

@@ -21,43 +21,14 @@
 #include "main/shape.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
+#include "windowfixture.h"
 
-using testsupport::ClockScope;
-using testsupport::FakeClock;
 using testsupport::FileLayerScope;
 using testsupport::fileCalls;
-using testsupport::scratchBase;
 
 namespace {
 
-class FilFormTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetSettingsForTests();
-        testsupport::messages().clear();
-        form = std::make_unique<TFilForm>();
-        clock.stepPerRead = 20.0;
-    }
-    void useFolder(const QString& path)
-    {
-        form->Kildevalg->setCurrentIndex(0);
-        form->eBane->setEditText(path);
-    }
-    void setFields(const char* files, const char* blocks, const char* bytes, const char* rounds)
-    {
-        form->eAntFiler->setText(QLatin1String(files));
-        form->eAntBlokk->setText(QLatin1String(blocks));
-        form->eBlokk->setText(QLatin1String(bytes));
-        form->eRepeat->setText(QLatin1String(rounds));
-    }
-    QStringList logLines() const { return form->LoggMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-
-    QTemporaryDir dir{scratchBase()};
-    FakeClock clock;
-    ClockScope clockScope{clock};
-    std::unique_ptr<TFilForm> form;
-};
+using FilFormTest = WindowTest;
 
 TEST_F(FilFormTest, StartsAsDesigned)
 {

@@ -33,12 +33,10 @@
 #include "platform/quitsignals.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
+#include "windowfixture.h"
 
-using testsupport::ClockScope;
-using testsupport::FakeClock;
 using testsupport::FileLayerScope;
 using testsupport::fileCalls;
-using testsupport::scratchBase;
 
 namespace {
 
@@ -107,33 +105,17 @@ qint64 longestGap(int ms)
     return std::max(worst, since.elapsed());
 }
 
-class LiveRunTest : public ::testing::Test {
+class LiveRunTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        resetSettingsForTests();
-        testsupport::messages().clear();
-        form = std::make_unique<TFilForm>();
-        clock.stepPerRead = 20.0;
+        WindowTest::SetUp();
         form->show();  // first: showing brings back the remembered target controls
-        form->Kildevalg->setCurrentIndex(0);
-        form->eBane->setEditText(dir.path());
+        useFolder(dir.path());
         form->state().LastTestId = kTestSingleRun;
     }
-    void setFields(const char* files, const char* blocks, const char* bytes, const char* rounds)
-    {
-        form->eAntFiler->setText(QLatin1String(files));
-        form->eAntBlokk->setText(QLatin1String(blocks));
-        form->eBlokk->setText(QLatin1String(bytes));
-        form->eRepeat->setText(QLatin1String(rounds));
-    }
     QString shown(int panel) const { return form->StatusPanels[static_cast<std::size_t>(panel)]->text(); }
-    QStringList logLines() const { return form->LoggMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
-    QTemporaryDir dir{scratchBase()};
-    FakeClock clock;
-    ClockScope clockScope{clock};
-    std::unique_ptr<TFilForm> form;
     StepGate gate;
 };
 
