@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
+#include "benchmarks/mainhost.h"
 
 enum class IntervalUnit { Second, Minute, Hour };
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "benchmarks/interval.h"
-#include "engine/mainhost.h"
+#include "benchmarks/mainhost.h"
 
 class QCheckBox;
 class QLabel;

@@ -10,7 +10,7 @@
 #include "benchmarks/systemformat.h"
 #include "benchmarks/systemtiming.h"
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
+#include "benchmarks/mainhost.h"
 #include "platform/messages.h"
 #include "platform/regional.h"
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/mainhost.h"
+#include "benchmarks/mainhost.h"
 #include "engine/offthread.h"
 #include "platform/clock.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
+#include "benchmarks/mainhost.h"
 
 class Sweeps {
 public:

@@ -9,7 +9,7 @@
 #include "benchmarks/systemformat.h"
 #include "benchmarks/systemtiming.h"
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
+#include "benchmarks/mainhost.h"
 #include "engine/offthread.h"
 
 namespace {

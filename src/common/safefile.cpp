@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dosresult.h"
 
 namespace common {
@@ -79,7 +80,70 @@ pid_t tempOwner(const std::string& name)
     return v > 0 && v <= INT_MAX ? static_cast<pid_t>(v) : 0;
 }
 
+// Renames `from` to `to` unless `to` exists. 0, EEXIST or another errno.
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a second name, then the old one goes.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0)
+        return errno;
+    if (::unlink(from.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(to.c_str());
+        return err;
+    }
+    return 0;
+}
+
+// Tries the aside names of `path` in turn with `place` (0, EEXIST to try
+// the next name, or another errno) until one is free.
+template <typename Place>
+int placeAside(const QString& path, QString& asidePath, Place place)
+{
+    const QString stamp = platform::fromDateTime(platform::clock().now()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".skadet-") + stamp;
+    int err = EEXIST;
+    for (int n = 1; n <= 100 && err == EEXIST; ++n) {
+        const QString candidate = n == 1 ? base : base + u'-' + QString::number(n);
+        err = place(native(candidate));
+        if (err == 0)
+            asidePath = candidate;
+    }
+    return err == 0 ? 0 : platform::dosCodeFromErrno(err, native(path), platform::IoDirection::Write);
+}
+
 }  // namespace
+
+int moveAside(const QString& path, QString& asidePath)
+{
+    const std::string from = native(path);
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0)
+        return platform::dosCodeFromErrno(errno, from, platform::IoDirection::Write);
+    if (!S_ISREG(st.st_mode))
+        return 5;
+    return placeAside(path, asidePath, [&](const std::string& to) { return renameNoReplace(from, to); });
+}
+
+int writeAside(const QString& path, const QByteArray& data, QString& asidePath)
+{
+    return placeAside(path, asidePath, [&](const std::string& to) {
+        const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return errno;
+        int err = writeAll(fd, data);
+        if (err == 0 && ::fsync(fd) != 0)
+            err = errno;
+        if (::close(fd) != 0 && err == 0)
+            err = errno;
+        if (err != 0)
+            ::unlink(to.c_str());
+        return err == EEXIST ? EIO : err;
+    });
+}
 
 bool isReadOnlyFile(const QString& path)
 {

@@ -48,6 +48,18 @@ QString tooLargeText(const QString& path);
 // links and anything that is not a regular file stay. Returns the count.
 int removeStaleTemporaryFiles(const QString& folder);
 
+// Keeping a damaged file aside: the name "<path>.skadet-<yyyyMMdd-HHmmss>",
+// with "-2", "-3" … added when that name is taken; no existing name is
+// ever written over.
+//
+// Renames the regular file at `path` to such a name. Returns 0 and the new
+// name, or a DOS result code (5 for anything but a regular file: a link is
+// never renamed in its target's place).
+int moveAside(const QString& path, QString& asidePath);
+// Writes `data` into a new file of such a name beside `path`. Returns 0
+// and the new name, or a DOS result code.
+int writeAside(const QString& path, const QByteArray& data, QString& asidePath);
+
 // Held while a file is read, changed and replaced, so that two copies of
 // the program adding to one file (the results history, a runner's log) do
 // not lose each other's lines. It locks the file's folder, since the file

@@ -9,16 +9,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
-#include "engine/rundetail.h"
+#include "engine/resultrecord.h"
+#include "engine/runconfig.h"
 #include "platform/clock.h"
-
-struct TestConfig {
-    int32_t FileCount = 32;      // at most 1024, the number of file slots
-    int32_t BlocksPerFile = 512;
-    int32_t BlockBytes = 1024;   // 1 to 65536, the size of the block buffer
-    int32_t RepeatCount = 16;
-};
 
 // Rates of the sweeps and the interval test, one series per colour.
 struct MonitorState {
@@ -66,10 +61,10 @@ struct EngineState {
     platform::DateTime InnTid = 0;  // time of day at which the current run began
     platform::DateTime t1 = 0, t2 = 0, t3 = 0, t4 = 0;  // system benchmark results
 
-    // The options the next transfer run is made with, and where the time of
-    // the last completed one went.
+    // The options the next transfer run is made with, and what the last
+    // one left (filled as it runs).
     RunOptions options;
-    RunDetail detail;
+    ResultRecord lastRun;
 
     MonitorState graph;
 
@@ -90,4 +85,15 @@ public:
 private:
     EngineState& s_;
     bool acquired_;
+};
+
+// The one way to run a test: the main window, the runner and the fakes
+// implement it; printing the log goes through it too.
+class TestRunner {
+public:
+    virtual ~TestRunner() = default;
+    // Runs `test` as the one test in progress: nothing when another test
+    // runs (false then). The main window also shows the texts the test left
+    // and honours a close that came meanwhile once `test` has returned.
+    virtual bool runExclusive(const std::function<void()>& test) = 0;
 };

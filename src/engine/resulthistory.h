@@ -9,48 +9,41 @@
 // is ever half written. Before each write the file is read again, so that
 // rows another copy of the program added meanwhile are kept.
 //
-// A results file that cannot be used is never written over: a regular file
-// that does not read or parse is renamed aside to
-// "<name>.skadet-<yyyyMMdd-HHmmss>" (a name that is not taken) and a new
-// history is started; a link, folder, pipe or device of that name is left
-// alone and nothing is saved until it is gone.
+// Each line carries the format version it was written in ("format"; none
+// is version 1), so that a line written before a field existed loads with
+// that field's default. A line that cannot be read is moved, byte for
+// byte, into "<name>.skadet-<yyyyMMdd-HHmmss>" (a name that is not taken)
+// and the other lines stay. A results file that cannot be read at all is
+// never written over: a regular file is renamed aside to such a name and a
+// new history is started; a link, folder, pipe or device of that name is
+// left alone and nothing is saved until it is gone.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QLocale>
 #include <QString>
 
+#include "engine/resultfields.h"
 #include "engine/resultrecord.h"
-
-// The record as one JSON object, with the keys of the results file, the
-// exports and the command-line runner: "target", "file_system", "files",
-// "blocks", "block_size", "rounds", "read_back", "random_data", "uncached",
-// "kb_per_s", "write_mb_per_s", "read_mb_per_s", "file_op_seconds",
-// "total_seconds", "start" (local time with its UTC offset, milliseconds;
-// null when unknown), "error_code" (null for none), "error" (null for
-// none). A figure that is not finite is written as 0.
-QJsonObject recordToJson(const ResultRecord& record);
-// The inverse. False, and `out` unchanged, when a key is missing or holds
-// a value of the wrong type (a whole number that is not whole or does not
-// fit 32 bits, a time that does not parse). Other keys are ignored.
-bool recordFromJson(const QJsonObject& object, ResultRecord& out);
 
 // What became of the results file on reading it.
 struct HistoryLoad {
     enum class State {
         Read,       // read and parsed (also an empty file)
         Missing,    // not there: an empty history
-        KeptAside,  // could not be read or parsed; renamed to asidePath
+        KeptAside,  // could not be read; renamed to asidePath
+        LinesKeptAside,  // read, but `badLines` lines were not records: moved to asidePath
         Refused,    // could not be used and was left where it is (code)
     };
     State state = State::Missing;
-    int code = 0;         // Refused: the result code; KeptAside: the read's code, 0 when it read but did not parse
+    int code = 0;         // Refused: the result code; KeptAside: the read's code
     QString path;         // the results file
-    QString asidePath;    // KeptAside: its new name
-    int badLine = 0;      // KeptAside after a parse failure: the first bad line, counting from 1
+    QString asidePath;    // KeptAside, LinesKeptAside: where the file or its bad lines went
+    int badLine = 0;      // LinesKeptAside: the first bad line, counting from 1
+    int badLines = 0;     // LinesKeptAside: how many
 
     // True when the user should be told.
-    bool isProblem() const { return state == State::KeptAside || state == State::Refused; }
+    bool isProblem() const { return state != State::Read && state != State::Missing; }
     // The text for the user; empty when there is nothing to tell.
     QString message() const;
 };
@@ -108,9 +101,10 @@ public:
 
 private:
     // Reads the file into `bytes` and parses it into `rows`, or keeps it
-    // aside or refuses it as needed. With `knownBytes`, a file that holds
-    // exactly what this history last wrote is not parsed again: Read, and
-    // `rows` left empty.
+    // aside or refuses it as needed; lines that are not records are moved
+    // aside and left out of `bytes`, which the caller then writes back.
+    // With `knownBytes`, a file that holds exactly what this history last
+    // wrote is not parsed again: Read, and `rows` left empty.
     HistoryLoad readFile(QList<ResultRecord>& rows, QByteArray& bytes, bool knownBytes) const;
 
     QString path_;

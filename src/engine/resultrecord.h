@@ -1,29 +1,59 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+// What a block transfer run leaves: its configuration and options, the
+// target and its mount, the rate, where the time went, and the error of a
+// failed run. TransferRun fills one as it runs and hands it to its host
+// when it ends; the "Detaljer" tab, the results history, its exports and
+// the command-line runner all read the same value, through the field table
+// in resultfields.h.
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
 
-#include "engine/enginestate.h"
+#include "engine/runconfig.h"
+#include "platform/mounts.h"
 
-// One row of the results history, and one object of the command-line
-// runner's JSON output.
 struct ResultRecord {
     QDateTime start;          // local time the run began
     QString target;           // the test folder
     QString fileSystem;       // type from the mount table, empty when unknown
     TestConfig config;
-    bool readBack = true;
+    bool readBack = true;     // "Les filer tilbake" was on
     RunOptions options;
     int32_t rateKBs = 0;      // the KB per second of the status bar and log line
     double writeMBs = 0;      // MB/s (10^6 bytes)
     double readMBs = 0;       // 0 without read-back
-    double fileOpSeconds = 0;
-    double totalSeconds = 0;
+    double fileOpSeconds = 0; // creates, opens, closes and deletes
+    double totalSeconds = 0;  // the whole run, as its KB/s figure uses it
     int errorCode = 0;        // DOS code of a failed run, 0 for none
     QString errorText;        // its text, empty for none
+
+    // Kept only while the program runs: the raw split behind the figures.
+    bool completed = false;   // false until a run ran to its end
+    int64_t bytesWritten = 0; // bytes handed to write() and read back, as
+    int64_t bytesRead = 0;    //   the configuration asks for them
+    double writeSeconds = 0;  // in block writes (and, uncached, the flush)
+    double readSeconds = 0;   // in block reads
+    // Uncached: whether the reads went past the page cache with O_DIRECT,
+    // or only had the pages dropped beforehand.
+    bool directRead = false;
+    // The mount the target is on, looked up once the steps are over, on the
+    // thread that made them: a share that stalls then holds up that thread,
+    // not the window.
+    platform::MountEntry mount;
+
+    bool failed() const { return errorCode > 0; }
+    // A run that measured something or failed is kept in the history; one
+    // stopped with "Avbryt" has neither.
+    bool worthKeeping() const { return completed || failed(); }
 };
 
-// The record of the run that just ended: the figures of a completed run, or
-// the error of a failed one. `fileSystem` is the type of the target's mount.
-ResultRecord makeResultRecord(const EngineState& st, const QString& fileSystem);
+// Megabytes (10^6 bytes) and megabits per second; 0 without time.
+inline double megabytesPerSecond(int64_t bytes, double seconds)
+{
+    return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
+}
+inline double megabitsPerSecond(int64_t bytes, double seconds)
+{
+    return 8.0 * megabytesPerSecond(bytes, seconds);
+}

@@ -34,7 +34,7 @@ bool keepsFilesInMemory(const QString& fsType)
 QStringList runWarnings(const DiagnosisInput& in)
 {
     QStringList out;
-    const RunDetail& d = in.detail;
+    const ResultRecord& d = in.run;
     if (!d.completed)
         return out;
     const QString fs = in.mount.fsType.isEmpty() ? QStringLiteral("ukjent") : in.mount.fsType;

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "engine/rundetail.h"
+#include "engine/resultrecord.h"
 #include "platform/mounts.h"
 
 // True for file systems that store runs of zeros in less than their size:
@@ -22,7 +22,7 @@ bool keepsFilesInMemory(const QString& fsType);
 
 struct DiagnosisInput {
     platform::MountEntry mount;   // where the test files were
-    RunDetail detail;             // the last run
+    ResultRecord run;             // the last run
     int64_t bytesPerRound = 0;    // what one round writes and reads back
     uint64_t availableMemory = 0; // free memory the system can cache in
 };

@@ -45,7 +45,7 @@ private:
 };
 }  // namespace
 
-TestFileSet::TestFileSet(EngineState& state, MainHost& host)
+TestFileSet::TestFileSet(EngineState& state, RunHost& host)
     : st_(state), host_(host), BlockBuffer(std::make_unique<Buffer>())
 {
     std::fill(std::begin(BlockBuffer->bytes), std::end(BlockBuffer->bytes), 0);

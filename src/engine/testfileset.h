@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
+#include "engine/runhost.h"
 #include "platform/recordfile.h"
 
 class TestFileSet {
@@ -18,7 +18,7 @@ public:
     static constexpr int kBufferBytes = 65536;
 
     // Of the host it asks only visBytes() and calls only showByteCount().
-    TestFileSet(EngineState& state, MainHost& host);
+    TestFileSet(EngineState& state, RunHost& host);
 
     // "<TestTarget>/FIL<n>", formed anew from the target as it stands.
     QString TestFileName(int n) const;
@@ -58,7 +58,7 @@ private:
     const unsigned char* nextWriteBlock(std::size_t bytes);
 
     EngineState& st_;
-    MainHost& host_;
+    RunHost& host_;
     std::array<platform::RecordFile, kSlots> slots_;
     // Page-aligned, so that reads past the page cache can land in it.
     struct alignas(4096) Buffer { unsigned char bytes[kBufferBytes]; };

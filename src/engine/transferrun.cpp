@@ -6,7 +6,6 @@
 
 #include "engine/errortexts.h"
 #include "engine/offthread.h"
-#include "engine/resultrecord.h"
 #include "platform/codepage.h"
 #include "platform/mounts.h"
 #include "platform/regional.h"
@@ -36,7 +35,7 @@ int64_t bytesPerDirection(const TestConfig& c)
 
 }  // namespace
 
-TransferRun::TransferRun(EngineState& state, MainHost& host)
+TransferRun::TransferRun(EngineState& state, RunHost& host)
     : st_(state), host_(host), files_(state, host)
 {
 }
@@ -68,12 +67,13 @@ int32_t TransferRun::readField(ConfigField f, int32_t fallback, int32_t low, int
 }
 
 template <typename Op>
-bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, bool checkCreate, double& spent)
+bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
 {
     const platform::Clock& clk = platform::clock();
-    const QString ofText = QStringLiteral(" av ") + num(st_.config.FileCount) + suffix;
+    RunStep step{kind, 0, st_.config.FileCount, st_.config.BlockBytes, round_};
     for (int32_t i = 1; i <= st_.config.FileCount; ++i) {
-        host_.setStatusPanel(3, phrase + num(i) + ofText);
+        step.file = i;
+        host_.stepBegun(step);
         if (!onWorker_)
             host_.repaintStatus();
         // Only the file operation itself counts towards its kind of time,
@@ -81,6 +81,7 @@ bool TransferRun::phase(const QString& phrase, const QString& suffix, Op op, boo
         const double t0 = clk.splitSeconds();
         op(i);
         spent += clk.splitSeconds() - t0;
+        host_.stepEnded(step, st_.IoStatus);
         if (st_.IoStatus > 0)
             failure_ = st_.IoStatus;
         if (checkCreate && st_.IoStatus > 0)
@@ -111,11 +112,17 @@ void TransferRun::start()
     c.BlocksPerFile = readField(ConfigField::AntBlokk, 512, kMin, kMax);
     c.BlockBytes = readField(ConfigField::Blokk, 1024, 1, TestFileSet::kBufferBytes);
     c.RepeatCount = readField(ConfigField::Repeat, 16, kMin, kMax);
-    st_.detail = RunDetail{};
-    st_.detail.options = st_.options;
+    ResultRecord& r = st_.lastRun;
+    r = ResultRecord{};
+    r.target = st_.TestTarget;
+    r.config = c;
+    r.options = st_.options;
+    r.readBack = host_.okLes();
     files_.prepareData(st_.options.randomData);
     const platform::Clock& clk = platform::clock();
     st_.starttid = clk.now();
+    r.start = platform::fromDateTime(st_.starttid);
+    host_.runStarted(RunPlan{c, r.readBack});
     const double steadyStart = clk.steadySeconds();
     bar_.areaWidth = 1;
     host_.showSpeedBar(bar_);
@@ -135,12 +142,11 @@ void TransferRun::start()
         st_.totalsec = elapsed;
         st_.sumtid = st_.totalsec / (24.0L * 60 * 60);
         st_.stopptid = st_.starttid + st_.sumtid;
-        RunDetail& d = st_.detail;
-        d.completed = true;
-        d.readBack = host_.okLes();
-        d.totalSeconds = elapsed;
-        d.bytesWritten = bytesPerDirection(st_.config);
-        d.bytesRead = d.readBack ? d.bytesWritten : 0;
+        r.completed = true;
+        r.readBack = host_.okLes();
+        r.totalSeconds = elapsed;
+        r.bytesWritten = bytesPerDirection(st_.config);
+        r.bytesRead = r.readBack ? r.bytesWritten : 0;
         result();
     }
     finish(completed);
@@ -150,9 +156,8 @@ bool TransferRun::steps(double& end)
 {
     const TestConfig& c = st_.config;
     TestFileSet& f = files_;
-    RunDetail& d = st_.detail;
+    ResultRecord& d = st_.lastRun;
     double fileOps = 0;
-    const QString blockSuffix = QStringLiteral("[") + num(c.BlockBytes) + QStringLiteral("]");
     // Block failures are told apart from failed opens and closes.
     auto transfer = [this](auto op) {
         return [this, op](int i) {
@@ -162,27 +167,25 @@ bool TransferRun::steps(double& end)
         };
     };
     bool completed = true;
-    for (int32_t r = 1; r <= c.RepeatCount && completed; ++r) {
-        host_.setStatusPanel(0, QStringLiteral("Runde nr. ") + num(r));
+    for (round_ = 1; round_ <= c.RepeatCount && completed; ++round_) {
+        host_.roundBegun(round_);
         if (!onWorker_)
             host_.repaintStatus();
-        completed = phase(QStringLiteral("Oppretter fil "), {}, [&](int i) { f.CreateTestFile(i); }, true, fileOps)
-                    && phase(QStringLiteral("Skriver til fil "), blockSuffix,
-                             transfer([&f](int i) { f.WriteTestFile(i); }), false, d.writeSeconds)
-                    && phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
+        completed = phase(StepKind::Create, [&](int i) { f.CreateTestFile(i); }, true, fileOps)
+                    && phase(StepKind::Write, transfer([&f](int i) { f.WriteTestFile(i); }), false, d.writeSeconds)
+                    && phase(StepKind::Close, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
         if (completed && host_.okLes()) {
-            completed = phase(QStringLiteral("Opner fil "), QStringLiteral(" for lesing "),
-                              [&](int i) { f.OpenTestFile(i); }, false, fileOps);
+            completed = phase(StepKind::Open, [&](int i) { f.OpenTestFile(i); }, false, fileOps);
             d.directRead = completed && c.FileCount > 0 && f.readsDirect(1);
         }
         if (completed && host_.okLes())
-            completed = phase(QStringLiteral("Leser fra fil "), {},
-                              transfer([&f](int i) { f.ReadTestFile(i); }), false, d.readSeconds);
+            completed = phase(StepKind::Read, transfer([&f](int i) { f.ReadTestFile(i); }), false, d.readSeconds);
         if (completed && host_.okLes())
-            completed = phase(QStringLiteral("Lukker fil "), {}, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
+            completed = phase(StepKind::CloseRead, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
     }
+    round_ = 0;
     if (completed)
-        completed = phase(QStringLiteral("Sletter fil "), {}, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
+        completed = phase(StepKind::Delete, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
     d.fileOpSeconds = fileOps;
     end = platform::clock().steadySeconds();
     d.mount = platform::mountOf(st_.TestTarget);
@@ -276,8 +279,20 @@ void TransferRun::finish(bool completed)
     }
     host_.repaintStatus();
     st_.UtTid = platform::timeOfDay(platform::clock().now());
-    // Every run that measured something or failed goes into the history; a
-    // run stopped with "Avbryt" has neither.
-    if (completed || code > 0)
-        host_.recordRun(makeResultRecord(st_, st_.detail.mount.fsType));
+
+    ResultRecord& r = st_.lastRun;
+    r.completed = completed && code == 0;
+    r.fileSystem = r.mount.fsType;
+    r.errorCode = code;
+    if (code > 0) {
+        // A failed run measured nothing worth a figure.
+        r.errorText = IoErrorText(code);
+        r.rateKBs = 0;
+        r.writeMBs = r.readMBs = r.fileOpSeconds = r.totalSeconds = 0;
+    } else if (r.completed) {
+        r.rateKBs = st_.LastRate;
+        r.writeMBs = megabytesPerSecond(r.bytesWritten, r.writeSeconds);
+        r.readMBs = megabytesPerSecond(r.bytesRead, r.readSeconds);
+    }
+    host_.runFinished(r);
 }

@@ -8,16 +8,16 @@
 #include <atomic>
 
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
+#include "engine/runhost.h"
 #include "engine/testfileset.h"
 
 class TransferRun {
 public:
-    TransferRun(EngineState& state, MainHost& host);
+    TransferRun(EngineState& state, RunHost& host);
 
     // One run to completion. The file steps run here, pumping the message
     // queue after each, or on a worker thread while this thread runs a local
-    // event loop (see MainHost::stepsOnWorker); either way `start` returns
+    // event loop (see RunHost::stepsOnWorker); either way `start` returns
     // only when the run is over.
     void start();
     // True while the rounds and the deletion are in progress.
@@ -34,9 +34,9 @@ public:
 private:
     int32_t readField(ConfigField f, int32_t fallback, int32_t low, int32_t high);
     // Runs one file phase of a round; false when the run must stop.
-    template <typename Op>
     // The time the operations took is added to `spent`.
-    bool phase(const QString& phrase, const QString& suffix, Op op, bool checkCreate, double& spent);
+    template <typename Op>
+    bool phase(StepKind kind, Op op, bool checkCreate, double& spent);
     // The rounds and the deletion; false when the run stopped early.
     // `end` is the steady clock's reading after the last step.
     bool steps(double& end);
@@ -47,11 +47,12 @@ private:
     void finish(bool completed);
 
     EngineState& st_;
-    MainHost& host_;
+    RunHost& host_;
     TestFileSet files_;
     SpeedBar bar_;
     int failure_ = 0;  // last failed file operation of the run, 0 for none
     int transferFailure_ = 0;  // last failed block write or read of the run
     bool onWorker_ = false;
+    int32_t round_ = 0;  // the round in progress, 0 for the deletion
     std::atomic<bool> stepsRunning_{false};
 };

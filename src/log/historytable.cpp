@@ -13,34 +13,14 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/clock.h"
+#include "log/historymodel.h"
 #include "platform/messages.h"
-#include "platform/regional.h"
 
 namespace {
-
-enum Column {
-    kTime,
-    kTarget,
-    kFileSystem,
-    kFiles,
-    kBlocks,
-    kBlockSize,
-    kRounds,
-    kReadBack,
-    kRandom,
-    kUncached,
-    kRate,
-    kWrite,
-    kRead,
-    kFileOps,
-    kError,
-    kColumns
-};
 
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
 const QString kJsonFilter = QStringLiteral("JSON (*.json)");
@@ -53,16 +33,6 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& 
     return b;
 }
 
-QTableWidgetItem* cell(const QString& text, bool number)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    item->setTextAlignment(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
-    return item;
-}
-
-QString yesNo(bool v) { return v ? QStringLiteral("Ja") : QStringLiteral("Nei"); }
-
 HistoryTable::SaveChoice askWithDialog(QWidget* parent, const QString& caption, const QString& suggested,
                                        const QString& filters)
 {
@@ -74,15 +44,16 @@ HistoryTable::SaveChoice askWithDialog(QWidget* parent, const QString& caption, 
 
 }  // namespace
 
-HistoryTable::HistoryTable(QWidget* parent) : QGroupBox(QStringLiteral("Tidligere resultater"), parent),
-      askSaveName_(askWithDialog)
+HistoryTable::HistoryTable(ResultHistory& history, QWidget* parent)
+    : QGroupBox(QStringLiteral("Tidligere resultater"), parent), history_(history), askSaveName_(askWithDialog)
 {
     setObjectName(QStringLiteral("HistoryTable"));
 
-    Table = new QTableWidget(0, kColumns, this);
+    model_ = new HistoryModel(history_, this);
+    Table = new QTableView(this);
+    Table->setModel(model_);
     Table->setObjectName(QStringLiteral("HistoryGrid"));
     Table->setAccessibleName(QStringLiteral("Tidligere resultater"));
-    Table->setHorizontalHeaderLabels(columnTitles());
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -108,15 +79,11 @@ HistoryTable::HistoryTable(QWidget* parent) : QGroupBox(QStringLiteral("Tidliger
     connect(CopyButton, &QPushButton::clicked, this, &HistoryTable::CopyButtonClick);
 }
 
-const QStringList& HistoryTable::columnTitles()
+QStringList HistoryTable::columnTitles()
 {
-    static const QStringList titles = {
-        QStringLiteral("Tid"),         QStringLiteral("Mål"),           QStringLiteral("Filsystem"),
-        QStringLiteral("Filer"),       QStringLiteral("Blokker"),       QStringLiteral("Blokk"),
-        QStringLiteral("Runder"),      QStringLiteral("Les"),           QStringLiteral("Tilfeldig"),
-        QStringLiteral("Uten hurtigbuffer"), QStringLiteral("KB/s"),    QStringLiteral("Skriving MB/s"),
-        QStringLiteral("Lesing MB/s"), QStringLiteral("Filoperasjoner s"), QStringLiteral("Feil"),
-    };
+    QStringList titles;
+    for (const ResultField* f : tableColumns())
+        titles << f->heading;
     return titles;
 }
 
@@ -142,19 +109,11 @@ void HistoryTable::showEvent(QShowEvent* event)
     showLoadProblem();
 }
 
-void HistoryTable::addRecord(const ResultRecord& record)
+void HistoryTable::showAdded(int code)
 {
-    const int before = Table->rowCount();
-    const int code = history_.append(record);
-    const QList<ResultRecord>& rows = history_.records();
-    if (rows.size() == before + 1) {
-        Table->setRowCount(before + 1);
-        fillRow(before, rows.last());
-        Table->resizeColumnsToContents();
-        Table->scrollToBottom();
-    } else {
-        showAll();  // another copy of the program added rows meanwhile
-    }
+    model_->historyChanged();
+    Table->resizeColumnsToContents();
+    Table->scrollToBottom();
 
     const HistoryLoad problem = history_.takeProblem();
     if (problem.isProblem())
@@ -166,44 +125,9 @@ void HistoryTable::addRecord(const ResultRecord& record)
     lastSaveError_ = code;
 }
 
-void HistoryTable::fillRow(int row, const ResultRecord& r)
-{
-    // On screen the user's own number format; the exports use a full stop.
-    const QLocale locale;
-    Table->setItem(row, kTime,
-                   cell(r.start.isValid() ? platform::dateTimeText(platform::toDateTime(r.start)) : QString(), false));
-    QTableWidgetItem* target = cell(r.target, false);
-    target->setToolTip(r.target);
-    Table->setItem(row, kTarget, target);
-    Table->setItem(row, kFileSystem, cell(r.fileSystem, false));
-    Table->setItem(row, kFiles, cell(locale.toString(r.config.FileCount), true));
-    Table->setItem(row, kBlocks, cell(locale.toString(r.config.BlocksPerFile), true));
-    Table->setItem(row, kBlockSize, cell(locale.toString(r.config.BlockBytes), true));
-    Table->setItem(row, kRounds, cell(locale.toString(r.config.RepeatCount), true));
-    Table->setItem(row, kReadBack, cell(yesNo(r.readBack), false));
-    Table->setItem(row, kRandom, cell(yesNo(r.options.randomData), false));
-    Table->setItem(row, kUncached, cell(yesNo(r.options.uncached), false));
-    Table->setItem(row, kRate, cell(locale.toString(r.rateKBs), true));
-    Table->setItem(row, kWrite, cell(locale.toString(r.writeMBs, 'f', 2), true));
-    // Without read-back nothing was read: an empty cell, not a rate of 0.
-    Table->setItem(row, kRead, cell(r.readBack ? locale.toString(r.readMBs, 'f', 2) : QString(), true));
-    Table->setItem(row, kFileOps, cell(locale.toString(r.fileOpSeconds, 'f', 3), true));
-    QString error;
-    if (r.errorCode != 0)
-        error = r.errorText.isEmpty() ? QStringLiteral("Feilkode %1").arg(r.errorCode)
-                                      : QStringLiteral("%1 (feilkode %2)").arg(r.errorText).arg(r.errorCode);
-    else
-        error = r.errorText;
-    Table->setItem(row, kError, cell(error, false));
-}
-
 void HistoryTable::showAll()
 {
-    const QList<ResultRecord>& rows = history_.records();
-    Table->clearContents();
-    Table->setRowCount(static_cast<int>(rows.size()));
-    for (int i = 0; i < Table->rowCount(); ++i)
-        fillRow(i, rows.at(i));
+    model_->historyChanged();
     Table->resizeColumnsToContents();
     Table->scrollToBottom();
 }

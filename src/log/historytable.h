@@ -1,35 +1,40 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// "Tidligere resultater": the results history as a table, one row per run,
+// "Tidligere resultater": a view of the results history, one row per run,
 // the newest at the bottom, with "Eksporter…" (CSV or JSON) and "Kopier"
 // (the selected rows, or all of them when none is selected, as
-// tab-separated text on the clipboard).
+// tab-separated text on the clipboard). The history itself is kept by
+// whoever owns it (the main window), which adds each run to it and then
+// tells this view.
 #include <QGroupBox>
 #include <QString>
 #include <functional>
 
 #include "engine/resulthistory.h"
 
+class HistoryModel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 class HistoryTable : public QGroupBox {
     Q_OBJECT
 public:
-    explicit HistoryTable(QWidget* parent = nullptr);
+    HistoryTable(ResultHistory& history, QWidget* parent = nullptr);
 
-    // Reads the results file and shows its rows. A file that could not be
-    // used is told once: when the table is first shown, or by
-    // showLoadProblem(), whichever comes first.
+    // Reads the results file into the history and shows its rows. A file
+    // that could not be used is told once: when the table is first shown,
+    // or by showLoadProblem(), whichever comes first.
     void loadHistory(const QString& path);
     // Tells the user about the results file, if there is anything untold.
     void showLoadProblem();
 
-    // Adds the row of a run and saves the history. A save that fails is
-    // told once; the same failure again is not told until a save worked.
-    void addRecord(const ResultRecord& record);
+    // The history has had a row added, and `code` is what saving it gave.
+    // A save that fails is told once; the same failure again is not told
+    // until a save worked.
+    void showAdded(int code);
 
     const ResultHistory& history() const { return history_; }
+    HistoryModel* model() const { return model_; }
 
     // Asks for the name of an export file: the chosen name (empty when the
     // user cancelled) and the filter the dialog ended on. Tests answer in
@@ -43,9 +48,9 @@ public:
     void setSaveNameAsker(SaveNameAsker asker) { askSaveName_ = std::move(asker); }
 
     // The table's column headings, left to right.
-    static const QStringList& columnTitles();
+    static QStringList columnTitles();
 
-    QTableWidget* Table = nullptr;
+    QTableView* Table = nullptr;
     QPushButton* ExportButton = nullptr;  // "Eksporter…"
     QPushButton* CopyButton = nullptr;    // "Kopier"
 
@@ -58,10 +63,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fillRow(int row, const ResultRecord& record);
     void showAll();
 
-    ResultHistory history_;
+    ResultHistory& history_;
+    HistoryModel* model_ = nullptr;
     HistoryLoad untold_;
     int lastSaveError_ = 0;
     QString lastExportPath_;

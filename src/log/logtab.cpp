@@ -17,7 +17,7 @@
 
 #include "common/safefile.h"
 #include "common/textfile.h"
-#include "engine/mainhost.h"
+#include "engine/enginestate.h"
 #include "log/printerrors.h"
 #include "platform/messages.h"
 
@@ -278,7 +278,7 @@ void LogTab::BitBtn4Click()
     };
     // Printing is a test like any other: not while one runs, and a close
     // that comes while the dialog is up waits for it.
-    if (auto* host = dynamic_cast<MainHost*>(window()))
+    if (auto* host = dynamic_cast<TestRunner*>(window()))
         host->runExclusive(print);
     else
         print();

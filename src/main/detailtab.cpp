@@ -9,23 +9,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/resultfields.h"
 #include "engine/rundiagnosis.h"
 #include "log/historytable.h"
 #include "platform/memorystatus.h"
 #include "platform/mounts.h"
 
-namespace {
-QString decimal(double v, int places) { return QLocale().toString(v, 'f', places); }
-
-// "12,3 MB/s   98,4 Mbit/s" in the user's locale, MB being 10^6 bytes.
-QString rateText(int64_t bytes, double seconds)
-{
-    return decimal(megabytesPerSecond(bytes, seconds), 1) + QStringLiteral(" MB/s   ")
-           + decimal(megabitsPerSecond(bytes, seconds), 1) + QStringLiteral(" Mbit/s");
-}
-}  // namespace
-
-DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_(state)
+DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent) : QWidget(parent), st_(state)
 {
     setObjectName(QStringLiteral("DetailTab"));
     auto* column = new QVBoxLayout(this);
@@ -37,20 +27,22 @@ DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(8);
     figures->setVerticalSpacing(1);
-    auto row = [&](int r, const QString& caption, QLabel*& value, const char* name) {
-        auto* c = new QLabel(caption, this);
-        value = new QLabel(QStringLiteral("–"), this);
-        value->setObjectName(QLatin1String(name));
+    for (const ResultField* f : figureFields()) {
+        auto* c = new QLabel(f->figure + u':', this);
+        auto* value = new QLabel(QStringLiteral("–"), this);
+        value->setObjectName(QLatin1String(f->figureWidget));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         c->setBuddy(value);
-        value->setAccessibleName(caption.chopped(1));
+        value->setAccessibleName(f->figure);
+        const int r = static_cast<int>(figures_.size());
         figures->addWidget(c, r, 0);
         figures->addWidget(value, r, 1);
-    };
-    row(0, QStringLiteral("Skriving:"), writeValue, "writeValue");
-    row(1, QStringLiteral("Lesing:"), readValue, "readValue");
-    row(2, QStringLiteral("Filoperasjoner:"), fileOpsValue, "fileOpsValue");
-    row(3, QStringLiteral("Hele kjøringen:"), rateValue, "rateValue");
+        figures_.append(value);
+    }
+    writeValue = findChild<QLabel*>(QStringLiteral("writeValue"));
+    readValue = findChild<QLabel*>(QStringLiteral("readValue"));
+    fileOpsValue = findChild<QLabel*>(QStringLiteral("fileOpsValue"));
+    rateValue = findChild<QLabel*>(QStringLiteral("rateValue"));
     figures->setColumnStretch(1, 1);
     column->addLayout(figures);
 
@@ -91,34 +83,28 @@ DetailTab::DetailTab(EngineState& state, QWidget* parent) : QWidget(parent), st_
     warnings->hide();
     column->addWidget(warnings);
 
-    history = new HistoryTable(this);
+    history = new HistoryTable(results, this);
     column->addWidget(history, 1);
 }
 
-void DetailTab::showRun(const ResultRecord& record, const RunDetail& detail)
+void DetailTab::showRun(const ResultRecord& record)
 {
-    history->addRecord(record);
-    if (record.errorCode > 0) {
-        for (QLabel* l : {writeValue, readValue, fileOpsValue})
+    if (record.failed()) {
+        for (QLabel* l : figures_)
             l->setText(QStringLiteral("–"));
         rateValue->setText(QStringLiteral("Feil nr.%1, %2").arg(record.errorCode).arg(record.errorText));
         warnings->hide();
         return;
     }
-    writeValue->setText(rateText(detail.bytesWritten, detail.writeSeconds)
-                        + (detail.options.uncached ? QStringLiteral("   (med fsync)") : QString()));
-    if (!detail.readBack)
-        readValue->setText(QStringLiteral("ikke lest tilbake"));
-    else
-        readValue->setText(rateText(detail.bytesRead, detail.readSeconds)
-                           + (detail.directRead ? QStringLiteral("   (O_DIRECT)") : QString()));
-    fileOpsValue->setText(decimal(detail.fileOpSeconds, 3) + QStringLiteral(" s"));
-    rateValue->setText(QString::number(record.rateKBs) + QStringLiteral(" KB/s på ")
-                       + decimal(detail.totalSeconds, 3) + QStringLiteral(" s"));
+    const QLocale locale;
+    for (qsizetype i = 0; i < figures_.size(); ++i) {
+        const ResultField& f = *figureFields().at(i);
+        figures_.at(i)->setText(f.figureText(record, locale, FigureStyle::Screen));
+    }
 
     DiagnosisInput in;
-    in.mount = detail.mount;
-    in.detail = detail;
+    in.mount = record.mount;
+    in.run = record;
     in.bytesPerRound = static_cast<int64_t>(std::max(record.config.FileCount, 0))
                        * std::max(record.config.BlocksPerFile, 0) * std::max(record.config.BlockBytes, 0);
     in.availableMemory = platform::memoryMeter().status().availablePhysicalBytes;

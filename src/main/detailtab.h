@@ -5,24 +5,26 @@
 // KB/s), the two options that keep caches and compression out of the
 // figures, plain warnings where the figures may describe something other
 // than the storage, and the history of every run.
+#include <QList>
 #include <QWidget>
 
 #include "engine/enginestate.h"
 #include "engine/resultrecord.h"
 
 class HistoryTable;
+class ResultHistory;
 class QCheckBox;
 class QLabel;
 
 class DetailTab : public QWidget {
     Q_OBJECT
 public:
-    // The check boxes set `state.options` for the runs that follow.
-    DetailTab(EngineState& state, QWidget* parent);
+    // The check boxes set `state.options` for the runs that follow; the
+    // history table shows `history`.
+    DetailTab(EngineState& state, ResultHistory& history, QWidget* parent);
 
-    // Shows the figures and the warnings of the run that just ended and
-    // adds its row to the history.
-    void showRun(const ResultRecord& record, const RunDetail& detail);
+    // Shows the figures and the warnings of the run that just ended.
+    void showRun(const ResultRecord& record);
 
     QCheckBox* randomBox = nullptr;    // "Tilfeldige testdata (kan ikke komprimeres)"
     QCheckBox* uncachedBox = nullptr;  // "Les uten hurtigbuffer"
@@ -35,4 +37,5 @@ public:
 
 private:
     EngineState& st_;
+    QList<QLabel*> figures_;  // one per figure field, in its order
 };

@@ -113,7 +113,7 @@ TFilForm::TFilForm(QWidget* parent)
     connect(OkLes, &QCheckBox::toggled, this, [this](bool on) { okLes_ = on; });
     interval_ = new IntervalTab(*this, TabSheet6);
     fill(TabSheet6, interval_);
-    detailTab = new DetailTab(state_, DetaljerSide);
+    detailTab = new DetailTab(state_, results_, DetaljerSide);
     fill(DetaljerSide, detailTab);
     buildStatusBar();
     PageControl->setCurrentWidget(StatusSide);
@@ -397,7 +397,15 @@ void TFilForm::processEvents() { QCoreApplication::processEvents(); }
 
 void TFilForm::appendLog(const QString& line) { logTab->appendLine(line); }
 
-void TFilForm::recordRun(const ResultRecord& record) { detailTab->showRun(record, state_.detail); }
+void TFilForm::runFinished(const ResultRecord& record)
+{
+    if (!record.worthKeeping())
+        return;
+    // Saved first, whatever the tabs show of it.
+    const int code = results_.append(record);
+    detailTab->showRun(record);
+    detailTab->history->showAdded(code);
+}
 
 void TFilForm::pauseCorrection()
 {

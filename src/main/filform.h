@@ -14,8 +14,9 @@
 #include <memory>
 #include <mutex>
 
+#include "benchmarks/mainhost.h"
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
+#include "engine/resulthistory.h"
 #include "engine/transferrun.h"
 #include "benchmarks/intervaltab.h"
 #include "benchmarks/sweep.h"
@@ -165,7 +166,7 @@ protected:
     void repaintStatus() override;
     void processEvents() override;
     void appendLog(const QString& line) override;
-    void recordRun(const ResultRecord& record) override;
+    void runFinished(const ResultRecord& record) override;
     void pauseCorrection() override;
     void showSpeedBar(const SpeedBar& bar) override;
     void showIoStatus(int code, bool failed, const QString& label) override;
@@ -203,6 +204,7 @@ private:
     bool statusPending() const;
 
     EngineState state_;
+    ResultHistory results_;  // "Tidligere resultater", kept across starts
     std::unique_ptr<TransferRun> run_;
     std::unique_ptr<Sweeps> sweeps_;
     IntervalTab* interval_ = nullptr;

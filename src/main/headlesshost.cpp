@@ -12,7 +12,6 @@
 namespace {
 
 constexpr double kProgressSeconds = 0.1;  // a terminal line is redrawn at most this often
-const QString kCreatePhrase = QStringLiteral("Oppretter fil ");
 
 std::size_t index(ConfigField f) { return static_cast<std::size_t>(f); }
 
@@ -48,9 +47,8 @@ bool HeadlessHost::runExclusive(const std::function<void()>& test)
 
 void HeadlessHost::runOnce()
 {
-    completed_ = false;
+    last_ = ResultRecord{};
     filesMade_ = 0;
-    pendingCreate_ = 0;
     steps_ = 0;
     ++runsBegun_;
     // A signal between two runs of a sweep stops it before the next one.
@@ -58,15 +56,9 @@ void HeadlessHost::runOnce()
         state_.AbortRequested = true;
         return;
     }
-    state_.detail = RunDetail{};
     run_.start();
-    // The last creation counts when the run did not stop on its failure.
-    if (pendingCreate_ > 0 && state_.IoStatus == 0)
-        filesMade_ = std::max(filesMade_, pendingCreate_);
-    pendingCreate_ = 0;
-    completed_ = completed_ || state_.detail.completed;
     clearProgress();
-    if (!completed_)
+    if (!last_.completed)
         removeFilesMade();
     if (afterRun_)
         afterRun_();
@@ -103,24 +95,22 @@ void HeadlessHost::setFieldText(ConfigField f, const QString& text) { fields_[in
 
 void HeadlessHost::setStatusPanel(int panel, const QString& text)
 {
-    if (panel < 0 || panel > 3)
-        return;
-    panels_[static_cast<std::size_t>(panel)] = text;
-    if (panel == 0 && text == QLatin1String("FERDIG."))
-        completed_ = true;  // the result step of a run that ran to its end
-    if (panel != 3)
-        return;
-    // Every file step begins with its text in panel 3. A creation that is
-    // followed by another step succeeded.
+    if (panel >= 0 && panel <= 3)
+        panels_[static_cast<std::size_t>(panel)] = text;
+}
+
+void HeadlessHost::runStarted(const RunPlan& plan) { stepsPlanned_ = plan.steps(); }
+
+void HeadlessHost::stepBegun(const RunStep& step)
+{
     ++steps_;
-    if (pendingCreate_ > 0) {
-        filesMade_ = std::max(filesMade_, pendingCreate_);
-        pendingCreate_ = 0;
-    }
-    if (text.startsWith(kCreatePhrase)) {
-        const qsizetype end = text.indexOf(u' ', kCreatePhrase.size());
-        pendingCreate_ = text.mid(kCreatePhrase.size(), end - kCreatePhrase.size()).toInt();
-    }
+    MainHost::stepBegun(step);
+}
+
+void HeadlessHost::stepEnded(const RunStep& step, int code)
+{
+    if (step.kind == StepKind::Create && code == 0)
+        filesMade_ = std::max(filesMade_, static_cast<int>(step.file));
 }
 
 QString HeadlessHost::statusPanel(int panel) const
@@ -160,11 +150,8 @@ void HeadlessHost::showProgress(bool now)
     if (!now && lastProgress_ >= 0 && t - lastProgress_ < kProgressSeconds)
         return;
     lastProgress_ = t;
-    // Steps of one run: per round create, write, close and, with read-back,
-    // open, read, close, each over all files; then the deletion.
     const TestConfig& c = state_.config;
-    const int64_t files = std::max(c.FileCount, 0);
-    const int64_t total = std::max<int64_t>(c.RepeatCount, 0) * files * (readBack_ ? 6 : 3) + files;
+    const int64_t total = stepsPlanned_;
     const int64_t done = std::max<int64_t>(steps_ - 1, 0);
     const int percent = total > 0 ? static_cast<int>(std::min<int64_t>(100, done * 100 / total)) : 0;
     QString line;

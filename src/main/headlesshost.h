@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
+#include "benchmarks/mainhost.h"
 #include "engine/transferrun.h"
 
 class HeadlessHost : public MainHost {
@@ -33,7 +33,9 @@ public:
 
     TransferRun& transferRun() { return run_; }
     // Whether the last run ran to its end and gave a rate.
-    bool lastRunCompleted() const { return completed_; }
+    bool lastRunCompleted() const { return last_.completed; }
+    // What the last run left.
+    const ResultRecord& lastResult() const { return last_; }
     // The lines the runs gave the log memo.
     const QStringList& logLines() const { return log_; }
 
@@ -62,6 +64,10 @@ public:
     void showPendingStatus() override {}
     void processEvents() override;
     void appendLog(const QString& line) override { log_ << line; }
+    void runStarted(const RunPlan& plan) override;
+    void stepBegun(const RunStep& step) override;
+    void stepEnded(const RunStep& step, int code) override;
+    void runFinished(const ResultRecord& result) override { last_ = result; }
     void pauseCorrection() override;
     void showSpeedBar(const SpeedBar&) override {}
     void showIoStatus(int, bool, const QString&) override {}
@@ -89,10 +95,10 @@ private:
     std::function<void()> afterRun_;
 
     // The run in progress.
-    bool completed_ = false;
+    ResultRecord last_;
     int filesMade_ = 0;      // FIL1 … FILn that this run created
-    int pendingCreate_ = 0;  // the file being created, counted once it was
     int64_t steps_ = 0;      // file steps begun
+    int64_t stepsPlanned_ = 0;
     int runsBegun_ = 0;
     int runsPlanned_ = 1;
 

@@ -22,7 +22,7 @@
 #include "common/safefile.h"
 #include "common/textfile.h"
 #include "engine/errortexts.h"
-#include "engine/resulthistory.h"
+#include "engine/resultfields.h"
 #include "engine/resultrecord.h"
 #include "lynversion.h"
 #include "main/headlesshost.h"
@@ -54,22 +54,14 @@ void err(const QString& text)
 }
 
 // The figures of a completed run as text, one a line, in the user's format.
-QString figuresText(const EngineState& st, const QString& statusText, bool readBack)
+QString figuresText(const ResultRecord& r, const QString& statusText)
 {
-    QLocale loc = platform::userLocale();
+    QLocale loc;
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    const RunDetail& d = st.detail;
-    auto rate = [&loc](int64_t bytes, double seconds) {
-        return loc.toString(megabytesPerSecond(bytes, seconds), 'f', 1) + QStringLiteral(" MB/s (")
-               + loc.toString(megabitsPerSecond(bytes, seconds), 'f', 1) + QStringLiteral(" Mbit/s)");
-    };
     QString text = statusText + u'\n';
-    text += QStringLiteral("Skriving: ") + rate(d.bytesWritten, d.writeSeconds) + u'\n';
-    if (readBack)
-        text += QStringLiteral("Lesing: ") + rate(d.bytesRead, d.readSeconds) + u'\n';
-    else
-        text += QStringLiteral("Lesing: ikke målt (uten tilbakelesing)\n");
-    text += QStringLiteral("Filoperasjoner: ") + loc.toString(d.fileOpSeconds, 'f', 3) + QStringLiteral(" s\n");
+    for (const ResultField* f : figureFields())
+        if (f->onTerminal)
+            text += f->figure + QStringLiteral(": ") + f->figureText(r, loc, FigureStyle::Terminal) + u'\n';
     return text;
 }
 
@@ -141,6 +133,7 @@ int main(int argc, char** argv)
     // The parameters are the program's own: Qt gets the program name only.
     ProgramCommandLine commandLine(argc, argv);
     QCoreApplication app(commandLine.qtArgc(), commandLine.qtArgv());
+    QLocale::setDefault(platform::userLocale());
 
     const RunnerParse parsed = parseRunnerOptions(commandLine.parameters());
     if (!parsed.ok()) {
@@ -171,7 +164,6 @@ int main(int argc, char** argv)
     const QList<platform::MountEntry> mounts = platform::listMounts();
     const QString canonical = QFileInfo(target).canonicalFilePath();
     const int mount = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
-    const QString fileSystem = mount >= 0 ? mounts[mount].fsType : QString();
     const QString driveText = mount >= 0 ? mounts[mount].displayText() : target;
 
     HeadlessHost host;
@@ -192,8 +184,8 @@ int main(int argc, char** argv)
         // A run cut short by a signal has no figures to report.
         if (platform::terminationRequested() && !host.lastRunCompleted())
             return;
-        const bool completed = host.lastRunCompleted();
-        const ResultRecord r = makeResultRecord(st, fileSystem);
+        const ResultRecord& r = host.lastResult();
+        const bool completed = r.completed;
         if (r.errorCode != 0) {
             failed = true;
             err(QStringLiteral("Feil nr.") + QString::number(r.errorCode) + QStringLiteral(", ") + r.errorText
@@ -205,7 +197,7 @@ int main(int argc, char** argv)
             if (opt.sweep)
                 out(QStringLiteral("Blokkstørrelse %1, %2 blokker\n").arg(st.config.BlockBytes)
                         .arg(st.config.BlocksPerFile));
-            out(figuresText(st, host.statusPanel(3), opt.readBack) + (opt.sweep ? QStringLiteral("\n") : QString()));
+            out(figuresText(r, host.statusPanel(3)) + (opt.sweep ? QStringLiteral("\n") : QString()));
         }
     });
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "engine/rundetail.h"
+#include "engine/runconfig.h"
 
 struct RunnerOptions {
     // The four manual fields. The run brings them into the window's limits

@@ -159,6 +159,7 @@ TEST(ResultJson, EveryFieldGoesThereAndBack)
 {
     const QJsonObject o = recordToJson(fullRecord());
     QStringList keys = kKeys;
+    keys << QStringLiteral("format");  // the line's format version
     keys.sort();
     EXPECT_EQ(o.keys(), keys);
     EXPECT_EQ(o.value("target").toString(), fullRecord().target);
@@ -321,43 +322,50 @@ TEST_F(ResultHistoryTest, TwoCopiesSavingAtOnceKeepBothRows)
     EXPECT_EQ(c.records().at(1).rateKBs, 2);
 }
 
-TEST_F(ResultHistoryTest, ABrokenFileIsKeptAsideByteForByte)
+TEST_F(ResultHistoryTest, ABadLineIsKeptAsideByteForByteAndTheGoodRowsStay)
 {
     testsupport::FakeClock clock;
     clock.wall = platform::toDateTime(QDateTime(QDate(2024, 3, 15), QTime(9, 8, 7)));
     testsupport::ClockScope scope(clock);
 
     const QByteArray good = ResultHistory::toJsonLines({fullRecord()});
-    const QByteArray broken = good + "{\"target\": \"/mnt\", \"files\": \n" + good;
-    writeBytes(file, broken);
+    const QByteArray bad = "{\"target\": \"/mnt\", \"files\": \r\n";
+    writeBytes(file, good + bad + good);
 
     ResultHistory h;
     const HistoryLoad load = h.load(file);
-    EXPECT_EQ(load.state, HistoryLoad::State::KeptAside);
+    EXPECT_EQ(load.state, HistoryLoad::State::LinesKeptAside);
     EXPECT_EQ(load.badLine, 2);
-    EXPECT_TRUE(h.records().isEmpty());
+    EXPECT_EQ(load.badLines, 1);
+    ASSERT_EQ(h.records().size(), 2);
+    expectSame(h.records().at(1), fullRecord());
     const QString aside = file + QStringLiteral(".skadet-20240315-090807");
     EXPECT_EQ(load.asidePath, aside);
-    EXPECT_EQ(readBytes(aside), broken);
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_EQ(load.message(), QStringLiteral("Resultatfilen «%1» kunne ikke leses. Den er lagt til side som «%2», og en "
-                                             "ny er startet.")
+    EXPECT_EQ(readBytes(aside), bad);
+    EXPECT_EQ(readBytes(file), good + good);
+    EXPECT_EQ(load.message(), QStringLiteral("I resultatfilen «%1» kunne linje 2 ikke leses. Den er lagt til side i "
+                                             "«%2»; de andre resultatene er beholdt.")
                                   .arg(file, aside));
 
-    // The new history starts a new file.
+    // The history goes on in the same file.
     ASSERT_EQ(h.append(plainRecord()), 0);
     ResultHistory again;
     EXPECT_EQ(again.load(file).state, HistoryLoad::State::Read);
-    EXPECT_EQ(again.records().size(), 1);
+    EXPECT_EQ(again.records().size(), 3);
 
     // Broken again within the same second: a name of its own, the first
     // one kept as it is.
-    writeBytes(file, "not json\n");
+    writeBytes(file, "not json\n" + good + "[]");
     const HistoryLoad second = again.load(file);
-    EXPECT_EQ(second.state, HistoryLoad::State::KeptAside);
+    EXPECT_EQ(second.state, HistoryLoad::State::LinesKeptAside);
+    EXPECT_EQ(second.badLines, 2);
     EXPECT_EQ(second.asidePath, aside + QStringLiteral("-2"));
-    EXPECT_EQ(readBytes(aside), broken);
-    EXPECT_EQ(readBytes(aside + QStringLiteral("-2")), QByteArray("not json\n"));
+    EXPECT_EQ(readBytes(aside), bad);
+    EXPECT_EQ(readBytes(aside + QStringLiteral("-2")), QByteArray("not json\n[]"));
+    EXPECT_EQ(second.message(), QStringLiteral("I resultatfilen «%1» kunne 2 linjer (den første er linje 1) ikke "
+                                               "leses. De er lagt til side i «%2»; de andre resultatene er beholdt.")
+                                    .arg(file, aside + QStringLiteral("-2")));
+    EXPECT_EQ(again.records().size(), 1);
 }
 
 TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
@@ -367,21 +375,27 @@ TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
         const char* name;
         QByteArray bytes;
         int badLine;
+        QByteArray bad;
+        int goodRows;
     } cases[] = {
-        {"not UTF-8", good + "{\"target\": \"\xFF\"}\n", 2},
-        {"an array", good + good + "[1, 2]\n", 3},
-        {"a wrong type", QByteArray(good).replace("\"files\":32", "\"files\":\"32\""), 1},
-        {"text after the object", ResultHistory::toJsonLines({plainRecord()}).trimmed() + " x\n", 1},
+        {"not UTF-8", good + "{\"target\": \"\xFF\"}\n", 2, "{\"target\": \"\xFF\"}\n", 1},
+        {"an array", good + good + "[1, 2]\n", 3, "[1, 2]\n", 2},
+        {"a wrong type", QByteArray(good).replace("\"files\":32", "\"files\":\"32\""), 1, {}, 0},
+        {"text after the object", good.trimmed() + " x\n", 1, good.trimmed() + " x\n", 0},
+        {"a format that is not a number", QByteArray(good).replace("\"format\":2", "\"format\":\"2\""), 1, {}, 0},
+        {"a key of the first format missing", QByteArray(good).replace("\"files\":32,", ""), 1, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NE(c.bytes, good);
         writeBytes(file, c.bytes);
         ResultHistory h;
         const HistoryLoad load = h.load(file);
-        EXPECT_EQ(load.state, HistoryLoad::State::KeptAside);
+        EXPECT_EQ(load.state, HistoryLoad::State::LinesKeptAside);
         EXPECT_EQ(load.badLine, c.badLine);
-        EXPECT_EQ(readBytes(load.asidePath), c.bytes);
-        EXPECT_TRUE(h.records().isEmpty());
+        EXPECT_EQ(readBytes(load.asidePath), c.bad.isEmpty() ? c.bytes : c.bad);
+        EXPECT_EQ(h.records().size(), c.goodRows);
+        QFile::remove(load.asidePath);
     }
 }
 
@@ -461,22 +475,24 @@ TEST_F(ResultHistoryTest, AFileWithoutReadPermissionIsKeptAside)
     });
 }
 
-TEST_F(ResultHistoryTest, AFileBrokenMeanwhileIsKeptAsideOnTheNextSave)
+TEST_F(ResultHistoryTest, ALineBrokenMeanwhileIsKeptAsideOnTheNextSave)
 {
     ResultHistory h;
     h.load(file);
     ASSERT_EQ(h.append(fullRecord()), 0);
-    writeBytes(file, "{}\n");
+    // Another writer leaves a good row and a bad one.
+    writeBytes(file, ResultHistory::toJsonLines({fullRecord()}) + "{}\n");
     ASSERT_EQ(h.append(plainRecord()), 0);
     const HistoryLoad problem = h.takeProblem();
-    EXPECT_EQ(problem.state, HistoryLoad::State::KeptAside);
+    EXPECT_EQ(problem.state, HistoryLoad::State::LinesKeptAside);
     EXPECT_EQ(readBytes(problem.asidePath), QByteArray("{}\n"));
     EXPECT_FALSE(h.takeProblem().isProblem());
-    // Nothing the history held is lost.
+    // The good rows of the file and the new one.
     ResultHistory again;
-    again.load(file);
+    EXPECT_EQ(again.load(file).state, HistoryLoad::State::Read);
     ASSERT_EQ(again.records().size(), 2);
     expectSame(again.records().at(0), fullRecord());
+    EXPECT_EQ(h.records().size(), 2);
 }
 
 TEST(ResultExport, CsvOfTwoRowsParsesBack)

@@ -45,9 +45,9 @@ TEST(RunDiagnosisTest, WarningsFollowTheMountAndTheRun)
         SCOPED_TRACE(c.name);
         DiagnosisInput in;
         in.mount = platform::mountOf(c.mountinfo, QStringLiteral("/mnt/t/lyntest"), -1);
-        in.detail.completed = true;
-        in.detail.readBack = c.readBack;
-        in.detail.options = RunOptions{c.random, c.uncached};
+        in.run.completed = true;
+        in.run.readBack = c.readBack;
+        in.run.options = RunOptions{c.random, c.uncached};
         in.bytesPerRound = c.perRound;
         in.availableMemory = kFree;
         const QStringList got = runWarnings(in);
@@ -61,8 +61,8 @@ TEST(RunDiagnosisTest, WarningTextsNameTheFiguresAndTheOption)
 {
     DiagnosisInput in;
     in.mount = platform::mountOf(line("btrfs", "rw", "rw,compress=zstd:3"), QStringLiteral("/mnt/t"), -1);
-    in.detail.completed = true;
-    in.detail.readBack = true;
+    in.run.completed = true;
+    in.run.readBack = true;
     in.bytesPerRound = 16777216;
     in.availableMemory = 2000000000;
     const QStringList w = runWarnings(in);
@@ -71,7 +71,7 @@ TEST(RunDiagnosisTest, WarningTextsNameTheFiguresAndTheOption)
     EXPECT_TRUE(w[0].contains(QStringLiteral("(2000 MB)")));
     EXPECT_TRUE(w[1].contains(QStringLiteral("(btrfs compress=zstd:3)")));
     EXPECT_TRUE(w[1].contains(QStringLiteral("«Tilfeldige testdata (kan ikke komprimeres)»")));
-    in.detail.completed = false;  // a run that did not finish has nothing to warn about
+    in.run.completed = false;  // a run that did not finish has nothing to warn about
     EXPECT_TRUE(runWarnings(in).isEmpty());
 }
 

@@ -70,7 +70,7 @@ TEST_F(TransferDetailTest, TimeIsSplitIntoWritesReadsAndFileOperations)
         SCOPED_TRACE(uncached ? "uncached" : "cached");
         st.options.uncached = uncached;
         run.start();
-        const RunDetail& d = st.detail;
+        const ResultRecord& d = st.lastRun;
         ASSERT_TRUE(d.completed);
         EXPECT_TRUE(d.readBack);
         EXPECT_EQ(d.options.uncached, uncached);
@@ -101,9 +101,9 @@ TEST_F(TransferDetailTest, WithoutReadBackNothingIsReadAndTheRecordSaysSo)
     view.read = false;
     fileCalls().onCall = [&](const std::string& call) { clock.split += call == "write" ? 0.5 : 0.0; };
     run.start();
-    EXPECT_EQ(st.detail.bytesRead, 0);
-    EXPECT_EQ(st.detail.readSeconds, 0.0);
-    EXPECT_NEAR(st.detail.writeSeconds, 6.0, 1e-9);
+    EXPECT_EQ(st.lastRun.bytesRead, 0);
+    EXPECT_EQ(st.lastRun.readSeconds, 0.0);
+    EXPECT_NEAR(st.lastRun.writeSeconds, 6.0, 1e-9);
     ASSERT_EQ(view.records.size(), 1u);
     EXPECT_FALSE(view.records[0].readBack);
     EXPECT_EQ(view.records[0].readMBs, 0.0);
@@ -154,8 +154,8 @@ TEST_F(TransferDetailTest, OptionsChangeOnlyTheirOwnCalls)
                       }
                       return flat;
                   }()));
-        EXPECT_EQ(st.detail.directRead, c.uncached && c.blockBytes % 4096 == 0);
-        EXPECT_EQ(st.detail.options.randomData, c.random);
+        EXPECT_EQ(st.lastRun.directRead, c.uncached && c.blockBytes % 4096 == 0);
+        EXPECT_EQ(st.lastRun.options.randomData, c.random);
     }
 }
 
@@ -206,7 +206,7 @@ TEST_F(TransferDetailTest, UncachedRunOnRealFilesCompletesAndCleansUp)
         st.options = RunOptions{true, true};
         run.start();
         EXPECT_EQ(st.IoStatus, 0);
-        EXPECT_TRUE(st.detail.completed);
+        EXPECT_TRUE(st.lastRun.completed);
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
         const QString fs = platform::mountOf(dir.path()).fsType;
         ASSERT_FALSE(view.records.empty());

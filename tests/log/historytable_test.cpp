@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/resulthistory.h"
+#include "log/historymodel.h"
 #include "log/historytable.h"
 #include "platform/regional.h"
 #include "support/testsupport.h"
@@ -91,10 +92,15 @@ protected:
     QStringList rowTexts(int row) const
     {
         QStringList out;
-        for (int c = 0; c < table.Table->columnCount(); ++c)
-            out << (table.Table->item(row, c) ? table.Table->item(row, c)->text() : QStringLiteral("<none>"));
+        for (int c = 0; c < table.model()->columnCount(); ++c)
+            out << cell(table, row, c);
         return out;
     }
+    static QString cell(const HistoryTable& t, int row, int column)
+    {
+        return t.model()->index(row, column).data().toString();
+    }
+    void add(const ResultRecord& r) { table.showAdded(store.append(r)); }
     QStringList messageTexts() const
     {
         QStringList out;
@@ -104,25 +110,26 @@ protected:
     }
     QTemporaryDir dir{testsupport::scratchBase()};
     QString file;
-    HistoryTable table;
+    ResultHistory store;
+    HistoryTable table{store};
 };
 
 TEST_F(HistoryTableTest, RowsShowInTheUsersNumberFormat)
 {
     NorwegianNumbers nb;
     table.loadHistory(file);
-    table.addRecord(shareRun());
-    table.addRecord(localRun());
+    add(shareRun());
+    add(localRun());
     EXPECT_TRUE(messageTexts().isEmpty());
 
     EXPECT_EQ(table.title(), QStringLiteral("Tidligere resultater"));
     QStringList headers;
-    for (int c = 0; c < table.Table->columnCount(); ++c)
-        headers << table.Table->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < table.model()->columnCount(); ++c)
+        headers << table.model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"Tid", "Mål", "Filsystem", "Filer", "Blokker", "Blokk", "Runder", "Les",
                                     "Tilfeldig", "Uten hurtigbuffer", "KB/s", "Skriving MB/s", "Lesing MB/s",
                                     "Filoperasjoner s", "Feil"}));
-    ASSERT_EQ(table.Table->rowCount(), 2);
+    ASSERT_EQ(table.model()->rowCount(), 2);
     EXPECT_EQ(rowTexts(0),
               (QStringList{platform::dateTimeText(platform::toDateTime(shareRun().start)), shareRun().target, "cifs",
                            "8", "256", "4" + kNbsp + "096", "3", "Ja", "Ja", "Ja", "12" + kNbsp + "345", "12,50",
@@ -133,14 +140,15 @@ TEST_F(HistoryTableTest, RowsShowInTheUsersNumberFormat)
                            "512", "1" + kNbsp + "024", "16", "Nei", "Nei", "Nei", "900", "1" + kNbsp + "234,50", "",
                            "2,000", ""}));
     for (const int c : {3, 10, 11, 13})
-        EXPECT_TRUE(table.Table->item(0, c)->textAlignment() & Qt::AlignRight) << c;
-    EXPECT_TRUE(table.Table->item(0, 1)->textAlignment() & Qt::AlignLeft);
+        EXPECT_TRUE(table.model()->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
+    EXPECT_TRUE(table.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
 
     // Saved as they were added, and shown again after a restart.
-    HistoryTable again;
+    ResultHistory againStore;
+    HistoryTable again{againStore};
     again.loadHistory(file);
-    ASSERT_EQ(again.Table->rowCount(), 2);
-    EXPECT_EQ(again.Table->item(1, 1)->text(), "/tmp/lyn");
+    ASSERT_EQ(again.model()->rowCount(), 2);
+    EXPECT_EQ(cell(again, 1, 1), "/tmp/lyn");
 }
 
 TEST_F(HistoryTableTest, TheNewestRowIsAtTheBottomAndInView)
@@ -152,13 +160,13 @@ TEST_F(HistoryTableTest, TheNewestRowIsAtTheBottomAndInView)
     for (int i = 0; i < 40; ++i) {
         ResultRecord r = localRun();
         r.rateKBs = i;
-        table.addRecord(r);
+        add(r);
     }
     QApplication::processEvents();
     const QScrollBar* bar = table.Table->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_EQ(table.Table->item(39, 10)->text(), "39");
+    EXPECT_EQ(cell(table, 39, 10), "39");
     EXPECT_EQ(table.Table->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
@@ -166,9 +174,9 @@ TEST_F(HistoryTableTest, CopyPutsTheSelectedRowsOnTheClipboard)
 {
     NorwegianNumbers nb;
     table.loadHistory(file);
-    table.addRecord(shareRun());
-    table.addRecord(localRun());
-    table.addRecord(shareRun());
+    add(shareRun());
+    add(localRun());
+    add(shareRun());
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString header = table.history().tsvRows({}).trimmed();
 
@@ -206,8 +214,8 @@ TEST_F(HistoryTableTest, CopyPutsTheSelectedRowsOnTheClipboard)
 TEST_F(HistoryTableTest, ExportWritesTheFileTheUserNamed)
 {
     table.loadHistory(file);
-    table.addRecord(shareRun());
-    table.addRecord(localRun());
+    add(shareRun());
+    add(localRun());
     QString offered;
     HistoryTable::SaveChoice answer;
     table.setSaveNameAsker([&](QWidget*, const QString&, const QString&, const QString& filters) {
@@ -249,7 +257,7 @@ TEST_F(HistoryTableTest, ExportWritesTheFileTheUserNamed)
                                               .arg(dir.filePath("mangler/ut.csv"))});
 }
 
-TEST_F(HistoryTableTest, AnUnreadableFileIsToldOnceWhenShown)
+TEST_F(HistoryTableTest, ABadLineIsToldOnceWhenShownAndTheGoodRowsStay)
 {
     {
         QFile f(file);
@@ -257,7 +265,8 @@ TEST_F(HistoryTableTest, AnUnreadableFileIsToldOnceWhenShown)
         f.write(ResultHistory::toJsonLines({localRun()}) + "{broken\n");
     }
     table.loadHistory(file);
-    EXPECT_EQ(table.Table->rowCount(), 0);
+    ASSERT_EQ(table.model()->rowCount(), 1);
+    EXPECT_EQ(cell(table, 0, 1), "/tmp/lyn");
     EXPECT_TRUE(messageTexts().isEmpty());  // not before the user sees the table
     table.show();
     QApplication::processEvents();
@@ -280,15 +289,15 @@ TEST_F(HistoryTableTest, ASaveThatFailsIsToldOnceAndTheRowsStay)
     EXPECT_TRUE(messageTexts()[0].startsWith(QStringLiteral("Resultatfilen «%1» kunne ikke leses").arg(file)));
 
     testsupport::messages().clear();
-    table.addRecord(shareRun());
-    table.addRecord(localRun());
+    add(shareRun());
+    add(localRun());
     EXPECT_EQ(messageTexts(),
               QStringList{QStringLiteral("Kan ikke lagre resultatfilen «%1» (feilkode 5).").arg(file)});
-    EXPECT_EQ(table.Table->rowCount(), 2);
+    EXPECT_EQ(table.model()->rowCount(), 2);
 
     // Once the folder is gone the next save works and shows every row.
     ASSERT_TRUE(QDir().rmdir(file));
-    table.addRecord(localRun());
+    add(localRun());
     EXPECT_EQ(messageTexts().size(), 1);
     ResultHistory saved;
     saved.load(file);
@@ -298,13 +307,13 @@ TEST_F(HistoryTableTest, ASaveThatFailsIsToldOnceAndTheRowsStay)
 TEST_F(HistoryTableTest, RowsAnotherCopyAddedAppearOnTheNextRun)
 {
     table.loadHistory(file);
-    table.addRecord(shareRun());
+    add(shareRun());
     ResultHistory other;
     other.load(file);
     ASSERT_EQ(other.append(localRun()), 0);
-    table.addRecord(shareRun());
-    ASSERT_EQ(table.Table->rowCount(), 3);
-    EXPECT_EQ(table.Table->item(1, 1)->text(), "/tmp/lyn");
+    add(shareRun());
+    ASSERT_EQ(table.model()->rowCount(), 3);
+    EXPECT_EQ(cell(table, 1, 1), "/tmp/lyn");
 }
 
 }  // namespace

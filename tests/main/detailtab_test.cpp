@@ -12,6 +12,7 @@
 #include <map>
 
 #include "common/hs_reg.h"
+#include "log/historymodel.h"
 #include "log/historytable.h"
 #include "main/detailtab.h"
 #include "main/filform.h"
@@ -75,7 +76,7 @@ TEST_F(DetailTabTest, RunShowsWriteReadAndFileOperationFiguresInTheUsersLocale)
     EXPECT_TRUE(tab().warnings->isVisibleTo(&tab()));
     EXPECT_TRUE(tab().warnings->text().startsWith(QStringLiteral("Lesing kan komme fra minnet")));
     EXPECT_EQ(rows(), before + 1);
-    EXPECT_EQ(tab().history->Table->rowCount(), rows());
+    EXPECT_EQ(tab().history->model()->rowCount(), rows());
 }
 
 TEST_F(DetailTabTest, OptionsTakenFromTheBoxesAndTheirWarning)

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "common/textfile.h"
+#include "engine/resultfields.h"
 #include "log/logtab.h"
 #include "support/testsupport.h"
 #include "support/unprivileged.h"
@@ -152,11 +153,13 @@ TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
         const QStringList lines = nonEmptyLines(o.out);
         ASSERT_EQ(lines.size(), 1) << o.out.toStdString();
         const QJsonObject j = parseLine(lines.first());
-        for (const char* key : {"target", "file_system", "files", "blocks", "block_size", "rounds", "read_back",
-                                "random_data", "uncached", "kb_per_s", "write_mb_per_s", "read_mb_per_s",
-                                "file_op_seconds", "total_seconds", "start", "error_code", "error"})
-            EXPECT_TRUE(j.contains(QString::fromLatin1(key))) << key;
-        EXPECT_EQ(j.size(), 17);
+        // Every field of a run's result, and the format it is written in.
+        QStringList keys{QStringLiteral("format")};
+        for (const ResultField& f : resultFields())
+            keys << QString::fromLatin1(f.key);
+        keys.sort();
+        EXPECT_EQ(j.keys(), keys);
+        EXPECT_EQ(j["format"].toInt(), kResultFormat);
         EXPECT_EQ(j["target"].toString(), path());
         EXPECT_FALSE(j["file_system"].toString().isEmpty());
         EXPECT_EQ(j["files"].toInt(), c.files);

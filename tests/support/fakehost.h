@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "engine/enginestate.h"
-#include "engine/mainhost.h"
+#include "benchmarks/mainhost.h"
 
 namespace testsupport {
 
@@ -26,7 +26,11 @@ struct FakeHostRecord {
     std::array<QString, 4> panels;
     std::array<QStringList, 4> panelHistory;
     QStringList log;
-    std::vector<ResultRecord> records;  // what recordRun was given
+    std::vector<ResultRecord> records;  // the results of runFinished worth keeping
+    // The run's events in order, one text each: "started 12", "round 1",
+    // "begin Create 1", "end Create 1 0", "finished completed", …
+    QStringList events;
+    bool recordEvents = false;
     SpeedBar bar;
     int ioCode = -2;
     bool ioFailed = false;
@@ -91,7 +95,43 @@ public:
     void processEvents() override { if (onEvents) onEvents(); }
 
     void appendLog(const QString& line) override { log << line; }
-    void recordRun(const ResultRecord& r) override { records.push_back(r); }
+
+    void runStarted(const RunPlan& plan) override
+    {
+        if (recordEvents)
+            events << QStringLiteral("started %1").arg(plan.steps());
+    }
+    void roundBegun(int32_t round) override
+    {
+        if (recordEvents)
+            events << QStringLiteral("round %1").arg(round);
+        MainHost::roundBegun(round);
+    }
+    void stepBegun(const RunStep& s) override
+    {
+        if (recordEvents)
+            events << QStringLiteral("begin %1 %2").arg(kindName(s.kind)).arg(s.file);
+        MainHost::stepBegun(s);
+    }
+    void stepEnded(const RunStep& s, int code) override
+    {
+        if (recordEvents)
+            events << QStringLiteral("end %1 %2 %3").arg(kindName(s.kind)).arg(s.file).arg(code);
+    }
+    void runFinished(const ResultRecord& r) override
+    {
+        if (recordEvents)
+            events << (r.completed ? QStringLiteral("finished completed")
+                                   : r.failed() ? QStringLiteral("finished failed %1").arg(r.errorCode)
+                                                : QStringLiteral("finished stopped"));
+        if (r.worthKeeping())
+            records.push_back(r);
+    }
+    static QString kindName(StepKind k)
+    {
+        static const char* const names[] = {"Create", "Write", "Close", "Open", "Read", "CloseRead", "Delete"};
+        return QString::fromLatin1(names[static_cast<int>(k)]);
+    }
 
     void pauseCorrection() override { ++pauses; }
     void showSpeedBar(const SpeedBar& b) override { bar = b; }

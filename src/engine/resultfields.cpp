@@ -1,0 +1,394 @@
+// SPDX-License-Identifier: MIT
+#include "engine/resultfields.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/clock.h"
+#include "platform/regional.h"
+
+namespace {
+
+double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// "2024-05-01T12:00:00.123+02:00": the wall-clock time where the run was
+// made and its offset from UTC. A time read back from the file keeps the
+// offset it was written with.
+QString isoLocalTime(const QDateTime& t)
+{
+    const int offset = t.offsetFromUtc();
+    const QDateTime wall = t.toUTC().addSecs(offset);
+    const int minutes = std::abs(offset) / 60;
+    return wall.date().toString(Qt::ISODate) + u'T' + wall.time().toString(Qt::ISODateWithMs) +
+           (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool wholeFrom(const QJsonValue& v, int32_t& out)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (d != std::floor(d) || d < std::numeric_limits<int32_t>::min() || d > std::numeric_limits<int32_t>::max())
+        return false;
+    out = static_cast<int32_t>(d);
+    return true;
+}
+
+// How each type goes to and from its JSON value.
+template <FieldType T>
+struct Codec;
+
+template <>
+struct Codec<FieldType::Text> {
+    static QJsonValue to(const QString& v) { return v; }
+    static bool from(const QJsonValue& j, QString& v)
+    {
+        if (!j.isString())
+            return false;
+        v = j.toString();
+        return true;
+    }
+};
+
+template <>
+struct Codec<FieldType::OptText> {
+    static QJsonValue to(const QString& v) { return v.isEmpty() ? QJsonValue() : QJsonValue(v); }
+    static bool from(const QJsonValue& j, QString& v)
+    {
+        if (j.isNull()) {
+            v.clear();
+            return true;
+        }
+        return Codec<FieldType::Text>::from(j, v);
+    }
+};
+
+template <>
+struct Codec<FieldType::Whole> {
+    static QJsonValue to(int32_t v) { return v; }
+    static bool from(const QJsonValue& j, int32_t& v) { return wholeFrom(j, v); }
+};
+
+template <>
+struct Codec<FieldType::Code> {
+    static QJsonValue to(int v) { return v != 0 ? QJsonValue(v) : QJsonValue(); }
+    static bool from(const QJsonValue& j, int& v)
+    {
+        if (j.isNull()) {
+            v = 0;
+            return true;
+        }
+        int32_t w = 0;
+        if (!wholeFrom(j, w))
+            return false;
+        v = w;
+        return true;
+    }
+};
+
+template <>
+struct Codec<FieldType::Real> {
+    // JSON has no NaN or infinity; Qt would write null, which no reader
+    // takes as a number.
+    static QJsonValue to(double v) { return finiteOrZero(v); }
+    static bool from(const QJsonValue& j, double& v)
+    {
+        if (!j.isDouble())
+            return false;
+        v = j.toDouble();
+        return true;
+    }
+};
+
+template <>
+struct Codec<FieldType::YesNo> {
+    static QJsonValue to(bool v) { return v; }
+    static bool from(const QJsonValue& j, bool& v)
+    {
+        if (!j.isBool())
+            return false;
+        v = j.toBool();
+        return true;
+    }
+};
+
+template <>
+struct Codec<FieldType::Time> {
+    static QJsonValue to(const QDateTime& v) { return v.isValid() ? QJsonValue(isoLocalTime(v)) : QJsonValue(); }
+    static bool from(const QJsonValue& j, QDateTime& v)
+    {
+        if (j.isNull()) {
+            v = {};
+            return true;
+        }
+        if (!j.isString())
+            return false;
+        // Kept with the offset it has: converting every row to the local
+        // time zone would cost more than the rest of reading it.
+        const QDateTime t = QDateTime::fromString(j.toString(), Qt::ISODateWithMs);
+        if (!t.isValid())
+            return false;
+        v = t;
+        return true;
+    }
+};
+
+// A row of the table for the member that `Member` (a lambda from a record
+// to a reference to the member) names.
+template <FieldType T, typename Member>
+ResultField field(const char* key, Member, int since = 1)
+{
+    ResultField f{key, T, since, nullptr, nullptr};
+    f.get = [](const ResultRecord& r) { return Codec<T>::to(Member{}(const_cast<ResultRecord&>(r))); };
+    f.set = [](ResultRecord& r, const QJsonValue& v) {
+        auto value = Member{}(r);  // a copy: the record is unchanged on failure
+        if (!Codec<T>::from(v, value))
+            return false;
+        Member{}(r) = value;
+        return true;
+    };
+    return f;
+}
+
+ResultField column(ResultField f, const QString& heading, int at, int places = 0)
+{
+    f.heading = heading;
+    f.column = at;
+    f.places = places;
+    return f;
+}
+
+ResultField figure(ResultField f, const QString& caption, const char* widget, bool onTerminal,
+                   QString (*text)(const ResultRecord&, const QLocale&, FigureStyle))
+{
+    f.figure = caption;
+    f.figureWidget = widget;
+    f.onTerminal = onTerminal;
+    f.figureText = text;
+    return f;
+}
+
+QString decimal(const QLocale& locale, double v, int places) { return locale.toString(v, 'f', places); }
+
+QString writeFigure(const ResultRecord& r, const QLocale& locale, FigureStyle style)
+{
+    QString text = rateTexts(r.writeMBs, locale).joined(style);
+    if (style == FigureStyle::Screen && r.options.uncached)
+        text += QStringLiteral("   (med fsync)");
+    return text;
+}
+
+QString readFigure(const ResultRecord& r, const QLocale& locale, FigureStyle style)
+{
+    if (!r.readBack)
+        return style == FigureStyle::Screen ? QStringLiteral("ikke lest tilbake")
+                                            : QStringLiteral("ikke målt (uten tilbakelesing)");
+    QString text = rateTexts(r.readMBs, locale).joined(style);
+    if (style == FigureStyle::Screen && r.directRead)
+        text += QStringLiteral("   (O_DIRECT)");
+    return text;
+}
+
+QString fileOpsFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
+{
+    return decimal(locale, r.fileOpSeconds, 3) + QStringLiteral(" s");
+}
+
+QString rateFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
+{
+    return QString::number(r.rateKBs) + QStringLiteral(" KB/s på ") + decimal(locale, r.totalSeconds, 3)
+           + QStringLiteral(" s");
+}
+
+QString timeCell(const ResultRecord& r, const QLocale&)
+{
+    return r.start.isValid() ? platform::dateTimeText(platform::toDateTime(r.start)) : QString();
+}
+
+// Without read-back nothing was read: an empty cell, not a rate of 0.
+QString readCell(const ResultRecord& r, const QLocale& locale)
+{
+    return r.readBack ? decimal(locale, r.readMBs, 2) : QString();
+}
+
+QString errorCell(const ResultRecord& r, const QLocale&)
+{
+    if (r.errorCode == 0)
+        return r.errorText;
+    return r.errorText.isEmpty() ? QStringLiteral("Feilkode %1").arg(r.errorCode)
+                                 : QStringLiteral("%1 (feilkode %2)").arg(r.errorText).arg(r.errorCode);
+}
+
+QList<ResultField> makeFields()
+{
+    using F = FieldType;
+    using R = ResultRecord;
+    QList<ResultField> fields = {
+        column(field<F::Text>("target", [](R& r) -> auto& { return r.target; }), QStringLiteral("Mål"), 1),
+        column(field<F::Text>("file_system", [](R& r) -> auto& { return r.fileSystem; }), QStringLiteral("Filsystem"),
+               2),
+        column(field<F::Whole>("files", [](R& r) -> auto& { return r.config.FileCount; }), QStringLiteral("Filer"), 3),
+        column(field<F::Whole>("blocks", [](R& r) -> auto& { return r.config.BlocksPerFile; }),
+               QStringLiteral("Blokker"), 4),
+        column(field<F::Whole>("block_size", [](R& r) -> auto& { return r.config.BlockBytes; }),
+               QStringLiteral("Blokk"), 5),
+        column(field<F::Whole>("rounds", [](R& r) -> auto& { return r.config.RepeatCount; }),
+               QStringLiteral("Runder"), 6),
+        column(field<F::YesNo>("read_back", [](R& r) -> auto& { return r.readBack; }), QStringLiteral("Les"), 7),
+        column(field<F::YesNo>("random_data", [](R& r) -> auto& { return r.options.randomData; }),
+               QStringLiteral("Tilfeldig"), 8),
+        column(field<F::YesNo>("uncached", [](R& r) -> auto& { return r.options.uncached; }),
+               QStringLiteral("Uten hurtigbuffer"), 9),
+        figure(column(field<F::Whole>("kb_per_s", [](R& r) -> auto& { return r.rateKBs; }), QStringLiteral("KB/s"),
+                      10),
+               QStringLiteral("Hele kjøringen"), "rateValue", false, rateFigure),
+        figure(column(field<F::Real>("write_mb_per_s", [](R& r) -> auto& { return r.writeMBs; }),
+                      QStringLiteral("Skriving MB/s"), 11, 2),
+               QStringLiteral("Skriving"), "writeValue", true, writeFigure),
+        figure(column(field<F::Real>("read_mb_per_s", [](R& r) -> auto& { return r.readMBs; }),
+                      QStringLiteral("Lesing MB/s"), 12, 2),
+               QStringLiteral("Lesing"), "readValue", true, readFigure),
+        figure(column(field<F::Real>("file_op_seconds", [](R& r) -> auto& { return r.fileOpSeconds; }),
+                      QStringLiteral("Filoperasjoner s"), 13, 3),
+               QStringLiteral("Filoperasjoner"), "fileOpsValue", true, fileOpsFigure),
+        field<F::Real>("total_seconds", [](R& r) -> auto& { return r.totalSeconds; }),
+        column(field<F::Time>("start", [](R& r) -> auto& { return r.start; }), QStringLiteral("Tid"), 0),
+        field<F::Code>("error_code", [](R& r) -> auto& { return r.errorCode; }),
+        column(field<F::OptText>("error", [](R& r) -> auto& { return r.errorText; }), QStringLiteral("Feil"), 99),
+    };
+    for (ResultField& f : fields) {
+        const QLatin1StringView key(f.key);
+        if (key == QLatin1StringView("start"))
+            f.cell = timeCell;
+        else if (key == QLatin1StringView("read_mb_per_s"))
+            f.cell = readCell;
+        else if (key == QLatin1StringView("error"))
+            f.cell = errorCell;
+    }
+    return fields;
+}
+
+QString plainText(const ResultField& f, const QJsonValue& v, const QLocale& locale)
+{
+    switch (f.type) {
+    case FieldType::Text:
+    case FieldType::OptText:
+    case FieldType::Time:
+        return v.toString();
+    case FieldType::Whole:
+    case FieldType::Code:
+        return v.isNull() ? QString() : locale.toString(static_cast<qlonglong>(v.toDouble()));
+    case FieldType::Real:
+        return locale.toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case FieldType::YesNo:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return {};
+}
+
+}  // namespace
+
+const QList<ResultField>& resultFields()
+{
+    static const QList<ResultField> fields = makeFields();
+    return fields;
+}
+
+const QList<const ResultField*>& tableColumns()
+{
+    static const QList<const ResultField*> columns = [] {
+        QList<const ResultField*> out;
+        for (const ResultField& f : resultFields())
+            if (f.column >= 0)
+                out.append(&f);
+        std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->column < b->column; });
+        return out;
+    }();
+    return columns;
+}
+
+const QList<const ResultField*>& figureFields()
+{
+    // Top to bottom: the split figures first, the whole run last.
+    static const QList<const ResultField*> figures = [] {
+        QList<const ResultField*> out;
+        const ResultField* whole = nullptr;
+        for (const ResultField& f : resultFields()) {
+            if (f.figure.isEmpty())
+                continue;
+            if (QLatin1StringView(f.key) == QLatin1StringView("kb_per_s"))
+                whole = &f;
+            else
+                out.append(&f);
+        }
+        if (whole)
+            out.append(whole);
+        return out;
+    }();
+    return figures;
+}
+
+QJsonObject recordToJson(const ResultRecord& r)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("format"), kResultFormat);
+    for (const ResultField& f : resultFields())
+        o.insert(QLatin1StringView(f.key), f.get(r));
+    return o;
+}
+
+bool recordFromJson(const QJsonObject& o, ResultRecord& out)
+{
+    int32_t format = 1;
+    const QJsonValue given = o.value(QStringLiteral("format"));
+    if (!given.isUndefined() && (!wholeFrom(given, format) || format < 1))
+        return false;
+    ResultRecord r;
+    for (const ResultField& f : resultFields()) {
+        const QJsonValue v = o.value(QLatin1StringView(f.key));
+        if (v.isUndefined()) {
+            if (f.since > format)
+                continue;  // written before the field existed: its default
+            return false;  // an absent key is undefined, not null
+        }
+        if (!f.set(r, v))
+            return false;
+    }
+    r.completed = r.errorCode == 0;
+    out = std::move(r);
+    return true;
+}
+
+QString fieldText(const ResultField& field, const ResultRecord& record, const QLocale& locale)
+{
+    return plainText(field, field.get(record), locale);
+}
+
+QString cellText(const ResultField& field, const ResultRecord& record, const QLocale& locale)
+{
+    if (field.cell)
+        return field.cell(record, locale);
+    const QJsonValue v = field.get(record);
+    switch (field.type) {
+    case FieldType::YesNo:
+        return v.toBool() ? QStringLiteral("Ja") : QStringLiteral("Nei");
+    case FieldType::Real:
+        return decimal(locale, v.toDouble(), field.places);
+    default:
+        return plainText(field, v, locale);
+    }
+}
+
+QString RateTexts::joined(FigureStyle style) const
+{
+    return style == FigureStyle::Screen ? megabytes + QStringLiteral("   ") + megabits
+                                        : megabytes + QStringLiteral(" (") + megabits + u')';
+}
+
+RateTexts rateTexts(double megabytesPerSecond, const QLocale& locale)
+{
+    return {decimal(locale, megabytesPerSecond, 1) + QStringLiteral(" MB/s"),
+            decimal(locale, 8.0 * megabytesPerSecond, 1) + QStringLiteral(" Mbit/s")};
+}

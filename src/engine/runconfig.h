@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What a block transfer run is asked to do: the four numbers of the manual
+// fields and the options that keep caches and compression out of its figures.
+#include <cstdint>
+
+struct TestConfig {
+    int32_t FileCount = 32;      // at most 1024, the number of file slots
+    int32_t BlocksPerFile = 512;
+    int32_t BlockBytes = 1024;   // 1 to 65536, the size of the block buffer
+    int32_t RepeatCount = 16;
+};
+
+// Options that make the figures describe the storage rather than caches
+// and compression. Both off, a run makes the same system calls as always.
+struct RunOptions {
+    // "Tilfeldige testdata (kan ikke komprimeres)": the block buffer holds
+    // pseudo-random bytes, filled once before the run is timed.
+    bool randomData = false;
+    // "Les uten hurtigbuffer": every file is flushed to the storage before
+    // it is closed and its cached pages are dropped before it is read back.
+    bool uncached = false;
+};
