@@ -495,6 +495,65 @@ TEST_F(ResultHistoryTest, ALineBrokenMeanwhileIsKeptAsideOnTheNextSave)
     EXPECT_EQ(h.records().size(), 2);
 }
 
+// A field's text as CSV or TSV writes it, read back in `locale`, is the
+// field's value again: numbers, yes/no, times and texts with commas,
+// quotes, tabs and æøå alike.
+QJsonValue valueFromText(const ResultField& f, const QString& text, const QLocale& locale)
+{
+    bool ok = true;
+    switch (f.type) {
+    case FieldType::Text: return text;
+    case FieldType::OptText: return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+    case FieldType::Whole: return locale.toInt(text, &ok);
+    case FieldType::Code: return text.isEmpty() ? QJsonValue() : QJsonValue(locale.toInt(text, &ok));
+    case FieldType::Real: {
+        const double v = locale.toDouble(text, &ok);
+        EXPECT_TRUE(ok) << f.key << ": " << text.toStdString();
+        return v;
+    }
+    case FieldType::YesNo: return text == QLatin1String("true");
+    case FieldType::Time:
+        return text.isEmpty() ? QJsonValue() : QJsonValue(QDateTime::fromString(text, Qt::ISODateWithMs).isValid() ? text : QString());
+    }
+    return {};
+}
+
+TEST(ResultFields, EveryRecordGoesThroughJsonCsvAndTsvAndBack)
+{
+    ResultRecord odd = plainRecord();
+    odd.target = QStringLiteral("/srv/\"a\",b\tc;æøå ÆØÅ");
+    odd.fileSystem = QStringLiteral("nfs4");
+    odd.start = {};
+    odd.writeMBs = 0.1 + 0.2;
+    odd.readMBs = 1e-7;
+    odd.config = {-1, 2147483647, 1, 0};
+    const std::vector<ResultRecord> records{fullRecord(), plainRecord(), odd};
+    const QLocale user = [] { QLocale l; l.setNumberOptions(QLocale::OmitGroupSeparator); return l; }();
+    const std::vector<QStringList> csv = parseCsv(ResultHistory::exportCsv({records.begin(), records.end()}));
+    const QStringList tsv = ResultHistory::tsvRows({records.begin(), records.end()}, QLocale()).split(u'\n');
+    ASSERT_EQ(csv.size(), records.size() + 1);
+    ASSERT_EQ(tsv.size(), static_cast<qsizetype>(records.size()) + 2);  // the header, the rows, after the last LF
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ResultRecord& r = records[i];
+        ResultRecord back;
+        ASSERT_TRUE(recordFromJson(QJsonDocument::fromJson(ResultHistory::toJsonLines({r})).object(), back));
+        expectSame(back, r);
+        const QStringList tsvRow = tsv.at(static_cast<qsizetype>(i) + 1).split(u'\t');
+        ASSERT_EQ(tsvRow.size(), resultFields().size());
+        ASSERT_EQ(csv[i + 1].size(), resultFields().size());
+        for (qsizetype k = 0; k < resultFields().size(); ++k) {
+            const ResultField& f = resultFields().at(k);
+            SCOPED_TRACE(f.key);
+            EXPECT_EQ(valueFromText(f, csv[i + 1].at(k), QLocale::c()), f.get(r));
+            QJsonValue expected = f.get(r);
+            if (expected.isString())  // TSV has no tabs or line breaks inside a field
+                expected = expected.toString().replace(u'\t', u' ').replace(u'\n', u' ');
+            EXPECT_EQ(valueFromText(f, tsvRow.at(k), user), expected);
+        }
+    }
+}
+
 TEST(ResultExport, CsvOfTwoRowsParsesBack)
 {
     NorwegianNumbers nb;

@@ -256,6 +256,45 @@ TEST_F(TransferRunTest, FailedLastCloseIsReportedBesideItsRate)
     EXPECT_EQ(view.log.size(), 3);  // the result line and the two error lines
 }
 
+// What the run tells its host, in order: the plan with its step count,
+// each round, each step begun and ended with its kind, file and result,
+// and the end with its outcome.
+TEST_F(TransferRunTest, EventsComeInTheOrderOfTheSteps)
+{
+    FileLayerScope layer(true);
+    view.recordEvents = true;
+    view.fields = {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("512"), QStringLiteral("2")};
+    auto steps = [](const char* kind, int code = 0) {
+        const QString k = QString::fromLatin1(kind);
+        return QStringList{"begin " + k + " 1", QStringLiteral("end %1 1 %2").arg(k).arg(code), "begin " + k + " 2",
+                           QStringLiteral("end %1 2 %2").arg(k).arg(code)};
+    };
+    QStringList round;
+    for (const char* kind : {"Create", "Write", "Close", "Open", "Read", "CloseRead"})
+        round << steps(kind);
+    run.start();
+    // 2 rounds × 2 files × 6 steps, then 2 deletions.
+    EXPECT_EQ(view.events, QStringList{"started 26"} + QStringList{"round 1"} + round + QStringList{"round 2"} + round
+                               + steps("Delete") + QStringList{"finished completed"});
+
+    // Without read-back the plan is smaller; a creation that fails ends the
+    // run with its code, and the end says so.
+    view.events.clear();
+    view.read = false;
+    fileCalls().beforeOpen = [](const std::string&, bool) { return EACCES; };
+    run.start();
+    EXPECT_EQ(view.events, (QStringList{"started 14", "round 1", "begin Create 1", "end Create 1 5", "finished failed 5"}));
+
+    // Stopped with "Avbryt" after the first step: neither completed nor failed.
+    view.events.clear();
+    fileCalls().beforeOpen = nullptr;
+    view.onEvents = [&] { st.AbortRequested = true; };
+    run.start();
+    EXPECT_EQ(view.events.last(), QStringLiteral("finished stopped"));
+    EXPECT_EQ(view.events.size(), 5);
+    run.files().closeAll();
+}
+
 TEST_F(TransferRunTest, ByteCountsGrowPerBlockWhileShown)
 {
     FileLayerScope layer(true);
