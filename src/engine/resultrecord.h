@@ -25,6 +25,7 @@ struct ResultRecord {
     double readMBs = 0;       // 0 without read-back
     double fileOpSeconds = 0; // creates, opens, closes and deletes
     double totalSeconds = 0;  // the whole run, as its KB/s figure uses it
+    double longestStepMs = 0; // the slowest single file step of the run
     int errorCode = 0;        // DOS code of a failed run, 0 for none
     QString errorText;        // its text, empty for none
 

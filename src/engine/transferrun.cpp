@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/transferrun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -80,7 +81,9 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
         // not the status texts around it.
         const double t0 = clk.splitSeconds();
         op(i);
-        spent += clk.splitSeconds() - t0;
+        const double took = clk.splitSeconds() - t0;
+        spent += took;
+        st_.lastRun.longestStepMs = std::max(st_.lastRun.longestStepMs, took * 1000.0);
         host_.stepEnded(step, st_.IoStatus);
         if (st_.IoStatus > 0)
             failure_ = st_.IoStatus;

@@ -65,6 +65,7 @@ ResultRecord fullRecord()
     r.readMBs = 98.765;
     r.fileOpSeconds = 0.125;
     r.totalSeconds = 3.75;
+    r.longestStepMs = 812.5;
     r.errorCode = 5;
     r.errorText = QStringLiteral("Ingen tilgang,\nlinje to");
     return r;
@@ -101,14 +102,15 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
     EXPECT_EQ(a.readMBs, b.readMBs);
     EXPECT_EQ(a.fileOpSeconds, b.fileOpSeconds);
     EXPECT_EQ(a.totalSeconds, b.totalSeconds);
+    EXPECT_EQ(a.longestStepMs, b.longestStepMs);
     EXPECT_EQ(a.errorCode, b.errorCode);
     EXPECT_EQ(a.errorText, b.errorText);
 }
 
 const QStringList kKeys = {"target",         "file_system",    "files",         "blocks",        "block_size",
                            "rounds",         "read_back",      "random_data",   "uncached",      "kb_per_s",
-                           "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "total_seconds", "start",
-                           "error_code",     "error"};
+                           "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "total_seconds",
+                           "longest_step_ms", "start",         "error_code",     "error"};
 
 // RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
 // quotes and line breaks.
@@ -368,6 +370,31 @@ TEST_F(ResultHistoryTest, ABadLineIsKeptAsideByteForByteAndTheGoodRowsStay)
     EXPECT_EQ(again.records().size(), 1);
 }
 
+// A line written before a field existed loads with the field's default; a
+// line of the newer format must have it.
+TEST_F(ResultHistoryTest, AnOlderLineLoadsWithTheDefaultsOfNewerFields)
+{
+    QJsonObject old = recordToJson(fullRecord());
+    old.remove(QStringLiteral("format"));
+    old.remove(QStringLiteral("longest_step_ms"));
+    const QByteArray oldLine = QJsonDocument(old).toJson(QJsonDocument::Compact) + '\n';
+    QJsonObject newer = recordToJson(fullRecord());
+    newer.remove(QStringLiteral("longest_step_ms"));
+    const QByteArray newerLine = QJsonDocument(newer).toJson(QJsonDocument::Compact) + '\n';
+    writeBytes(file, oldLine + newerLine);
+
+    ResultHistory h;
+    const HistoryLoad load = h.load(file);
+    EXPECT_EQ(load.badLines, 1);
+    EXPECT_EQ(load.badLine, 2);
+    ASSERT_EQ(h.records().size(), 1);
+    ResultRecord expected = fullRecord();
+    expected.longestStepMs = 0;
+    expectSame(h.records().at(0), expected);
+    // The old line stays as it was until the file is written again.
+    EXPECT_EQ(readBytes(file), oldLine);
+}
+
 TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
 {
     const QByteArray good = ResultHistory::toJsonLines({plainRecord()});
@@ -564,11 +591,11 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
     const QJsonObject full = recordToJson(fullRecord());
     EXPECT_EQ(rows[1],
               (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
-                           "98.765", "0.125", "3.75", full.value("start").toString(), "5",
+                           "98.765", "0.125", "3.75", "812.5", full.value("start").toString(), "5",
                            "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
-                           "0.0005", "60", recordToJson(plainRecord()).value("start").toString(), "", ""}));
+                           "0.0005", "60", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));
 }
@@ -621,7 +648,7 @@ TEST(ResultExport, TabSeparatedRowsForASpreadsheet)
     ASSERT_EQ(fields.size(), kKeys.size());
     EXPECT_EQ(fields[0], "/mnt/a b");
     EXPECT_EQ(fields[10], "12.5");
-    EXPECT_EQ(fields[16], "Ingen tilgang, linje to");
+    EXPECT_EQ(fields.last(), "Ingen tilgang, linje to");
 
     // In a Norwegian spreadsheet a number has a decimal comma and no
     // thousands separator.

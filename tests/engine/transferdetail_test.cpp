@@ -84,6 +84,9 @@ TEST_F(TransferDetailTest, TimeIsSplitIntoWritesReadsAndFileOperations)
         EXPECT_NEAR(d.fileOpSeconds, 4 * 0.5 + 4 * 0.25 + 8 * 0.125 + 2 * 1.0, 1e-9);
         // The rate keeps its own span, from the first step to the last.
         EXPECT_DOUBLE_EQ(d.totalSeconds, 10.0);
+        // The slowest single step: a deletion, or uncached a file's writes
+        // with its flush.
+        EXPECT_NEAR(d.longestStepMs, uncached ? 3 * 10.0 + 2000.0 : 1000.0, 1e-6);
         ASSERT_FALSE(view.records.empty());
         const ResultRecord& r = view.records.back();
         EXPECT_EQ(r.rateKBs, st.LastRate);

@@ -60,6 +60,7 @@ ResultRecord shareRun()
     r.readMBs = 98.25;
     r.fileOpSeconds = 0.125;
     r.totalSeconds = 3.75;
+    r.longestStepMs = 1520.25;
     r.errorCode = 5;
     r.errorText = QStringLiteral("Ingen tilgang");
     return r;
@@ -128,17 +129,17 @@ TEST_F(HistoryTableTest, RowsShowInTheUsersNumberFormat)
         headers << table.model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"Tid", "Mål", "Filsystem", "Filer", "Blokker", "Blokk", "Runder", "Les",
                                     "Tilfeldig", "Uten hurtigbuffer", "KB/s", "Skriving MB/s", "Lesing MB/s",
-                                    "Filoperasjoner s", "Feil"}));
+                                    "Filoperasjoner s", "Lengste steg ms", "Feil"}));
     ASSERT_EQ(table.model()->rowCount(), 2);
     EXPECT_EQ(rowTexts(0),
               (QStringList{platform::dateTimeText(platform::toDateTime(shareRun().start)), shareRun().target, "cifs",
                            "8", "256", "4" + kNbsp + "096", "3", "Ja", "Ja", "Ja", "12" + kNbsp + "345", "12,50",
-                           "98,25", "0,125", "Ingen tilgang (feilkode 5)"}));
+                           "98,25", "0,125", "1" + kNbsp + "520,3", "Ingen tilgang (feilkode 5)"}));
     // Without read-back there is no read rate to show.
     EXPECT_EQ(rowTexts(1),
               (QStringList{platform::dateTimeText(platform::toDateTime(localRun().start)), "/tmp/lyn", "ext4", "32",
                            "512", "1" + kNbsp + "024", "16", "Nei", "Nei", "Nei", "900", "1" + kNbsp + "234,50", "",
-                           "2,000", ""}));
+                           "2,000", "0,0", ""}));
     for (const int c : {3, 10, 11, 13})
         EXPECT_TRUE(table.model()->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
     EXPECT_TRUE(table.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
@@ -186,7 +187,7 @@ TEST_F(HistoryTableTest, CopyPutsTheSelectedRowsOnTheClipboard)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], header);
     const QStringList fields = lines[1].split(u'\t');
-    ASSERT_EQ(fields.size(), 17);
+    ASSERT_EQ(fields.size(), header.split(u'\t').size());
     EXPECT_EQ(fields[0], "/tmp/lyn");
     EXPECT_EQ(fields[10], "1234,5");  // a number to a Norwegian spreadsheet: comma, no grouping
 

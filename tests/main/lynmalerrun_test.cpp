@@ -187,12 +187,12 @@ TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
     }
 }
 
-TEST_F(Runner, TextOutputIsTheStatusTextAndTheThreeFigures)
+TEST_F(Runner, TextOutputIsTheStatusTextAndTheFigures)
 {
     const Outcome o = run({"--files", "2", "--blocks", "8", "--rounds", "1", path()});
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     const QStringList lines = nonEmptyLines(o.out);
-    ASSERT_EQ(lines.size(), 4) << o.out.toStdString();
+    ASSERT_EQ(lines.size(), 5) << o.out.toStdString();
     // 2 × 8 × 1024 bytes each way, read back: 32 KB.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^32 KB overført, {1,20}\\d+ KB sec$")).match(lines[0]).hasMatch())
         << lines[0].toStdString();
@@ -203,6 +203,8 @@ TEST_F(Runner, TextOutputIsTheStatusTextAndTheThreeFigures)
         << lines[2].toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Filoperasjoner: \\d+[.,]\\d{3} s$")).match(lines[3]).hasMatch())
         << lines[3].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Lengste steg: \\d+[.,]\\d ms$")).match(lines[4]).hasMatch())
+        << lines[4].toStdString();
 
     const Outcome noReadBack = run({"--files", "1", "--blocks", "1", "--rounds", "1", "--no-read-back", path()});
     ASSERT_EQ(noReadBack.exitCode, 0);
