@@ -125,21 +125,22 @@ void ApplicationStartup(const QStringList& params)
     OpenSettings(file);
 
     // Who made and who last changed the settings file, and with what.
-    SetSection(QStringLiteral("INI_SELF"));
     const QString now = platform::dateTimeText(platform::clock().now());
     const QString program = ProgramFilePath();
     const QString user = UserName();
     const QString version = QStringLiteral("5.36");
-    for (const QString& prefix : {QStringLiteral("CREATED_"), QStringLiteral("MODIFIED_")}) {
-        if (prefix == QLatin1String("CREATED_") && existed)
-            continue;
-        WriteString(prefix + QStringLiteral("TIME"), now);
-        WriteString(prefix + QStringLiteral("NAME"), SettingsFilePath());
-        WriteString(prefix + QStringLiteral("PROGRAM"), program);
-        WriteString(prefix + QStringLiteral("USER"), user);
-        WriteString(prefix + QStringLiteral("INIVERSION"), version);
+    {
+        const SectionScope section(QStringLiteral("INI_SELF"));
+        for (const QString& prefix : {QStringLiteral("CREATED_"), QStringLiteral("MODIFIED_")}) {
+            if (prefix == QLatin1String("CREATED_") && existed)
+                continue;
+            WriteString(prefix + QStringLiteral("TIME"), now);
+            WriteString(prefix + QStringLiteral("NAME"), SettingsFilePath());
+            WriteString(prefix + QStringLiteral("PROGRAM"), program);
+            WriteString(prefix + QStringLiteral("USER"), user);
+            WriteString(prefix + QStringLiteral("INIVERSION"), version);
+        }
     }
-    ResetSection();
 
     // The program's folders, built on an install or when the data folder
     // is missing.

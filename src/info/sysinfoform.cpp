@@ -55,9 +55,10 @@ QString compilerText()
 // web link start something that is not a browser.
 QString webAddressSetting(const char* key, const char* fallback)
 {
-    SetSection(QStringLiteral("STANDARD"));
-    const QString v = ReadString(QString::fromLatin1(key)).trimmed();
-    ResetSection();
+    const QString v = [key] {
+        const SectionScope section(QStringLiteral("STANDARD"));
+        return ReadString(QString::fromLatin1(key)).trimmed();
+    }();
     const QUrl url(v, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
