@@ -81,6 +81,10 @@ void ApplicationStartup(int argc, char** argv)
 
 void ApplicationStartup(const QStringList& params)
 {
+    // Numbers are shown in the user's format everywhere: QLocale() is the
+    // user's locale from here on, Norwegian when the system's is C.
+    QLocale::setDefault(platform::userLocale());
+
     // A run of 1024 test files must not meet the usual soft limit of 1024.
     RaiseOpenFileLimit();
 

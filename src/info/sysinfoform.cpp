@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -20,7 +21,6 @@
 #include "platform/fonts.h"
 #include "platform/memorystatus.h"
 #include "platform/messages.h"
-#include "platform/regional.h"
 #include "platform/shellopen.h"
 #include "platform/shellwindows.h"
 
@@ -138,7 +138,7 @@ void TSysInfoForm::FormShow()
 
     // Memory of the machine, in whole KB under the user's number format.
     const platform::MemoryStatus mem = platform::memoryMeter().status();
-    PhysMem->setText(platform::userLocale().toString(qulonglong(mem.totalPhysicalBytes / 1024)) + QStringLiteral(" KB"));
+    PhysMem->setText(QLocale().toString(qulonglong(mem.totalPhysicalBytes / 1024)) + QStringLiteral(" KB"));
     FreeRes->setText(QStringLiteral("%1 %").arg(mem.memoryLoad()));
 
     // Versions and build details, fixed when the program was built.

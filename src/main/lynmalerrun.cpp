@@ -141,6 +141,7 @@ int main(int argc, char** argv)
     // The parameters are the program's own: Qt gets the program name only.
     ProgramCommandLine commandLine(argc, argv);
     QCoreApplication app(commandLine.qtArgc(), commandLine.qtArgv());
+    QLocale::setDefault(platform::userLocale());
 
     const RunnerParse parsed = parseRunnerOptions(commandLine.parameters());
     if (!parsed.ok()) {
