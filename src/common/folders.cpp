@@ -24,17 +24,6 @@ namespace {
 
 const QString kFolders = QStringLiteral("FOLDERS");
 
-class FoldersSection {
-public:
-    FoldersSection() : saved_(CurrentSection()) { SetSection(kFolders); }
-    ~FoldersSection() { SetSection(saved_); }
-    FoldersSection(const FoldersSection&) = delete;
-    FoldersSection& operator=(const FoldersSection&) = delete;
-
-private:
-    QString saved_;
-};
-
 QString withSlash(QString p)
 {
     if (!p.isEmpty() && !p.endsWith(QLatin1Char('/')))
@@ -170,7 +159,7 @@ QString norvaldepath(const QString& name)
     const QString base = AppDataFolder();
     if (name.isEmpty())
         return base;
-    FoldersSection section;
+    const SectionScope section(kFolders);
     QString folder = ReadString(name + QStringLiteral("_folder"));
     if (folder.isEmpty())
         folder = base + name + QLatin1Char('/');
@@ -186,7 +175,7 @@ QString norvaldepath(const QString& name)
 
 void SetFolder(const QString& name, const QString& path)
 {
-    FoldersSection section;
+    const SectionScope section(kFolders);
     WriteString(name + QStringLiteral("_folder"), withSlash(path));
 }
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kStandard = QStringLiteral("STANDARD");
-
 QString folderOf(const QString& file)
 {
     QString f = QFileInfo(file).absolutePath();
@@ -105,17 +103,6 @@ private:
     bool mainFlushed_ = false;
 };
 
-class SectionScope {
-public:
-    explicit SectionScope(const QString& section) : saved_(CurrentSection()) { SetSection(section); }
-    ~SectionScope() { SetSection(saved_); }
-    SectionScope(const SectionScope&) = delete;
-    SectionScope& operator=(const SectionScope&) = delete;
-
-private:
-    QString saved_;
-};
-
 QSize primaryScreenSize()
 {
     const SettingsStore& s = settingsStore();
@@ -144,8 +131,13 @@ void resetSettingsForTests()
     settingsStore() = SettingsStore{};
 }
 
-void SetSection(const QString& section) { settingsStore().currentSection = section; }
-void ResetSection() { settingsStore().currentSection = kStandard; }
+SectionScope::SectionScope(const QString& section) : saved_(CurrentSection())
+{
+    settingsStore().currentSection = section;
+}
+
+SectionScope::~SectionScope() { settingsStore().currentSection = saved_; }
+
 QString CurrentSection() { return settingsStore().currentSection; }
 
 QString ReadString(const QString& key)

@@ -43,8 +43,19 @@ SettingsStore& settingsStore();
 // Back to the state before start-up (tests only).
 void resetSettingsForTests();
 
-void SetSection(const QString& section);
-void ResetSection();
+// The section the Read* and Write* calls below act on: "STANDARD" unless
+// a scope has selected another. A scope selects its section for its
+// lifetime and gives back the one selected before when it ends.
+class SectionScope {
+public:
+    explicit SectionScope(const QString& section);
+    ~SectionScope();
+    SectionScope(const SectionScope&) = delete;
+    SectionScope& operator=(const SectionScope&) = delete;
+
+private:
+    QString saved_;
+};
 QString CurrentSection();
 
 QString ReadString(const QString& key);

@@ -81,6 +81,10 @@ void ApplicationStartup(int argc, char** argv)
 
 void ApplicationStartup(const QStringList& params)
 {
+    // Numbers are shown in the user's format everywhere: QLocale() is the
+    // user's locale from here on, Norwegian when the system's is C.
+    QLocale::setDefault(platform::userLocale());
+
     // A run of 1024 test files must not meet the usual soft limit of 1024.
     RaiseOpenFileLimit();
 
@@ -125,21 +129,22 @@ void ApplicationStartup(const QStringList& params)
     OpenSettings(file);
 
     // Who made and who last changed the settings file, and with what.
-    SetSection(QStringLiteral("INI_SELF"));
     const QString now = platform::dateTimeText(platform::clock().now());
     const QString program = ProgramFilePath();
     const QString user = UserName();
     const QString version = QStringLiteral("5.36");
-    for (const QString& prefix : {QStringLiteral("CREATED_"), QStringLiteral("MODIFIED_")}) {
-        if (prefix == QLatin1String("CREATED_") && existed)
-            continue;
-        WriteString(prefix + QStringLiteral("TIME"), now);
-        WriteString(prefix + QStringLiteral("NAME"), SettingsFilePath());
-        WriteString(prefix + QStringLiteral("PROGRAM"), program);
-        WriteString(prefix + QStringLiteral("USER"), user);
-        WriteString(prefix + QStringLiteral("INIVERSION"), version);
+    {
+        const SectionScope section(QStringLiteral("INI_SELF"));
+        for (const QString& prefix : {QStringLiteral("CREATED_"), QStringLiteral("MODIFIED_")}) {
+            if (prefix == QLatin1String("CREATED_") && existed)
+                continue;
+            WriteString(prefix + QStringLiteral("TIME"), now);
+            WriteString(prefix + QStringLiteral("NAME"), SettingsFilePath());
+            WriteString(prefix + QStringLiteral("PROGRAM"), program);
+            WriteString(prefix + QStringLiteral("USER"), user);
+            WriteString(prefix + QStringLiteral("INIVERSION"), version);
+        }
     }
-    ResetSection();
 
     // The program's folders, built on an install or when the data folder
     // is missing.

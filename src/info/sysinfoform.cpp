@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -20,7 +21,6 @@
 #include "platform/fonts.h"
 #include "platform/memorystatus.h"
 #include "platform/messages.h"
-#include "platform/regional.h"
 #include "platform/shellopen.h"
 #include "platform/shellwindows.h"
 
@@ -55,9 +55,10 @@ QString compilerText()
 // web link start something that is not a browser.
 QString webAddressSetting(const char* key, const char* fallback)
 {
-    SetSection(QStringLiteral("STANDARD"));
-    const QString v = ReadString(QString::fromLatin1(key)).trimmed();
-    ResetSection();
+    const QString v = [key] {
+        const SectionScope section(QStringLiteral("STANDARD"));
+        return ReadString(QString::fromLatin1(key)).trimmed();
+    }();
     const QUrl url(v, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
@@ -137,7 +138,7 @@ void TSysInfoForm::FormShow()
 
     // Memory of the machine, in whole KB under the user's number format.
     const platform::MemoryStatus mem = platform::memoryMeter().status();
-    PhysMem->setText(platform::userLocale().toString(qulonglong(mem.totalPhysicalBytes / 1024)) + QStringLiteral(" KB"));
+    PhysMem->setText(QLocale().toString(qulonglong(mem.totalPhysicalBytes / 1024)) + QStringLiteral(" KB"));
     FreeRes->setText(QStringLiteral("%1 %").arg(mem.memoryLoad()));
 
     // Versions and build details, fixed when the program was built.

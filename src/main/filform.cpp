@@ -31,6 +31,8 @@
 #include "log/logtab.h"
 #include "lynversion.h"
 #include "main/detailtab.h"
+#include "main/manualtab.h"
+#include "main/presets.h"
 #include "main/shape.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -73,48 +75,7 @@ TFilForm::TFilForm(QWidget* parent)
     column->addWidget(PageControl, 1);
     setCentralWidget(central);
 
-    auto page = [this](QWidget*& w, const char* name, const QString& caption) {
-        w = new QWidget(PageControl);
-        w->setObjectName(QLatin1String(name));
-        PageControl->addTab(w, caption);
-    };
-    page(LoggSide, "LoggSide", QStringLiteral("Logg"));
-    page(StatusSide, "StatusSide", QStringLiteral("Blokktest"));
-    page(TabSheet2, "TabSheet2", QStringLiteral("Søketid"));
-    page(TabSheet3, "TabSheet3", QStringLiteral("System"));
-    page(PrintTab, "PrintTab", QStringLiteral("Printer"));
-    page(Monitorside, "Monitorside", QStringLiteral("Monitor"));
-    page(TabSheet6, "TabSheet6", QStringLiteral("Intervalltest"));
-    page(TabSheet7, "TabSheet7", QStringLiteral("Manuell"));
-    page(DetaljerSide, "DetaljerSide", QStringLiteral("Detaljer"));
-
-    // Each tab's contents fill its page.
-    auto fill = [](QWidget* page, QWidget* contents) {
-        auto* l = new QVBoxLayout(page);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(contents);
-    };
-    logTab = new LogTab(LoggSide);
-    fill(LoggSide, logTab);
-    LoggMemo = logTab->LoggMemo;
-    searchTab = new SearchTab(*this, TabSheet2);
-    fill(TabSheet2, searchTab);
-    systemTab = new SystemTab(*this, TabSheet3);
-    fill(TabSheet3, systemTab);
-    printerTab = new PrinterTab(*this, PrintTab);
-    fill(PrintTab, printerTab);
-    monitorTab = new MonitorTab(state_.graph, Monitorside);
-    fill(Monitorside, monitorTab);
-
-    buildBlokktestTab(StatusSide);
-    buildManualTab(TabSheet7);
-    // Looked at by a run's worker at each read-back phase.
-    okLes_ = OkLes->isChecked();
-    connect(OkLes, &QCheckBox::toggled, this, [this](bool on) { okLes_ = on; });
-    interval_ = new IntervalTab(*this, TabSheet6);
-    fill(TabSheet6, interval_);
-    detailTab = new DetailTab(state_, results_, DetaljerSide);
-    fill(DetaljerSide, detailTab);
+    buildTabs();
     buildStatusBar();
     PageControl->setCurrentWidget(StatusSide);
 
@@ -192,10 +153,7 @@ void TFilForm::SpeedButton10Click()
 {
     runExclusive([this] {
         eBaneChange();
-        if (state_.LastTestId == kTestSingleRun)
-            start();
-        else
-            rerun(state_.LastTestId);
+        rerun(state_.LastTestId);
     });
 }
 
@@ -216,14 +174,31 @@ void TFilForm::PulsKnappClick() { interval_->PulsKnappClick(); }
 
 void TFilForm::rerun(int id)
 {
-    switch (id) {
-    case kTestSweep: sweeps_->OptimalKnappClick(); break;
-    case kTestAdvanced: sweeps_->MegaKnappClick(); break;
-    case kTestEightSweeps: sweeps_->FullBlokkKnappClick(); break;
-    case kTestIntervalPreset: interval_->PulsKnappClick(); break;
-    default: break;  // never recorded: nothing to repeat
-    }
+    for (const TabRow& row : tabRows())
+        for (const TabRow::Repeat& r : row.repeats)
+            if (r.id == id) {
+                r.handler(*this);
+                return;
+            }
 }
+
+void TFilForm::applyPreset(const Preset& preset)
+{
+    state_.LastTestId = kTestSingleRun;
+    if (!preset.logPhraseText().isEmpty())
+        appendLog(preset.logPhraseText() + targetText());
+    setFieldText(ConfigField::AntFiler, QString::number(preset.files));
+    setFieldText(ConfigField::AntBlokk, QString::number(preset.blocks));
+    setFieldText(ConfigField::Blokk, QString::number(preset.blockSize));
+    setFieldText(ConfigField::Repeat, QString::number(preset.rounds));
+}
+
+void TFilForm::ISDNKnappClick() { applyPreset(*presetNamed(QStringLiteral("tele"))); }
+void TFilForm::SmaaKnappClick() { applyPreset(*presetNamed(QStringLiteral("sma"))); }
+void TFilForm::MediumKnappClick() { applyPreset(*presetNamed(QStringLiteral("medium"))); }
+void TFilForm::StorKnappClick() { applyPreset(*presetNamed(QStringLiteral("stor"))); }
+void TFilForm::StardardTestKnappClick() { applyPreset(*presetNamed(QStringLiteral("standard"))); }
+void TFilForm::eBlokkChange() { manualTab->updateSum(); }
 
 void TFilForm::intervalPauseCorrection() { interval_->pauseCorrection(); }
 

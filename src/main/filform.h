@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The main window: the test target, "TEST" and "Avbryt", the eight tabs,
+// The main window: the test target, "TEST" and "Avbryt", the nine tabs,
 // the status bar and the menu. It owns the shared engine state and is the
 // window every test talks to: the transfer run reads its fields and shows
 // its results through RunView, the sweeps and the interval test through
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "benchmarks/mainhost.h"
 #include "engine/enginestate.h"
@@ -32,12 +33,15 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class Shape;
+class BlokktestTab;
 class LogTab;
 class DetailTab;
+class ManualTab;
 class MonitorTab;
 class PrinterTab;
 class SearchTab;
 class SystemTab;
+struct Preset;
 
 class TFilForm : public QMainWindow, public MainHost {
     Q_OBJECT
@@ -52,7 +56,8 @@ public:
     // The block transfer run with the manual fields as they stand.
     void start() { run_->start(); }
 
-    // Controls other parts and the tests reach by name.
+    // Controls other parts and the tests reach by name; those of a tab
+    // point into the tab's own object.
     QComboBox* Kildevalg = nullptr;
     QComboBox* eBane = nullptr;
     QComboBox* eStasjon = nullptr;
@@ -70,10 +75,12 @@ public:
     QWidget* DetaljerSide = nullptr;
     QPlainTextEdit* LoggMemo = nullptr;
     LogTab* logTab = nullptr;
+    BlokktestTab* blokktestTab = nullptr;
     SearchTab* searchTab = nullptr;
     SystemTab* systemTab = nullptr;
     PrinterTab* printerTab = nullptr;
     MonitorTab* monitorTab = nullptr;
+    ManualTab* manualTab = nullptr;
     DetailTab* detailTab = nullptr;
 
     QLabel* StatusLabel = nullptr;
@@ -184,15 +191,34 @@ protected:
     void repaintGraph() override;
 
 private:
+    // One tab of PageControl: its caption, the page's object name and the
+    // member that points to the page, what makes the tab's contents on the
+    // page, and the tests of the tab that "TEST" repeats, by their id.
+    struct TabRow {
+        struct Repeat {
+            TestId id;
+            void (*handler)(TFilForm& form);  // runs the test; the caller holds the one-test guard
+        };
+        const char* caption;  // UTF-8
+        const char* objectName;
+        QWidget* TFilForm::*page;
+        QWidget* (*make)(TFilForm& form, QWidget* page);
+        std::vector<Repeat> repeats;
+    };
+    // The tabs in their order.
+    static const std::vector<TabRow>& tabRows();
+    static QWidget* makeBlokktestTab(TFilForm& form, QWidget* page);
+    static QWidget* makeManualTab(TFilForm& form, QWidget* page);
+
     void buildMenu();
     void buildTopStrip(QWidget* strip);
+    void buildTabs();
     void buildStatusBar();
-    void buildBlokktestTab(QWidget* page);
-    void buildManualTab(QWidget* page);
     QLineEdit* field(ConfigField f) const;
-    void preset(const QString& phrase, const char* files, const char* blocks, const char* bytes, const char* rounds);
-    // Calls the test that "TEST" repeats for the ids of the sweeps and the
-    // interval preset.
+    // Fills the four fields from `preset` and logs its phrase with the target.
+    void applyPreset(const Preset& preset);
+    // Calls the test that "TEST" repeats for `id`, as the tab table names
+    // it; nothing for an id no test records.
     void rerun(int id);
     // The path box used as target goes first in the remembered paths.
     void rememberPath(const QString& typed);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The main window's menu, top strip, status bar and "Blokktest" tab, laid
-// out at their fixed places; the "Manuell" tab is in manualtab.cpp.
+// The main window's menu, top strip, tabs and status bar, laid out at their
+// fixed places. The contents of each tab are a class of their own.
 #include "main/filform.h"
 
 #include <QAction>
@@ -26,51 +26,18 @@
 #include "benchmarks/printertab.h"
 #include "benchmarks/searchtab.h"
 #include "benchmarks/systemtab.h"
-#include "engine/errortexts.h"
 #include "info/sysinfoform.h"
 #include "info/updater.h"
 #include "log/logtab.h"
 #include "lynversion.h"
-#include "main/shape.h"
+#include "main/blokktesttab.h"
+#include "main/detailtab.h"
+#include "main/manualtab.h"
+#include "main/presets.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
-
-namespace {
-const QColor kPurple(0x80, 0x00, 0x80);
-const QColor kBlue(0x00, 0x00, 0xFF);
-const QColor kGreen(0x00, 0x80, 0x00);
-
-QLabel* label(const QString& text, QWidget* parent, int x, int y)
-{
-    auto* l = new QLabel(text, parent);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent, QRect geo)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(geo);
-    QString plain = caption;
-    b->setAccessibleName(plain.remove(QLatin1Char('&')));
-    return b;
-}
-
-QCheckBox* checkBox(const QString& caption, const QString& name, QWidget* parent, int x, int y, bool checked)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    c->setChecked(checked);
-    c->move(x, y);
-    c->adjustSize();
-    c->setAccessibleName(caption);
-    return c;
-}
-}  // namespace
 
 void TFilForm::buildMenu()
 {
@@ -178,81 +145,100 @@ void TFilForm::buildStatusBar()
     }
 }
 
-void TFilForm::buildBlokktestTab(QWidget* page)
+const std::vector<TFilForm::TabRow>& TFilForm::tabRows()
 {
-    StatusLabel = label(QStringLiteral("Status:"), page, 40, 8);
-    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    StatusLabel->setMinimumWidth(200);
-
-    FeilCombo = new QComboBox(page);
-    FeilCombo->setObjectName(QStringLiteral("FeilCombo"));
-    FeilCombo->addItems(IoErrorTexts());
-    FeilCombo->setCurrentIndex(-1);
-    FeilCombo->setGeometry(40, 24, 465, 21);
-    FeilCombo->setMaxVisibleItems(20);
-    StatusLabel->setBuddy(FeilCombo);
-
-    auto* panel = new QFrame(page);
-    Panel12 = panel;
-    panel->setObjectName(QStringLiteral("Panel12"));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(pal);
-    panel->setGeometry(40, 48, 465, 89);
-    panel->setAccessibleName(QStringLiteral("Hastighet"));
-    label(QStringLiteral("10 mbs"), panel, 8, 8)->setObjectName(QStringLiteral("Label6"));
-    // "100 mbs" moves left of its place when a wider font would run it
-    // into its bar, which starts at 50.
-    QLabel* l7 = label(QStringLiteral("100 mbs"), panel, 8, 24);
-    l7->setObjectName(QStringLiteral("Label7"));
-    l7->move(std::max(3, std::min(8, 50 - 3 - l7->width())), 24);
-    label(QStringLiteral("1 Gbs"), panel, 8, 40)->setObjectName(QStringLiteral("Label21"));
-    label(QStringLiteral("dette"), panel, 12, 56)->setObjectName(QStringLiteral("Label8"));
-    auto shape = [panel](Shape*& s, const char* name, const QColor& c, QRect geo, Qt::BrushStyle style, bool rounded) {
-        s = new Shape(c, panel, style, rounded);
-        s->setObjectName(QLatin1String(name));
-        s->setGeometry(geo);
-        s->setVisible(geo.width() > 0);
+    static const std::vector<TabRow> rows{
+        {"Logg", "LoggSide", &TFilForm::LoggSide,
+         [](TFilForm& f, QWidget* page) -> QWidget* {
+             f.logTab = new LogTab(page);
+             f.LoggMemo = f.logTab->LoggMemo;
+             return f.logTab;
+         },
+         {}},
+        {"Blokktest", "StatusSide", &TFilForm::StatusSide, &TFilForm::makeBlokktestTab,
+         {{kTestSweep, [](TFilForm& f) { f.sweeps_->OptimalKnappClick(); }},
+          {kTestEightSweeps, [](TFilForm& f) { f.sweeps_->FullBlokkKnappClick(); }},
+          {kTestAdvanced, [](TFilForm& f) { f.sweeps_->MegaKnappClick(); }}}},
+        {"Søketid", "TabSheet2", &TFilForm::TabSheet2,
+         [](TFilForm& f, QWidget* page) -> QWidget* { return f.searchTab = new SearchTab(f, page); }, {}},
+        {"System", "TabSheet3", &TFilForm::TabSheet3,
+         [](TFilForm& f, QWidget* page) -> QWidget* { return f.systemTab = new SystemTab(f, page); }, {}},
+        {"Printer", "PrintTab", &TFilForm::PrintTab,
+         [](TFilForm& f, QWidget* page) -> QWidget* { return f.printerTab = new PrinterTab(f, page); }, {}},
+        {"Monitor", "Monitorside", &TFilForm::Monitorside,
+         [](TFilForm& f, QWidget* page) -> QWidget* { return f.monitorTab = new MonitorTab(f.state_.graph, page); },
+         {}},
+        {"Intervalltest", "TabSheet6", &TFilForm::TabSheet6,
+         [](TFilForm& f, QWidget* page) -> QWidget* { return f.interval_ = new IntervalTab(f, page); },
+         {{kTestIntervalPreset, [](TFilForm& f) { f.interval_->PulsKnappClick(); }}}},
+        {"Manuell", "TabSheet7", &TFilForm::TabSheet7, &TFilForm::makeManualTab,
+         {{kTestSingleRun, [](TFilForm& f) { f.start(); }}}},
+        {"Detaljer", "DetaljerSide", &TFilForm::DetaljerSide,
+         [](TFilForm& f, QWidget* page) -> QWidget* { return f.detailTab = new DetailTab(f.state_, f.results_, page); }, {}},
     };
-    shape(Bar10, "Bar10", kPurple, QRect(50, 8, 20, 12), Qt::SolidPattern, false);
-    shape(Bar100, "Bar100", kPurple, QRect(50, 24, 80, 12), Qt::SolidPattern, false);
-    shape(Shape6, "Shape6", kPurple, QRect(50, 40, 400, 12), Qt::SolidPattern, false);
-    shape(Bar, "Bar", kBlue, QRect(50, 58, 0, 13), Qt::SolidPattern, false);
-    shape(BarArea, "BarArea", kGreen, QRect(50, 54, 0, 21), Qt::BDiagPattern, true);
+    return rows;
+}
 
-    QLabel* l12 = label(QStringLiteral("Overføringsmengde (les+skriv)"), page, 40, 148);
-    l12->setObjectName(QStringLiteral("Label12"));
-    BlockSize = new QComboBox(page);
-    BlockSize->setObjectName(QStringLiteral("BlockSize"));
-    // A list to choose from, not to type into: the amount is never read
-    // from text in the box, and leaving the box chooses nothing. Until the
-    // user picks an amount it shows " 4 MB" with no item chosen, in the
-    // color of a chosen item.
-    BlockSize->setEditable(false);
-    BlockSize->addItems({QStringLiteral(" 1 MB"), QStringLiteral(" 2 MB "), QStringLiteral(" 3 MB"),
-                         QStringLiteral(" 4 MB"), QStringLiteral(" 6 MB"), QStringLiteral(" 8 MB"),
-                         QStringLiteral("16 MB"), QStringLiteral("32 MB")});
-    BlockSize->setPlaceholderText(QStringLiteral(" 4 MB"));
-    BlockSize->setCurrentIndex(-1);
-    {
-        QPalette pal = BlockSize->palette();
-        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            pal.setBrush(group, QPalette::PlaceholderText, pal.brush(group, QPalette::ButtonText));
-        BlockSize->setPalette(pal);
+void TFilForm::buildTabs()
+{
+    for (const TabRow& row : tabRows()) {
+        auto* page = new QWidget(PageControl);
+        page->setObjectName(QLatin1String(row.objectName));
+        PageControl->addTab(page, QString::fromUtf8(row.caption));
+        this->*row.page = page;
+        // The tab's contents fill its page.
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(row.make(*this, page));
     }
-    BlockSize->setGeometry(210, 144, 81, 21);
-    l12->setBuddy(BlockSize);
-    autom = checkBox(QStringLiteral("Auto-minimer"), QStringLiteral("autom"), page, 304, 146, false);
-    VisBytes = checkBox(QStringLiteral("Vis all skriving og lesing"), QStringLiteral("VisBytes"), page, 40, 172, false);
-    connect(VisBytes, &QCheckBox::toggled, this, [this](bool on) { visBytes_ = on; });
+}
 
-    OptimalKnapp = button(QStringLiteral("Blokktest"), QStringLiteral("OptimalKnapp"), page, QRect(40, 196, 105, 33));
-    FullBlokkKnapp = button(QStringLiteral("8 x blokktest"), QStringLiteral("FullBlokkKnapp"), page, QRect(152, 196, 105, 33));
-    MegaKnapp = button(QStringLiteral("Avansert test"), QStringLiteral("MegaKnapp"), page, QRect(264, 196, 105, 33));
-    connect(OptimalKnapp, &QPushButton::clicked, this, &TFilForm::OptimalKnappClick);
-    connect(FullBlokkKnapp, &QPushButton::clicked, this, &TFilForm::FullBlokkKnappClick);
-    connect(MegaKnapp, &QPushButton::clicked, this, &TFilForm::MegaKnappClick);
+QWidget* TFilForm::makeBlokktestTab(TFilForm& f, QWidget* page)
+{
+    auto* t = new BlokktestTab(page);
+    f.blokktestTab = t;
+    f.StatusLabel = t->StatusLabel;
+    f.FeilCombo = t->FeilCombo;
+    f.Panel12 = t->Panel12;
+    f.Bar10 = t->Bar10;
+    f.Bar100 = t->Bar100;
+    f.Shape6 = t->Shape6;
+    f.Bar = t->Bar;
+    f.BarArea = t->BarArea;
+    f.BlockSize = t->BlockSize;
+    f.autom = t->autom;
+    f.VisBytes = t->VisBytes;
+    f.OptimalKnapp = t->OptimalKnapp;
+    f.FullBlokkKnapp = t->FullBlokkKnapp;
+    f.MegaKnapp = t->MegaKnapp;
+    // Looked at after every block, possibly on a run's worker.
+    connect(f.VisBytes, &QCheckBox::toggled, &f, [&f](bool on) { f.visBytes_ = on; });
+    connect(f.OptimalKnapp, &QPushButton::clicked, &f, &TFilForm::OptimalKnappClick);
+    connect(f.FullBlokkKnapp, &QPushButton::clicked, &f, &TFilForm::FullBlokkKnappClick);
+    connect(f.MegaKnapp, &QPushButton::clicked, &f, &TFilForm::MegaKnappClick);
+    return t;
+}
+
+QWidget* TFilForm::makeManualTab(TFilForm& f, QWidget* page)
+{
+    auto* t = new ManualTab(page);
+    f.manualTab = t;
+    f.eRepeat = t->eRepeat;
+    f.eAntFiler = t->eAntFiler;
+    f.eAntBlokk = t->eAntBlokk;
+    f.eBlokk = t->eBlokk;
+    f.eSum = t->eSum;
+    f.Logg = t->Logg;
+    f.OkLes = t->OkLes;
+    for (const Preset& p : presets())
+        connect(t->presetButton(p), &QToolButton::clicked, &f, [&f, &p] { f.applyPreset(p); });
+    f.ISDNKnapp = t->findChild<QToolButton*>(QStringLiteral("ISDNKnapp"));
+    f.SmaaKnapp = t->findChild<QToolButton*>(QStringLiteral("SmaaKnapp"));
+    f.MediumKnapp = t->findChild<QToolButton*>(QStringLiteral("MediumKnapp"));
+    f.StorKnapp = t->findChild<QToolButton*>(QStringLiteral("StorKnapp"));
+    f.StardardTestKnapp = t->findChild<QToolButton*>(QStringLiteral("StardardTestKnapp"));
+    // Looked at by a run's worker at each read-back phase.
+    f.okLes_ = f.OkLes->isChecked();
+    connect(f.OkLes, &QCheckBox::toggled, &f, [&f](bool on) { f.okLes_ = on; });
+    return t;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The "Manuell" tab: the four fields of the test configuration, their
-// product, the two check boxes of a run and the five presets.
+#include "main/manualtab.h"
+
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "main/filform.h"
+#include "main/presets.h"
 #include "platform/messages.h"
 
 namespace {
@@ -36,11 +36,35 @@ void sign(QWidget* page, const char* name, const QString& text, int x, int y)
     l->move(x, y);
     l->adjustSize();
 }
+
+// How the button of each preset looks, by its object name: where it lies on
+// the strip, and its icon; STANDARD has none and a bold caption.
+struct ButtonLook {
+    const char* buttonName;
+    int x, width;
+    QStyle::StandardPixmap icon;
+};
+constexpr ButtonLook kButtonLooks[] = {
+    {"ISDNKnapp", 16, 81, QStyle::SP_DriveNetIcon},
+    {"SmaaKnapp", 120, 81, QStyle::SP_FileIcon},
+    {"MediumKnapp", 224, 81, QStyle::SP_DirIcon},
+    {"StorKnapp", 328, 81, QStyle::SP_DriveHDIcon},
+    {"StardardTestKnapp", 432, 105, QStyle::SP_CustomBase},
+};
+
+const ButtonLook& lookOf(const Preset& preset)
+{
+    for (const ButtonLook& look : kButtonLooks)
+        if (qstrcmp(look.buttonName, preset.buttonName) == 0)
+            return look;
+    return kButtonLooks[std::size(kButtonLooks) - 1];
+}
 }  // namespace
 
-void TFilForm::buildManualTab(QWidget* page)
+ManualTab::ManualTab(QWidget* parent) : QWidget(parent)
 {
-    auto* heading = new QLabel(QStringLiteral("Egendefinerte instillinger:"), page);
+    setObjectName(QStringLiteral("ManualTab"));
+    auto* heading = new QLabel(QStringLiteral("Egendefinerte instillinger:"), this);
     heading->setObjectName(QStringLiteral("Label13"));
     QFont hf = heading->font();
     hf.setBold(true);
@@ -49,25 +73,25 @@ void TFilForm::buildManualTab(QWidget* page)
     heading->move(32, 16);
     heading->adjustSize();
 
-    eRepeat = captionedEdit(page, "eRepeat", QStringLiteral("Antall ganger"), "Label5", 32, 64, 65, QStringLiteral("16"));
-    sign(page, "Label16", QStringLiteral("X"), 112, 68);
-    eAntFiler = captionedEdit(page, "eAntFiler", QStringLiteral("Antall filer"), "Label2", 136, 64, 65, QStringLiteral("32"));
-    sign(page, "Label17", QStringLiteral("X"), 216, 68);
-    eAntBlokk = captionedEdit(page, "eAntBlokk", QStringLiteral("Antall blokker"), "Label3", 240, 64, 65, QStringLiteral("512"));
-    sign(page, "Label18", QStringLiteral("X"), 320, 68);
-    eBlokk = captionedEdit(page, "eBlokk", QStringLiteral("Blokkstørrelse"), "Label4", 344, 64, 65, QStringLiteral("1024"));
-    sign(page, "Label19", QStringLiteral("="), 424, 68);
-    eSum = new QLineEdit(page);
+    eRepeat = captionedEdit(this, "eRepeat", QStringLiteral("Antall ganger"), "Label5", 32, 64, 65, QStringLiteral("16"));
+    sign(this, "Label16", QStringLiteral("X"), 112, 68);
+    eAntFiler = captionedEdit(this, "eAntFiler", QStringLiteral("Antall filer"), "Label2", 136, 64, 65, QStringLiteral("32"));
+    sign(this, "Label17", QStringLiteral("X"), 216, 68);
+    eAntBlokk = captionedEdit(this, "eAntBlokk", QStringLiteral("Antall blokker"), "Label3", 240, 64, 65, QStringLiteral("512"));
+    sign(this, "Label18", QStringLiteral("X"), 320, 68);
+    eBlokk = captionedEdit(this, "eBlokk", QStringLiteral("Blokkstørrelse"), "Label4", 344, 64, 65, QStringLiteral("1024"));
+    sign(this, "Label19", QStringLiteral("="), 424, 68);
+    eSum = new QLineEdit(this);
     eSum->setObjectName(QStringLiteral("eSum"));
     eSum->setGeometry(448, 64, 105, 21);
     eSum->setAccessibleName(QStringLiteral("Sum bytes"));
 
-    Logg = new QCheckBox(QStringLiteral("Logg testresultat"), page);
+    Logg = new QCheckBox(QStringLiteral("Logg testresultat"), this);
     Logg->setObjectName(QStringLiteral("Logg"));
     Logg->setChecked(true);
     Logg->move(32, 104);
     Logg->adjustSize();
-    OkLes = new QCheckBox(QStringLiteral("Les filer tilbake"), page);
+    OkLes = new QCheckBox(QStringLiteral("Les filer tilbake"), this);
     OkLes->setObjectName(QStringLiteral("OkLes"));
     OkLes->setChecked(true);
     // Beside "Logg testresultat", a little further right when a wider
@@ -76,10 +100,10 @@ void TFilForm::buildManualTab(QWidget* page)
     OkLes->adjustSize();
 
     // The preset buttons lie on a strip 76 pixels high along the bottom.
-    auto* strip = new QWidget(page);
+    auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("Panel1"));
     strip->setGeometry(0, 244 - 76, 571, 76);
-    auto presetButton = [strip](const QString& caption, const char* name, int x, int w, QStyle::StandardPixmap icon) {
+    auto makeButton = [strip](const QString& caption, const char* name, int x, int w, QStyle::StandardPixmap icon) {
         auto* b = new QToolButton(strip);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(x, 8, w, 57);
@@ -93,25 +117,31 @@ void TFilForm::buildManualTab(QWidget* page)
         }
         return b;
     };
-    ISDNKnapp = presetButton(QStringLiteral("Tele / &ISDN"), "ISDNKnapp", 16, 81, QStyle::SP_DriveNetIcon);
-    SmaaKnapp = presetButton(QStringLiteral("&Små blokker"), "SmaaKnapp", 120, 81, QStyle::SP_FileIcon);
-    MediumKnapp = presetButton(QStringLiteral("&Medium blokk"), "MediumKnapp", 224, 81, QStyle::SP_DirIcon);
-    StorKnapp = presetButton(QStringLiteral("Stor &blokk"), "StorKnapp", 328, 81, QStyle::SP_DriveHDIcon);
-    StardardTestKnapp = presetButton(QStringLiteral("STANDARD"), "StardardTestKnapp", 432, 105, QStyle::SP_CustomBase);
-    QFont bold = StardardTestKnapp->font();
-    bold.setBold(true);
-    StardardTestKnapp->setFont(bold);
+    for (const Preset& p : presets()) {
+        const ButtonLook& look = lookOf(p);
+        QToolButton* b = makeButton(p.captionText(), p.buttonName, look.x, look.width, look.icon);
+        if (look.icon == QStyle::SP_CustomBase) {
+            QFont bold = b->font();
+            bold.setBold(true);
+            b->setFont(bold);
+        }
+        presetButtons_.push_back(b);
+    }
 
     for (QLineEdit* e : {eRepeat, eAntFiler, eAntBlokk, eBlokk})
-        connect(e, &QLineEdit::textChanged, this, &TFilForm::eBlokkChange);
-    connect(ISDNKnapp, &QToolButton::clicked, this, &TFilForm::ISDNKnappClick);
-    connect(SmaaKnapp, &QToolButton::clicked, this, &TFilForm::SmaaKnappClick);
-    connect(MediumKnapp, &QToolButton::clicked, this, &TFilForm::MediumKnappClick);
-    connect(StorKnapp, &QToolButton::clicked, this, &TFilForm::StorKnappClick);
-    connect(StardardTestKnapp, &QToolButton::clicked, this, &TFilForm::StardardTestKnappClick);
+        connect(e, &QLineEdit::textChanged, this, &ManualTab::updateSum);
 }
 
-void TFilForm::eBlokkChange()
+QToolButton* ManualTab::presetButton(const Preset& preset) const
+{
+    const auto all = presets();
+    for (std::size_t i = 0; i < all.size() && i < presetButtons_.size(); ++i)
+        if (&all[i] == &preset)
+            return presetButtons_[i];
+    return nullptr;
+}
+
+void ManualTab::updateSum()
 {
     // rounds × files × blocks × block size, in 64 bits: the presets reach
     // products far beyond 32 bits on the way between two configurations.
@@ -121,32 +151,14 @@ void TFilForm::eBlokkChange()
         bool ok = false;
         const qint32 v = e->text().trimmed().toInt(&ok);
         if (!ok) {
-            platform::showMessage(platform::invalidIntegerText(e->text()), {}, this);
+            platform::showMessage(platform::invalidIntegerText(e->text()), {}, window());
             return;  // eSum keeps its text
         }
         overflow = overflow || __builtin_mul_overflow(product, static_cast<qint64>(v), &product);
     }
     if (overflow) {
-        platform::showMessage(QStringLiteral("Produktet er for stort til å vises."), {}, this);
+        platform::showMessage(QStringLiteral("Produktet er for stort til å vises."), {}, window());
         return;
     }
     eSum->setText(QString::number(product));
 }
-
-void TFilForm::preset(const QString& phrase, const char* files, const char* blocks, const char* bytes,
-                      const char* rounds)
-{
-    state_.LastTestId = kTestSingleRun;
-    if (!phrase.isEmpty())
-        appendLog(phrase + targetText());
-    setFieldText(ConfigField::AntFiler, QLatin1String(files));
-    setFieldText(ConfigField::AntBlokk, QLatin1String(blocks));
-    setFieldText(ConfigField::Blokk, QLatin1String(bytes));
-    setFieldText(ConfigField::Repeat, QLatin1String(rounds));
-}
-
-void TFilForm::ISDNKnappClick() { preset(QStringLiteral("Tele/ISDN test på "), "1", "256", "64", "16"); }
-void TFilForm::SmaaKnappClick() { preset(QStringLiteral("Test av små blokker på "), "1024", "256", "128", "16"); }
-void TFilForm::MediumKnappClick() { preset(QStringLiteral("Test av medium blokker på "), "32", "256", "4096", "16"); }
-void TFilForm::StorKnappClick() { preset(QStringLiteral("Test av store blokker på "), "1", "512", "65536", "16"); }
-void TFilForm::StardardTestKnappClick() { preset({}, "8", "1024", "4096", "16"); }

@@ -43,16 +43,14 @@ void TFilForm::FormShow()
     PlaceFrame(this, framePosition);
     if (shownMaximized || (restored & Qt::WindowMaximized))
         setWindowState(windowState() | Qt::WindowMaximized);
-    SetSection(kSection);
+    const SectionScope section(kSection);
     eBane->setEditText(ReadString(QStringLiteral("LynMaler_Folder")));
-    ResetSection();
 }
 
 void TFilForm::FormClose()
 {
-    SetSection(kSection);
+    const SectionScope section(kSection);
     WriteString(QStringLiteral("LynMaler_Folder"), eBane->currentText());
     WriteInteger(QStringLiteral("LynMaler_Kildevalg"), Kildevalg->currentIndex());
     SaveWindowPlacement(this, kWindowName, QString());
-    ResetSection();
 }

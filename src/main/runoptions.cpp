@@ -3,26 +3,12 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <optional>
 
+#include "main/presets.h"
+
 namespace {
-
-struct Preset {
-    const char* name;
-    int32_t files, blocks, blockSize, rounds;
-};
-
-// The preset buttons of the "Manuell" tab, by the name given on the command line.
-constexpr std::array<Preset, 6> kPresets{{
-    {"standard", 8, 1024, 4096, 16},
-    {"stor", 1, 512, 65536, 16},
-    {"medium", 32, 256, 4096, 16},
-    {"sma", 1024, 256, 128, 16},
-    {"små", 1024, 256, 128, 16},
-    {"tele", 1, 256, 64, 16},
-}};
 
 // A whole number in decimal digits, with an optional sign. One beyond the
 // 32-bit range is held at its end; the run then applies the window's limits.
@@ -125,13 +111,10 @@ RunnerParse parseRunnerOptions(const QStringList& params)
             const auto v = value();
             if (!v)
                 return fail(QStringLiteral("--preset mangler et navn"));
-            const Preset* found = nullptr;
-            for (const Preset& pr : kPresets)
-                if (v->compare(QString::fromUtf8(pr.name), Qt::CaseInsensitive) == 0)
-                    found = &pr;
+            const Preset* found = presetNamed(*v);
             if (!found)
-                return fail(QStringLiteral("--preset: ") + quoted(*v)
-                            + QStringLiteral(" er ikke en av standard, stor, medium, sma, tele"));
+                return fail(QStringLiteral("--preset: ") + quoted(*v) + QStringLiteral(" er ikke en av ")
+                            + presetCommandNames(QStringLiteral(", ")));
             o.files = found->files;
             o.blocks = found->blocks;
             o.blockSize = found->blockSize;
@@ -207,8 +190,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
 
 QString runnerUsageLine()
 {
-    return QStringLiteral(
-        "Bruk: lynmaler-run [--preset standard|stor|medium|sma|tele] [--files N] [--blocks N] [--block-size BYTES] "
+    return QStringLiteral("Bruk: lynmaler-run [--preset ") + presetCommandNames(QStringLiteral("|")) + QStringLiteral(
+        "] [--files N] [--blocks N] [--block-size BYTES] "
         "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--sweep] [--json] [--log FILE] "
         "[--start-at TIME] DIR");
 }
@@ -220,7 +203,7 @@ QString runnerHelpText()
         "Måler overføringshastigheten til mappen DIR: skriver filene FIL1 … FILn, leser dem tilbake og sletter dem,\n"
         "med de samme systemkallene som Lynmaler.\n"
         "\n"
-        "  --preset NAVN      oppsett som knappene på fanen «Manuell»: standard, stor, medium, sma, tele\n"
+        "  --preset NAVN      oppsett som knappene på fanen «Manuell»: ") + presetCommandNames(QStringLiteral(", ")) + QStringLiteral("\n"
         "  --files N          antall filer (høyst 1024; standard 32)\n"
         "  --blocks N         antall blokker per fil (standard 512)\n"
         "  --block-size BYTES blokkstørrelse, 1 til 65536 byte (standard 1024)\n"

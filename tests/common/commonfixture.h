@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@ protected:
         savedTemp = qgetenv("TEMP");
         savedUser = qgetenv("USERNAME");
         savedCwd = QDir::currentPath();
+        savedLocale = QLocale();  // the start-up sets the default
         appdata = tmp.filePath(QStringLiteral("appdata"));
         qputenv("APPDATA", appdata.toLocal8Bit());
         qputenv("TEMP", tmp.filePath(QStringLiteral("temp")).toLocal8Bit());
@@ -39,6 +41,7 @@ protected:
     void TearDown() override
     {
         QDir::setCurrent(savedCwd);
+        QLocale::setDefault(savedLocale);
         qputenv("APPDATA", savedAppData);
         qputenv("TEMP", savedTemp);
         qputenv("USERNAME", savedUser);
@@ -83,4 +86,5 @@ protected:
 private:
     QByteArray savedAppData, savedTemp, savedUser;
     QString savedCwd;
+    QLocale savedLocale;
 };

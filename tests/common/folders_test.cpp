@@ -32,7 +32,7 @@ protected:
 TEST_F(Folders, NorvaldepathMakesTmpAndRecordsIt)
 {
     programLog().LogEnabled = true;
-    SetSection("Caller");
+    const SectionScope caller("Caller");
     EXPECT_EQ(norvaldepath("tmp"), base() + "tmp/");
     EXPECT_TRUE(QFileInfo(base() + "tmp").isDir());
     EXPECT_EQ(fileKey("tmp"), base() + "tmp/");

@@ -31,11 +31,34 @@ TEST_F(Settings, TypedValuesAndDefaults)
     EXPECT_EQ(ReadString("Missing"), "");
     WriteBool("Flag", true);
     WriteInteger("Neg", -7);
-    SetSection("Other");
-    EXPECT_EQ(ReadString("Flag"), "");
-    ResetSection();
+    {
+        const SectionScope other("Other");
+        EXPECT_EQ(CurrentSection(), "Other");
+        EXPECT_EQ(ReadString("Flag"), "");
+    }
+    EXPECT_EQ(CurrentSection(), "STANDARD");
     EXPECT_EQ(ReadString("Flag"), "1");
     EXPECT_EQ(ReadString("Neg"), "-7");
+}
+
+TEST_F(Settings, SectionScopesNestAndGiveBackTheCallersSection)
+{
+    OpenSettings(etc() + "norvalde.ini");
+    {
+        const SectionScope outer("Outer");
+        WriteString("Key", "outer");
+        {
+            const SectionScope inner("Inner");
+            WriteString("Key", "inner");
+            EXPECT_EQ(CurrentSection(), "Inner");
+        }
+        EXPECT_EQ(CurrentSection(), "Outer");
+        EXPECT_EQ(ReadString("Key"), "outer");
+    }
+    EXPECT_EQ(CurrentSection(), "STANDARD");
+    EXPECT_EQ(ReadString("Key"), "");
+    const SectionScope inner("INNER");  // section names ignore case
+    EXPECT_EQ(ReadString("Key"), "inner");
 }
 
 struct RecentCase {
@@ -50,11 +73,13 @@ class RecentList : public Settings, public ::testing::WithParamInterface<RecentC
 TEST_P(RecentList, AddRecentEntry)
 {
     const RecentCase& c = GetParam();
-    SetSection("LYNMALER_URL");
-    for (int i = 0; i < c.before.size(); ++i)
-        if (!c.before[i].isEmpty())
-            WriteString(QString("SISTEFIL%1").arg(i + 1), c.before[i]);
-    SetSection("Mine");
+    {
+        const SectionScope list("LYNMALER_URL");
+        for (int i = 0; i < c.before.size(); ++i)
+            if (!c.before[i].isEmpty())
+                WriteString(QString("SISTEFIL%1").arg(i + 1), c.before[i]);
+    }
+    const SectionScope mine("Mine");
     AddRecentEntry("LYNMALER_URL", c.add);
     EXPECT_EQ(CurrentSection(), "Mine");
     QStringList got;
@@ -82,10 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Settings, GetRecentEntryClampsPosition)
 {
-    SetSection("LYNMALER_URL");
-    WriteString("SISTEFIL1", "first");
-    WriteString("SISTEFIL9", "ninth");
-    ResetSection();
+    {
+        const SectionScope list("LYNMALER_URL");
+        WriteString("SISTEFIL1", "first");
+        WriteString("SISTEFIL9", "ninth");
+    }
     EXPECT_EQ(GetRecentEntry("LYNMALER_URL", 0), "first");
     EXPECT_EQ(GetRecentEntry("LYNMALER_URL", -5), "first");
     EXPECT_EQ(GetRecentEntry("LYNMALER_URL", 12), "ninth");
@@ -165,7 +191,7 @@ protected:
 
 TEST_F(Placement, NoSavedSectionGoesTopLeftKeepsSizeAndMakesUserFile)
 {
-    SetSection("Caller");
+    const SectionScope caller("Caller");
     EXPECT_EQ(LoadWindowPlacement(&w, "LYNMALER", ""), "");
     EXPECT_EQ(w.frameGeometry(), QRect(0, 0, 400, 300));
     EXPECT_FALSE(w.isMaximized());

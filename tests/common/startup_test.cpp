@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "commonfixture.h"
 
+#include <QLocale>
+
+#include "platform/regional.h"
+
 namespace {
 
 struct ArgsCase {
@@ -106,6 +110,17 @@ TEST_F(Startup, SecondRunChangesOnlyModifiedKeys)
     EXPECT_EQ(second.read("INI_SELF", "MODIFIED_TIME"), "17.03.2023 00:00:00");
     EXPECT_EQ(second.read("INI_SELF", "MODIFIED_USER"), "KARI");
     EXPECT_EQ(second.read("INI_SELF", "CREATED_USER"), "OLA");
+}
+
+TEST_F(Startup, NumbersFollowTheUsersLocaleFromThen)
+{
+    run();
+    EXPECT_EQ(QLocale(), platform::userLocale());
+    // A system locale of C gives Norwegian numbers.
+    if (QLocale::system().language() == QLocale::C) {
+        EXPECT_EQ(QLocale().toString(1.5, 'f', 1), QStringLiteral("1,5"));
+        EXPECT_EQ(QLocale().language(), QLocale::NorwegianBokmal);
+    }
 }
 
 TEST_F(Startup, SettingsFileInCurrentFolderWins)

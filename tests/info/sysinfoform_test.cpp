@@ -218,11 +218,12 @@ TEST_F(SysInfoTest, FolderLabelsOpenOnlyFolders)
 
 TEST_F(SysInfoTest, WebAddressesComeFromTheSettings)
 {
-    SetSection("STANDARD");
-    WriteString("BRUKSVERKET_URL", "https://bruksverket.example/");
-    WriteString("DEVART_URL", tmp.filePath("tool"));
-    WriteString("KOMPILATOR_URL", "file:///etc/passwd");
-    ResetSection();
+    {
+        const SectionScope standard("STANDARD");
+        WriteString("BRUKSVERKET_URL", "https://bruksverket.example/");
+        WriteString("DEVART_URL", tmp.filePath("tool"));
+        WriteString("KOMPILATOR_URL", "file:///etc/passwd");
+    }
     TSysInfoForm& f = open();
     click(f.v_firma);
     ASSERT_EQ(shell.size(), 1u);

@@ -18,6 +18,8 @@
 
 #include "common/hs_reg.h"
 #include "main/filform.h"
+#include "main/presets.h"
+#include "main/runoptions.h"
 #include "main/shape.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
@@ -304,6 +306,36 @@ TEST_F(FilFormTest, TestRepeatsTheLastKindOfTest)
     EXPECT_EQ(fileCalls().creates, creates + 2);  // one file, the two rounds typed after the preset
 }
 
+// "TEST" after each sweep button runs that sweep again: the same number of
+// sweeps with the same writes.
+TEST_F(FilFormTest, TestRepeatsTheSweepOfEachButton)
+{
+    FileLayerScope layer(true);
+    useFolder(dir.path());
+    struct Case { void (TFilForm::*click)(); TestId id; int sweeps; };
+    const Case cases[] = {
+        {&TFilForm::OptimalKnappClick, kTestSweep, 1},
+        {&TFilForm::FullBlokkKnappClick, kTestEightSweeps, 8},
+        {&TFilForm::MegaKnappClick, kTestAdvanced, 8},
+    };
+    const QString sweepLine = QStringLiteral("Test av optimal blokkstørrelse på ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        form->LoggMemo->clear();
+        const int before = fileCalls().writes;
+        (form.get()->*c.click)();
+        const int writes = fileCalls().writes - before;
+        EXPECT_EQ(logLines().filter(sweepLine).size(), c.sweeps);
+        EXPECT_EQ(form->state().LastTestId, c.id);
+
+        form->LoggMemo->clear();
+        form->SpeedButton10Click();
+        EXPECT_EQ(logLines().filter(sweepLine).size(), c.sweeps);
+        EXPECT_EQ(fileCalls().writes - before - writes, writes);
+        EXPECT_EQ(form->state().LastTestId, c.id);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Presets and the product field
 
@@ -347,6 +379,34 @@ TEST_F(FilFormTest, PresetTableAndItsLogLines)
     form->eSum->setText(QStringLiteral("urørt"));
     form->StardardTestKnappClick();
     EXPECT_EQ(form->eSum->text(), QStringLiteral("urørt"));
+}
+
+// What a preset's button on "Manuell" puts into the fields is what
+// lynmaler-run takes for its name.
+TEST_F(FilFormTest, PresetButtonsAndTheRunnersPresetsAgree)
+{
+    const QStringList captions{"Tele / &ISDN", "&Små blokker", "&Medium blokk", "Stor &blokk", "STANDARD"};
+    const QList<QToolButton*> buttons{form->ISDNKnapp, form->SmaaKnapp, form->MediumKnapp, form->StorKnapp,
+                                      form->StardardTestKnapp};
+    ASSERT_EQ(presets().size(), static_cast<std::size_t>(buttons.size()));
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const Preset& p = presets()[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(p.commandName);
+        QToolButton* b = buttons[i];
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->objectName(), QLatin1String(p.buttonName));
+        EXPECT_EQ(b->text(), captions[i]);
+        EXPECT_EQ(b->accessibleName(), QString(captions[i]).remove(u'&'));
+        setFields("2", "3", "4", "5");
+        form->state().LastTestId = kTestSweep;
+        b->click();
+        const RunnerParse run = parseRunnerOptions({QStringLiteral("--preset"), QString::fromUtf8(p.commandName), dir.path()});
+        ASSERT_TRUE(run.ok()) << run.error.toStdString();
+        EXPECT_EQ((QStringList{form->eAntFiler->text(), form->eAntBlokk->text(), form->eBlokk->text(), form->eRepeat->text()}),
+                  (QStringList{QString::number(run.options.files), QString::number(run.options.blocks),
+                               QString::number(run.options.blockSize), QString::number(run.options.rounds)}));
+        EXPECT_EQ(form->state().LastTestId, kTestSingleRun);
+    }
 }
 
 TEST_F(FilFormTest, ProductFieldAndANonNumber)

@@ -98,9 +98,8 @@ TEST_F(RememberedTest, UpdateHandOverEndsWithoutTheWindowsOwnSaving)
     form->eBane->setEditText(QStringLiteral("/ikke/lagret"));
     form->Direkteoppdateringfrainternett1Click();
     EXPECT_FALSE(form->isVisible());
-    SetSection(QStringLiteral("Lynmaler"));
+    const SectionScope section(QStringLiteral("Lynmaler"));
     EXPECT_TRUE(ReadString(QStringLiteral("LynMaler_Folder")).isEmpty());
-    ResetSection();
 }
 
 }  // namespace

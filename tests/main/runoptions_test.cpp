@@ -112,6 +112,17 @@ TEST(RunOptions, StartTimes)
     }
 }
 
+TEST(RunOptions, PresetNamesInTheUsageHelpAndMessage)
+{
+    EXPECT_TRUE(runnerUsageLine().startsWith(
+        QStringLiteral("Bruk: lynmaler-run [--preset standard|stor|medium|sma|tele] [--files N] ")));
+    EXPECT_TRUE(runnerHelpText().contains(
+        QStringLiteral("\n  --preset NAVN      oppsett som knappene på fanen «Manuell»: standard, stor, medium, sma, tele\n"
+                       "  --files N ")));
+    EXPECT_EQ(parseRunnerOptions(split("--preset Små2 /tmp")).error,
+              QStringLiteral("--preset: «Små2» er ikke en av standard, stor, medium, sma, tele"));
+}
+
 TEST(RunOptions, UsageErrorsNameTheOption)
 {
     struct Refused {
