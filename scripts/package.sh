@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package lynmaler_<version>_<arch>.deb in build-pkg/: a
-# release build with Debian's hardening flags (format checks, fortify, strong
-# stack protector, relro and bind-now, PIE), made into a package by CPack.
+# Builds the Debian packages lynmaler_<version>_<arch>.deb (the window) and
+# lynmaler-run_<version>_<arch>.deb (the command-line runner) in build-pkg/:
+# a release build with Debian's hardening flags (format checks, fortify,
+# strong stack protector, relro and bind-now, PIE), made into packages by
+# CPack.
 # Usage: scripts/package.sh [build-dir]   (default: build-pkg)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +33,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYN_TESTS=OFF -DLYN
   -DCMAKE_SHARED_LINKER_FLAGS="$(flag LDFLAGS)" \
   -DCMAKE_MODULE_LINKER_FLAGS="$(flag LDFLAGS)"
 cmake --build "$build" -j "$jobs"
-rm -f "$build"/lynmaler_*.deb
+rm -f "$build"/lynmaler_*.deb "$build"/lynmaler-run_*.deb
 (cd "$build" && cpack -G DEB)
-ls -l "$build"/lynmaler_*.deb
+ls -l "$build"/lynmaler_*.deb "$build"/lynmaler-run_*.deb

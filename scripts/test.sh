@@ -15,7 +15,7 @@ cmake --build build -j "$jobs"
 tests/a11y/run_atspi_check.sh build/Lynmaler
 # The window comes back where it was under a real window manager.
 scripts/placement-check.sh build/Lynmaler
-# The installed tree, and the release package (build-pkg/) under lintian.
+# The installed tree, and the release packages (build-pkg/) under lintian.
 scripts/validate-install.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYN_SANITIZE=ON -DLYN_BENCH=OFF

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the desktop integration files and the installed tree, then builds
-# the Debian package (scripts/package.sh) and checks it with lintian.
+# the Debian packages lynmaler and lynmaler-run (scripts/package.sh) and
+# checks each with lintian, its files and its dependencies.
 # Usage: scripts/validate-install.sh [build-dir [package-build-dir]]
 #   (defaults: build, build-pkg)
 # The build directory (relative to the current folder, or to the repository
@@ -43,9 +44,11 @@ expect=(
   "share/doc/lynmaler/copyright"
   "share/doc/lynmaler/changelog.gz"
 )
-# The command-line runner, when the build has it, comes with its page.
+# The command-line runner, when the build has it, comes with its page and
+# the documentation folder of its package.
 if [ -e "$build/lynmaler-run" ]; then
-  expect+=("bin/lynmaler-run" "share/man/man1/lynmaler-run.1.gz")
+  expect+=("bin/lynmaler-run" "share/man/man1/lynmaler-run.1.gz"
+           "share/doc/lynmaler-run/copyright" "share/doc/lynmaler-run/changelog.gz")
 fi
 for f in "${expect[@]}"; do
   if [ ! -e "$tmp/$f" ]; then
@@ -79,59 +82,107 @@ if [ -e "$metainfo" ]; then
     || { echo "metainfo: launchable is not $app.desktop" >&2; fail=1; }
 fi
 
-# The copyright file carries LICENSE: the same holder and, as the body of
-# its stand-alone License paragraph, the same text.
-copyright="$tmp/share/doc/lynmaler/copyright"
-if [ -e "$copyright" ]; then
-  holder=$(sed -n 's/^Copyright (c) //p' LICENSE)
-  grep -qx "Copyright: $holder" "$copyright" || { echo "copyright: holder is not $holder" >&2; fail=1; }
+# The copyright file of each package carries LICENSE: the same holder and,
+# as the body of its stand-alone License paragraph, the same text.
+holder=$(sed -n 's/^Copyright (c) //p' LICENSE)
+for copyright in "$tmp"/share/doc/lynmaler/copyright "$tmp"/share/doc/lynmaler-run/copyright; do
+  [ -e "$copyright" ] || continue
+  grep -qx "Copyright: $holder" "$copyright" || { echo "$copyright: holder is not $holder" >&2; fail=1; }
   if ! diff <(awk '/^License: /{n++} n==2' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
             <(awk 'f; /^Copyright/{getline; f=1}' LICENSE) >/dev/null; then
-    echo "copyright: the licence text differs from LICENSE" >&2
+    echo "$copyright: the licence text differs from LICENSE" >&2
     fail=1
   fi
-fi
+done
 
 echo "== installed tree"
 (cd "$tmp" && find . -type f | sort)
 
-# The package: a release build with the hardening flags, then lintian.
-# Errors and warnings fail; of the informational tags, those that say a
-# hardening flag did not take effect fail as well.
+# The packages: a release build with the hardening flags, then lintian on
+# each. Errors and warnings fail; of the informational tags, those that say
+# a hardening flag did not take effect fail as well.
 echo "== scripts/package.sh $pkgbuild"
 scripts/package.sh "$pkgbuild" >"$tmp.log" 2>&1 || { cat "$tmp.log"; rm -f "$tmp.log"; exit 1; }
 rm -f "$tmp.log"
-debs=("$pkgbuild"/lynmaler_*.deb)
-deb=${debs[0]}
 if ! command -v lintian >/dev/null; then
   echo "validate-install: lintian is missing (scripts/deps.sh: lyn_install_test_deps installs it)" >&2
   exit 1
 fi
-echo "== lintian --fail-on error,warning $deb"
-lintian --display-info --fail-on error,warning "$deb" || fail=1
-if ! hardening=$(lintian --display-info \
-    --tags hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie \
-    "$deb" 2>/dev/null); then
-  echo "lintian could not check the hardening of $deb" >&2
-  fail=1
-elif [ -n "$hardening" ]; then
-  echo "the package misses hardening flags:" >&2
-  echo "$hardening" >&2
+
+# The one package file of a package name, or nothing.
+package_file() {
+  local found=("$pkgbuild/$1"_*.deb)
+  if [ "${#found[@]}" -ne 1 ] || [ ! -e "${found[0]}" ]; then
+    echo "package: not one $1_*.deb in $pkgbuild: ${found[*]}" >&2
+    return 1
+  fi
+  echo "${found[0]}"
+}
+# The files (not the folders) a package holds, one path a line, sorted.
+package_files() { dpkg-deb --contents "$1" | awk '$1 !~ /^d/ {print $NF}' | sort; }
+# The names of a package's dependencies, one a line.
+dependency_names() {
+  dpkg-deb --field "$1" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/^ *//; s/ *$//' | sed '/^$/d'
+}
+check_lintian() {
+  local deb=$1 hardening
+  echo "== lintian --fail-on error,warning $deb"
+  lintian --display-info --fail-on error,warning "$deb" || fail=1
+  if ! hardening=$(lintian --display-info \
+      --tags hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie \
+      "$deb" 2>/dev/null); then
+    echo "lintian could not check the hardening of $deb" >&2
+    fail=1
+  elif [ -n "$hardening" ]; then
+    echo "$deb misses hardening flags:" >&2
+    echo "$hardening" >&2
+    fail=1
+  fi
+}
+
+# lynmaler: the window and its desktop integration, with the fonts its
+# layout is made for.
+deb=$(package_file lynmaler) || { echo "validate-install: FAILED" >&2; exit 1; }
+check_lintian "$deb"
+dependency_names "$deb" | grep -qx fonts-liberation2 \
+  || { echo "lynmaler: fonts-liberation2 is not a dependency: $(dpkg-deb --field "$deb" Depends)" >&2; fail=1; }
+window_files=$(package_files "$deb")
+for f in ./usr/bin/Lynmaler ./usr/share/man/man1/Lynmaler.1.gz \
+         ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
+         ./usr/share/icons/hicolor/48x48/apps/$app.png ./usr/share/icons/hicolor/scalable/apps/$app.svg \
+         ./usr/share/doc/lynmaler/copyright ./usr/share/doc/lynmaler/changelog.gz; do
+  grep -qxF "$f" <<<"$window_files" || { echo "lynmaler: missing $f" >&2; fail=1; }
+done
+
+# lynmaler-run: the runner, its page and its documentation folder, and no
+# more; it depends on Qt Core and none of Qt's user-interface libraries,
+# nor on what only the window needs.
+deb=$(package_file lynmaler-run) || { echo "validate-install: FAILED" >&2; exit 1; }
+check_lintian "$deb"
+runner_deps=$(dependency_names "$deb")
+grep -qx libqt6core6 <<<"$runner_deps" \
+  || { echo "lynmaler-run: libqt6core6 is not a dependency: $(dpkg-deb --field "$deb" Depends)" >&2; fail=1; }
+if grep -Ex 'libqt6(gui|widgets|printsupport|opengl|svg)6|qt6-qpa-plugins|fonts-.*' <<<"$runner_deps" >&2; then
+  echo "lynmaler-run: depends on what only the window needs: $(dpkg-deb --field "$deb" Depends)" >&2
   fail=1
 fi
-depends=$(dpkg-deb --field "$deb" Depends)
-case ", $depends," in
-  *", fonts-liberation2,"* | *", fonts-liberation2 "*) ;;
-  *) echo "package: fonts-liberation2 is not a dependency: $depends" >&2; fail=1 ;;
-esac
-contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
-for f in ./usr/bin/Lynmaler ./usr/share/man/man1/Lynmaler.1.gz \
-         ./usr/share/doc/lynmaler/copyright ./usr/share/doc/lynmaler/changelog.gz; do
-  grep -qxF "$f" <<<"$contents" || { echo "package: missing $f" >&2; fail=1; }
-done
-if grep -qxF ./usr/bin/lynmaler-run <<<"$contents"; then
-  grep -qxF ./usr/share/man/man1/lynmaler-run.1.gz <<<"$contents" \
-    || { echo "package: lynmaler-run without its manual page" >&2; fail=1; }
+runner_files=$(package_files "$deb")
+runner_expect=$(printf '%s\n' ./usr/bin/lynmaler-run ./usr/share/man/man1/lynmaler-run.1.gz \
+                  ./usr/share/doc/lynmaler-run/copyright ./usr/share/doc/lynmaler-run/changelog.gz | sort)
+if [ "$runner_files" != "$runner_expect" ]; then
+  echo "lynmaler-run: the package holds" >&2
+  echo "$runner_files" >&2
+  echo "where it should hold" >&2
+  echo "$runner_expect" >&2
+  fail=1
+fi
+
+# Both can be installed together: no file is in both.
+shared=$(comm -12 <(echo "$window_files") <(echo "$runner_files"))
+if [ -n "$shared" ]; then
+  echo "lynmaler and lynmaler-run both hold:" >&2
+  echo "$shared" >&2
+  fail=1
 fi
 
 if [ "$fail" -ne 0 ]; then

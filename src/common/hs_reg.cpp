@@ -4,10 +4,6 @@
 #include "common/hs_reg.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
-#include <QWindow>
 
 #include "common/safefile.h"
 #include "common/textfil.h"
@@ -67,58 +63,36 @@ int32_t toInteger(const QString& text, int32_t def)
     return ok ? v : def;
 }
 
-// Window placement works on the user settings file. The main document is
-// kept aside while it does; when it could not be flushed, it is put back
-// as it was, so that nothing of this run is lost.
-class UserFileScope {
-public:
-    UserFileScope()
-    {
-        SettingsStore& s = settingsStore();
-        mainPath_ = s.openPath;
-        mainFlushed_ = flushOpenDocument();
-        mainDoc_ = s.doc;
-        mainWriteBack_ = s.writeBack;
-        openDocument(UserSettingsFilePath());
-    }
-    ~UserFileScope()
-    {
-        SettingsStore& s = settingsStore();
-        flushOpenDocument();
-        if (mainFlushed_) {
-            openDocument(mainPath_);
-        } else {
-            s.doc = mainDoc_;
-            s.openPath = mainPath_;
-            s.writeBack = mainWriteBack_;
-        }
-    }
-    UserFileScope(const UserFileScope&) = delete;
-    UserFileScope& operator=(const UserFileScope&) = delete;
-
-private:
-    QString mainPath_;
-    IniDocument mainDoc_;
-    bool mainWriteBack_ = true;
-    bool mainFlushed_ = false;
-};
-
-QSize primaryScreenSize()
-{
-    const SettingsStore& s = settingsStore();
-    if (s.screenSizeOverride)
-        return *s.screenSizeOverride;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        return screen->size();
-    return {};
-}
-
 QString recentKey(int position)
 {
     return QStringLiteral("SISTEFIL") + QString::number(position);
 }
 
 }  // namespace
+
+UserFileScope::UserFileScope()
+{
+    SettingsStore& s = settingsStore();
+    mainPath_ = s.openPath;
+    mainFlushed_ = flushOpenDocument();
+    mainDoc_ = s.doc;
+    mainWriteBack_ = s.writeBack;
+    openDocument(UserSettingsFilePath());
+}
+
+UserFileScope::~UserFileScope()
+{
+    SettingsStore& s = settingsStore();
+    flushOpenDocument();
+    if (mainFlushed_) {
+        openDocument(mainPath_);
+    } else {
+        s.doc = mainDoc_;
+        s.openPath = mainPath_;
+        s.writeBack = mainWriteBack_;
+    }
+}
+
 
 SettingsStore& settingsStore()
 {
@@ -196,64 +170,6 @@ QString GetRecentEntry(const QString& section, int position)
     const int p = position < 1 ? 1 : (position > 9 ? 9 : position);
     SectionScope scope(section);
     return ReadString(recentKey(p));
-}
-
-void SaveWindowPlacement(QWidget* window, const QString& name, const QString& extra)
-{
-    UserFileScope user;
-    SectionScope scope(QStringLiteral("VINDU-") + name);
-    const QRect outer = window ? window->frameGeometry() : QRect();
-    WriteBool(QStringLiteral("Maximized"), window && window->isMaximized());
-    WriteInteger(QStringLiteral("Left"), outer.x());
-    WriteInteger(QStringLiteral("Top"), outer.y());
-    WriteInteger(QStringLiteral("Height"), outer.height());
-    WriteInteger(QStringLiteral("Width"), outer.width());
-    WriteString(QStringLiteral("Diverse"), extra);
-}
-
-QString LoadWindowPlacement(QWidget* window, const QString& name, const QString& option)
-{
-    UserFileScope user;
-    SectionScope scope(QStringLiteral("VINDU-") + name);
-    if (window) {
-        const QSize screen = primaryScreenSize();
-        const QRect outer = window->frameGeometry();
-        const QSize frame = outer.size() - window->size();  // frame around the client area
-        int left = ReadInteger(QStringLiteral("Left"));
-        if (left > screen.width())
-            left = screen.width() - outer.width();
-        int top = ReadInteger(QStringLiteral("Top"));
-        if (top > screen.height())
-            top = screen.height() - outer.height();
-        if (option != QLatin1String("OnlyPos")) {
-            const int height = ReadInteger(QStringLiteral("Height"));
-            if (height > 0)
-                window->resize(window->width(), qMax(0, height - frame.height()));
-            const int width = ReadInteger(QStringLiteral("Width"));
-            if (width > 0)
-                window->resize(qMax(0, width - frame.width()), window->height());
-        }
-        // Left and Top are where the frame goes. A window the window
-        // manager has not decorated yet has no frame to measure, and a
-        // plain move would put the client area there, so the window would
-        // creep up by the frame on every start; the platform window is told
-        // the frame position instead and the window manager places it.
-        // The size is set first: a later resize would place the client
-        // area at the position again.
-        PlaceFrame(window, QPoint(left, top));
-        if (ReadBool(QStringLiteral("Maximized")))
-            window->setWindowState(window->windowState() | Qt::WindowMaximized);
-    }
-    return ReadString(QStringLiteral("Diverse"));
-}
-
-void PlaceFrame(QWidget* window, const QPoint& framePosition)
-{
-    // The widget keeps the position for what it reports; the platform
-    // window is told that it is the frame's.
-    window->move(framePosition);
-    if (QWindow* handle = window->windowHandle())
-        handle->setFramePosition(framePosition);
 }
 
 void FlushSettings()

@@ -17,9 +17,6 @@
 
 #include "common/inidocument.h"
 
-class QPoint;
-class QWidget;
-
 // ---------------------------------------------------------------------------
 // Settings store
 
@@ -69,15 +66,26 @@ void WriteInteger(const QString& key, int32_t value);
 void AddRecentEntry(const QString& section, const QString& value);
 QString GetRecentEntry(const QString& section, int position);
 
-// Window placement in the user settings file, section "VINDU-" + name.
-void SaveWindowPlacement(QWidget* window, const QString& name, const QString& extra = QString());
-// Restores the placement; returns the stored extra text ("Diverse"). With the
-// option "OnlyPos" the saved size is not applied.
-QString LoadWindowPlacement(QWidget* window, const QString& name, const QString& option = QString());
-// Puts the window's frame (not its client area) at `framePosition`, also
-// before the window manager has given it a frame. A resize after this
-// places the client area there instead: resize first.
-void PlaceFrame(QWidget* window, const QPoint& framePosition);
+// Window placement (SaveWindowPlacement, LoadWindowPlacement, PlaceFrame)
+// works on the windows and is in common/windowplacement.h.
+
+// For its lifetime the functions above act on the user settings file
+// (UserSettingsFilePath()) in place of norvalde.ini. The main document is
+// kept aside meanwhile; when it could not be flushed, it is put back as it
+// was, so that nothing of this run is lost.
+class UserFileScope {
+public:
+    UserFileScope();
+    ~UserFileScope();
+    UserFileScope(const UserFileScope&) = delete;
+    UserFileScope& operator=(const UserFileScope&) = delete;
+
+private:
+    QString mainPath_;
+    IniDocument mainDoc_;
+    bool mainWriteBack_ = true;
+    bool mainFlushed_ = false;
+};
 
 void FlushSettings();
 void OpenSettings(const QString& fullPath);

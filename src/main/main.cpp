@@ -10,7 +10,9 @@
 #include "info/sysinfoform.h"
 #include "main/filform.h"
 #include "main/qttranslation.h"
+#include "platform/guiservices.h"
 #include "platform/messages.h"
+#include "platform/modaldialogs.h"
 #include "platform/quitsignals.h"
 
 int main(int argc, char** argv)
@@ -24,6 +26,9 @@ int main(int argc, char** argv)
     ProgramCommandLine commandLine(argc, argv);
     QApplication app(commandLine.qtArgc(), commandLine.qtArgv());
     installQtTranslation(app);
+    // Messages as message boxes and the wait cursor, in place of the
+    // standard error and nothing of the core.
+    platform::installGuiServices();
     // During start-up a signal closes any message box shown meanwhile and is
     // kept for the window, which closes as soon as it is up.
     platform::quitOnTerminationSignals(platform::closeModalDialogs);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "common/hs_reg.h"
+#include "common/windowplacement.h"
 #include "main/filform.h"
 #include "platform/codepage.h"
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/messages.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <cstdio>
 
 namespace platform {
 
@@ -13,25 +12,29 @@ QString& titleStore()
     return t;
 }
 
-const MessageSink kMessageBox;
-const MessageSink* gSink = &kMessageBox;
+const MessageSink kStandardError;
+const MessageSink* gSystem = &kStandardError;
+const MessageSink* gSink = nullptr;
 }  // namespace
 
 void setApplicationTitle(const QString& title) { titleStore() = title; }
 QString applicationTitle() { return titleStore(); }
 
-void showMessage(const QString& text, const QString& caption, QWidget* parent)
+void showMessage(const QString& text, const QString& caption, MessageParent parent)
 {
     messageSink().show(caption.isEmpty() ? applicationTitle() : caption, text, parent);
 }
 
-void MessageSink::show(const QString& caption, const QString& text, QWidget* parent) const
+void MessageSink::show(const QString& caption, const QString& text, MessageParent) const
 {
-    QMessageBox::warning(parent ? parent : QApplication::activeWindow(), caption, text);
+    const QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
-const MessageSink& messageSink() { return *gSink; }
-void setMessageSink(const MessageSink* s) { gSink = s ? s : &kMessageBox; }
+const MessageSink& messageSink() { return gSink ? *gSink : *gSystem; }
+void setMessageSink(const MessageSink* s) { gSink = s; }
+void setSystemMessageSink(const MessageSink* s) { gSystem = s ? s : &kStandardError; }
 
 QString invalidIntegerText(const QString& text)
 {

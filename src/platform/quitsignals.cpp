@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/quitsignals.h"
 
-#include <QApplication>
-#include <QDialog>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QWidget>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -25,7 +23,7 @@ std::function<void()>& quitHandler()
 
 void onSignal(int)
 {
-    // Only async-signal-safe work here: note it and wake the GUI thread.
+    // Only async-signal-safe work here: note it and wake the main thread.
     gCaught = 1;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &c, 1);
@@ -68,22 +66,5 @@ void quitOnTerminationSignals(std::function<void()> onQuit)
 }
 
 bool terminationRequested() { return gCaught != 0; }
-
-void closeModalDialogs()
-{
-    // A dialog may open another as it closes; a few rounds are enough, and a
-    // dialog that refuses to close does not hold us here.
-    for (int round = 0; round < 8; ++round) {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        if (auto* d = qobject_cast<QDialog*>(w))
-            d->reject();
-        else
-            w->close();
-        if (QApplication::activeModalWidget() == w && w->isVisible())
-            w->hide();
-    }
-}
 
 }  // namespace platform

@@ -10,13 +10,12 @@ namespace platform {
 // is kept for it. Needs nothing else to exist: call it first in main.
 // Calling it again puts the handlers back in place.
 void catchTerminationSignals();
-// `onQuit` runs on the GUI thread for a signal caught, also for one caught
+// `onQuit` runs on the main thread for a signal caught, also for one caught
 // before this call. A later call replaces the handler. Needs the
 // application object. Also catches the signals when not done yet.
 void quitOnTerminationSignals(std::function<void()> onQuit);
 // True once one of the signals has been caught.
 bool terminationRequested();
-// Closes every modal dialog that is up (a message box, a print or file
-// dialog) as if cancelled, so that the code waiting for it goes on.
-void closeModalDialogs();
+// closeModalDialogs(), which the window's handler calls, is in
+// platform/modaldialogs.h.
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include "commonfixture.h"
 #include "common/safefile.h"
+#include "common/windowplacement.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "log/logtab.h"
 #include "main/filform.h"
 #include "main/shape.h"
+#include "platform/modaldialogs.h"
 #include "platform/quitsignals.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "platform/modaldialogs.h"
 #include "platform/quitsignals.h"
 
 namespace {

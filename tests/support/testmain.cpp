@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/guiservices.h"
 #include "platform/messages.h"
 #include "support/testsupport.h"
 #include "support/fakefiles_impl.h"
@@ -21,7 +22,7 @@ std::vector<std::pair<QString, QString>>& messages()
 namespace {
 class MessageRecorder : public platform::MessageSink {
 public:
-    void show(const QString& caption, const QString& text, QWidget*) const override
+    void show(const QString& caption, const QString& text, platform::MessageParent) const override
     {
         messages().emplace_back(caption, text);
     }
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     QDir().mkpath(home.filePath("cwd"));
     QDir::setCurrent(home.filePath("cwd"));
     QApplication app(argc, argv);
+    // What the window's start-up installs: the wait cursor, and the message
+    // box, which the recorder below stands in for.
+    platform::installGuiServices();
     platform::setApplicationTitle(QStringLiteral("Test av overføringshastighet"));
     testsupport::installMessageRecorder();
     ::testing::InitGoogleTest(&argc, argv);
