@@ -22,32 +22,16 @@
 
 #include "common/safefile.h"
 #include "engine/resulthistory.h"
+#include "support/records.h"
 #include "support/testsupport.h"
 #include "support/unprivileged.h"
 
+using testsupport::NorwegianNumbers;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 
 namespace {
 
-// The user's number format for the scope: Norwegian, decimal comma, in the
-// C library and in Qt alike.
-class NorwegianNumbers {
-public:
-    NorwegianNumbers() : old_(std::setlocale(LC_ALL, nullptr))
-    {
-        std::setlocale(LC_ALL, "nb_NO.UTF-8");
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-    }
-    ~NorwegianNumbers()
-    {
-        std::setlocale(LC_ALL, old_.c_str());
-        QLocale::setDefault(QLocale::system());
-    }
-
-private:
-    std::string old_;
-};
 
 // A record with every field set, and texts that need quoting.
 ResultRecord fullRecord()
@@ -86,25 +70,9 @@ ResultRecord plainRecord()
 
 void expectSame(const ResultRecord& a, const ResultRecord& b)
 {
+    // Also with the offset it was written with.
     EXPECT_EQ(a.start, b.start);
-    EXPECT_EQ(a.start.toMSecsSinceEpoch(), b.start.toMSecsSinceEpoch());
-    EXPECT_EQ(a.target, b.target);
-    EXPECT_EQ(a.fileSystem, b.fileSystem);
-    EXPECT_EQ(a.config.FileCount, b.config.FileCount);
-    EXPECT_EQ(a.config.BlocksPerFile, b.config.BlocksPerFile);
-    EXPECT_EQ(a.config.BlockBytes, b.config.BlockBytes);
-    EXPECT_EQ(a.config.RepeatCount, b.config.RepeatCount);
-    EXPECT_EQ(a.readBack, b.readBack);
-    EXPECT_EQ(a.options.randomData, b.options.randomData);
-    EXPECT_EQ(a.options.uncached, b.options.uncached);
-    EXPECT_EQ(a.rateKBs, b.rateKBs);
-    EXPECT_EQ(a.writeMBs, b.writeMBs);
-    EXPECT_EQ(a.readMBs, b.readMBs);
-    EXPECT_EQ(a.fileOpSeconds, b.fileOpSeconds);
-    EXPECT_EQ(a.totalSeconds, b.totalSeconds);
-    EXPECT_EQ(a.longestStepMs, b.longestStepMs);
-    EXPECT_EQ(a.errorCode, b.errorCode);
-    EXPECT_EQ(a.errorText, b.errorText);
+    testsupport::expectSameResult(a, b);
 }
 
 const QStringList kKeys = {"target",         "file_system",    "files",         "blocks",        "block_size",

@@ -20,30 +20,15 @@
 #include "log/historymodel.h"
 #include "log/historytable.h"
 #include "platform/regional.h"
+#include "support/records.h"
 #include "support/testsupport.h"
 
+using testsupport::NorwegianNumbers;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 
 namespace {
 
-// Norwegian number formats for the scope, in the C library and in Qt.
-class NorwegianNumbers {
-public:
-    NorwegianNumbers() : old_(std::setlocale(LC_ALL, nullptr))
-    {
-        std::setlocale(LC_ALL, "nb_NO.UTF-8");
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-    }
-    ~NorwegianNumbers()
-    {
-        std::setlocale(LC_ALL, old_.c_str());
-        QLocale::setDefault(QLocale::system());
-    }
-
-private:
-    std::string old_;
-};
 
 ResultRecord shareRun()
 {
