@@ -85,7 +85,12 @@ TFilForm::TFilForm(QWidget* parent)
     FormCreate();
 }
 
-TFilForm::~TFilForm() = default;
+TFilForm::~TFilForm()
+{
+    // The history table is a view of results_, a member that goes before
+    // the window's child widgets do.
+    delete detailTab;
+}
 
 void TFilForm::setMounts(const QList<platform::MountEntry>& mounts)
 {
