@@ -5,9 +5,12 @@
 #include <QIcon>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "common/hs_reg.h"
 #include "info/sysinfoform.h"
+#include "lynversion.h"
 #include "main/filform.h"
 #include "main/qttranslation.h"
 #include "platform/guiservices.h"
@@ -15,8 +18,38 @@
 #include "platform/modaldialogs.h"
 #include "platform/quitsignals.h"
 
+namespace {
+
+// What --version and --help print. They need no display: the program ends
+// before the window system is asked for anything.
+const char* kHelpText =
+    "Bruk: Lynmaler [--debug] [-install] [-ip ADRESSE] [--user NAVN]\n"
+    "Måler hvor raskt en mappe, et nettverksområde eller en disk tar imot og gir tilbake data.\n"
+    "\n"
+    "  --debug        skriv en utførlig programlogg\n"
+    "  -install       som --debug, og bygg programmets mapper på nytt\n"
+    "  -ip ADRESSE    bruk ADRESSE som maskinens IP-adresse\n"
+    "  --user NAVN    bruk NAVN som brukernavn\n"
+    "  --help         vis denne teksten\n"
+    "  --version      vis versjonen\n"
+    "\n"
+    "Kjøringer uten vindu: lynmaler-run (se man lynmaler-run).\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("Lynmaler " LYN_VERSION "\n", stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kHelpText, stdout);
+            return 0;
+        }
+    }
+
     // A termination signal from here on is kept until the window can close
     // the normal way; none ends the program without saving.
     platform::catchTerminationSignals();

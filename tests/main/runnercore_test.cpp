@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "lynversion.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -142,6 +143,37 @@ TEST(RunnerCore, RunsWithoutADisplay)
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(QRegularExpression(c.firstLine).match(lines.first()).hasMatch()) << out.toStdString();
         EXPECT_TRUE(QDir(target.path()).entryList({QStringLiteral("FIL*")}, QDir::Files).isEmpty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The window program answers --version and --help on a machine without a
+// display too, and ends there.
+TEST(ProgramCommandLine, VersionAndHelpNeedNoDisplay)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(v));
+    const struct {
+        const char* arg;
+        QString firstLine;
+    } cases[] = {
+        {"--version", QStringLiteral("Lynmaler " LYN_VERSION)},
+        {"--help", QStringLiteral("Bruk: Lynmaler [--debug] [-install] [-ip ADRESSE] [--user NAVN]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(LYN_PROGRAM_PATH), {QString::fromLatin1(c.arg)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0), c.firstLine);
+        EXPECT_TRUE(p.readAllStandardError().isEmpty());
     }
 }
 
