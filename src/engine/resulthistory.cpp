@@ -37,9 +37,9 @@ QLocale plainLocale(QLocale locale)
     return locale;
 }
 
-QString csvField(const QString& text)
+QString csvField(const QString& text, QChar separator = u',')
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
@@ -277,6 +277,19 @@ QString ResultHistory::exportCsv(const QList<ResultRecord>& rows)
     return out;
 }
 
+QByteArray ResultHistory::exportSpreadsheetCsv(const QList<ResultRecord>& rows)
+{
+    const QLocale comma = plainLocale(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    QString out = columnKeys().join(u';') + QStringLiteral("\r\n");
+    for (const ResultRecord& r : rows) {
+        QStringList fields = fieldTexts(r, comma);
+        for (QString& f : fields)
+            f = csvField(f, u';');
+        out += fields.join(u';') + QStringLiteral("\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
 QByteArray ResultHistory::exportJson(const QList<ResultRecord>& rows)
 {
     QJsonArray array;
@@ -285,11 +298,22 @@ QByteArray ResultHistory::exportJson(const QList<ResultRecord>& rows)
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
+int ResultHistory::exportFile(const QString& path, const QList<ResultRecord>& rows, ExportFormat format)
+{
+    QByteArray data;
+    switch (format) {
+    case ExportFormat::Csv: data = exportCsv(rows).toUtf8(); break;
+    case ExportFormat::Json: data = exportJson(rows); break;
+    case ExportFormat::SpreadsheetCsv: data = exportSpreadsheetCsv(rows); break;
+    }
+    return common::replaceFile(path, data, common::Links::Follow);
+}
+
 int ResultHistory::exportFile(const QString& path, const QList<ResultRecord>& rows)
 {
-    const QByteArray data = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ? exportJson(rows)
-                                                                                          : exportCsv(rows).toUtf8();
-    return common::replaceFile(path, data, common::Links::Follow);
+    return exportFile(path, rows,
+                      path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ? ExportFormat::Json
+                                                                                   : ExportFormat::Csv);
 }
 
 QString ResultHistory::tsvRows(const QList<ResultRecord>& rows, const QLocale& locale)

@@ -84,12 +84,21 @@ public:
     // exponent, whatever the locale; yes/no as true/false; no error as an
     // empty field.
     static QString exportCsv(const QList<ResultRecord>& rows);
+    // CSV as a Norwegian spreadsheet opens it in columns: fields separated
+    // by semicolons (quoted when they hold one, a quote or a line break),
+    // numbers with a decimal comma and without grouping, lines ending in
+    // CR LF, UTF-8 with a byte-order mark.
+    static QByteArray exportSpreadsheetCsv(const QList<ResultRecord>& rows);
     // A JSON array of the rows' objects, indented, UTF-8.
     static QByteArray exportJson(const QList<ResultRecord>& rows);
-    // Writes JSON when the name ends in ".json" (any case), CSV otherwise,
-    // both in UTF-8 without a byte-order mark. The user chose the name, so
-    // a link there is gone through to the file it names. Returns 0 or the
-    // result code of common::replaceFile.
+
+    enum class ExportFormat { Csv, Json, SpreadsheetCsv };
+    // Writes the rows in `format`; CSV and JSON in UTF-8 without a
+    // byte-order mark. The user chose the name, so a link there is gone
+    // through to the file it names. Returns 0 or the result code of
+    // common::replaceFile.
+    static int exportFile(const QString& path, const QList<ResultRecord>& rows, ExportFormat format);
+    // JSON when the name ends in ".json" (any case), CSV otherwise.
     static int exportFile(const QString& path, const QList<ResultRecord>& rows);
 
     // Tab-separated text to paste into a spreadsheet: the header line of

@@ -24,6 +24,7 @@ namespace {
 
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
 const QString kJsonFilter = QStringLiteral("JSON (*.json)");
+const QString kSpreadsheetFilter = QStringLiteral("CSV for regneark (semikolon, desimalkomma) (*.csv)");
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& name)
 {
@@ -137,13 +138,20 @@ void HistoryTable::ExportButtonClick()
     const QString suggested =
         lastExportPath_.isEmpty() ? QDir::home().filePath(QStringLiteral("Lynmaler-resultater.csv")) : lastExportPath_;
     SaveChoice choice = askSaveName_(window(), QStringLiteral("Eksporter resultater"), suggested,
-                                     kCsvFilter + QStringLiteral(";;") + kJsonFilter);
+                                     kCsvFilter + QStringLiteral(";;") + kJsonFilter + QStringLiteral(";;")
+                                         + kSpreadsheetFilter);
     if (choice.path.isEmpty())
         return;
-    // A name without a suffix gets the one of the file type chosen.
-    if (QFileInfo(choice.path).suffix().isEmpty())
-        choice.path += choice.filter == kJsonFilter ? QStringLiteral(".json") : QStringLiteral(".csv");
-    const int code = ResultHistory::exportFile(choice.path, history_.records());
+    // The file type chosen decides what is written; a name without its
+    // suffix (or any known one) gets it.
+    using Format = ResultHistory::ExportFormat;
+    const Format format = choice.filter == kJsonFilter          ? Format::Json
+                          : choice.filter == kSpreadsheetFilter ? Format::SpreadsheetCsv
+                                                                : Format::Csv;
+    const QString suffix = QFileInfo(choice.path).suffix().toLower();
+    if (suffix != QLatin1String("csv") && suffix != QLatin1String("json"))
+        choice.path += format == Format::Json ? QStringLiteral(".json") : QStringLiteral(".csv");
+    const int code = ResultHistory::exportFile(choice.path, history_.records(), format);
     if (code != 0) {
         platform::showMessage(QStringLiteral("Kan ikke lagre filen «%1» (feilkode %2).").arg(choice.path).arg(code),
                               {}, window());

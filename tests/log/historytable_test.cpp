@@ -212,7 +212,7 @@ TEST_F(HistoryTableTest, ExportWritesTheFileTheUserNamed)
     // JSON picked in the dialog, the name typed without a suffix.
     answer = {dir.filePath("ut"), QStringLiteral("JSON (*.json)")};
     QTest::mouseClick(table.ExportButton, Qt::LeftButton);
-    EXPECT_EQ(offered, QStringLiteral("CSV (*.csv);;JSON (*.json)"));
+    EXPECT_EQ(offered, QStringLiteral("CSV (*.csv);;JSON (*.json);;CSV for regneark (semikolon, desimalkomma) (*.csv)"));
     const QJsonDocument doc = QJsonDocument::fromJson(readBytes(dir.filePath("ut.json")));
     ASSERT_TRUE(doc.isArray());
     ASSERT_EQ(doc.array().size(), 2);
@@ -241,6 +241,53 @@ TEST_F(HistoryTableTest, ExportWritesTheFileTheUserNamed)
     QTest::mouseClick(table.ExportButton, Qt::LeftButton);
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Kan ikke lagre filen «%1» (feilkode 3).")
                                               .arg(dir.filePath("mangler/ut.csv"))});
+}
+
+// The file type chosen in the dialog decides what is written, whatever the
+// name typed; a name without a known suffix gets the type's.
+TEST_F(HistoryTableTest, ExportWritesTheChosenTypeUnderTheNameTyped)
+{
+    table.loadHistory(file);
+    add(shareRun());
+    add(localRun());
+    const QString csv = QStringLiteral("CSV (*.csv)");
+    const QString json = QStringLiteral("JSON (*.json)");
+    const QString sheet = QStringLiteral("CSV for regneark (semikolon, desimalkomma) (*.csv)");
+    enum Kind { Csv, Json, Sheet };
+    const struct {
+        const char* typed;
+        QString filter;
+        const char* written;
+        Kind kind;
+    } cases[] = {
+        {"a", csv, "a.csv", Csv},          {"b.txt", json, "b.txt.json", Json}, {"c.csv", json, "c.csv", Json},
+        {"d.JSON", csv, "d.JSON", Csv},    {"e", sheet, "e.csv", Sheet},       {"f.json", sheet, "f.json", Sheet},
+    };
+    HistoryTable::SaveChoice answer;
+    table.setSaveNameAsker([&](QWidget*, const QString&, const QString&, const QString&) { return answer; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        answer = {dir.filePath(QString::fromLatin1(c.typed)), c.filter};
+        QTest::mouseClick(table.ExportButton, Qt::LeftButton);
+        const QByteArray bytes = readBytes(dir.filePath(QString::fromLatin1(c.written)));
+        ASSERT_FALSE(bytes.isEmpty());
+        switch (c.kind) {
+        case Json: EXPECT_TRUE(QJsonDocument::fromJson(bytes).isArray()); break;
+        case Csv: EXPECT_TRUE(bytes.startsWith("target,file_system,")); break;
+        case Sheet: EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFtarget;file_system;")); break;
+        }
+    }
+    EXPECT_TRUE(messageTexts().isEmpty());
+
+    // What a Norwegian spreadsheet takes as columns: semicolons, a decimal
+    // comma, no grouping, texts with a semicolon or a quote quoted.
+    ResultRecord odd = localRun();
+    odd.target = QStringLiteral("/mnt/a;b \"c\"");
+    const QStringList lines =
+        QString::fromUtf8(ResultHistory::exportSpreadsheetCsv({odd}).mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"/mnt/a;b \"\"c\"\"\";ext4;32;512;1024;16;false;false;false;900;1234,5;0;2;60;")))
+        << lines[1].toStdString();
 }
 
 TEST_F(HistoryTableTest, ABadLineIsToldOnceWhenShownAndTheGoodRowsStay)
