@@ -83,6 +83,11 @@ void SearchTab::searchTest()
     run.host = &host_;
 
     EngineState& st = host_.state();
+    // The walk keeps to the target the last test used. Before any test has
+    // taken one there is none, and the walk would go over the whole machine
+    // from "/": it takes the target the controls show, as a run would.
+    if (st.TestTarget.isEmpty())
+        host_.eBaneChange();
     const QString target = st.TestTarget;
     const ElapsedSpan span;
     st.starttid = span.start();

@@ -246,6 +246,26 @@ TEST_F(SearchTabTest, ShowsTimeCountAndAverage)
     EXPECT_TRUE(testsupport::messages().empty());
 }
 
+// Before any test has taken a target, the walk takes the one the controls
+// show, not the root of the machine; later it keeps to the one taken.
+TEST_F(SearchTabTest, WithoutATargetYetTheControlsOneIsTaken)
+{
+    QDir().mkpath(tmp.path() + "/shown");
+    QDir().mkpath(tmp.path() + "/later");
+    int taken = 0;
+    host.onTarget = [&] {
+        ++taken;
+        host.st.TestTarget = tmp.path() + "/shown";
+    };
+    SearchTab tab(host);
+    tab.BitBtn2Click();
+    EXPECT_EQ(taken, 1);
+    EXPECT_TRUE(host.panels[3].contains("Antall filer og mapper: 3 ")) << host.panels[3].toStdString();
+    host.st.TestTarget = tmp.path() + "/later";
+    tab.BitBtn2Click();
+    EXPECT_EQ(taken, 1);
+}
+
 TEST_F(SearchTabTest, MissingTargetCountsOneStep)
 {
     host.st.TestTarget = tmp.path() + "/not-there";
