@@ -10,9 +10,9 @@
 
 namespace {
 
-// A whole number in decimal digits, with an optional sign. One beyond the
-// 32-bit range is held at its end; the run then applies the window's limits.
-std::optional<int32_t> wholeNumber(const QString& text)
+// A whole number in decimal digits, with an optional sign; one too large
+// for 64 bits is held at the end of that range, which no option takes.
+std::optional<qlonglong> wholeNumber(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
     const QString t = text.trimmed();
@@ -20,11 +20,22 @@ std::optional<int32_t> wholeNumber(const QString& text)
         return std::nullopt;
     bool ok = false;
     const qlonglong v = t.toLongLong(&ok);
-    constexpr qlonglong lo = std::numeric_limits<int32_t>::min();
-    constexpr qlonglong hi = std::numeric_limits<int32_t>::max();
     if (!ok)
-        return t.startsWith(u'-') ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::clamp(v, lo, hi));
+        return t.startsWith(u'-') ? std::numeric_limits<qlonglong>::min() : std::numeric_limits<qlonglong>::max();
+    return v;
+}
+
+// The values each number option takes. More than 1024 files are brought
+// down to 1024 by the run, as the window's field is.
+struct NumberRange {
+    qlonglong low;
+    qlonglong high;
+};
+NumberRange rangeOf(const QString& option)
+{
+    if (option == QLatin1String("--block-size"))
+        return {1, 65536};
+    return {1, std::numeric_limits<int32_t>::max()};
 }
 
 // An ISO 8601 date and time, with or without an offset (local time without
@@ -94,9 +105,15 @@ RunnerParse parseRunnerOptions(const QStringList& params)
             const auto v = value();
             if (!v)
                 return fail(name + QStringLiteral(" mangler et tall"));
-            const auto n = wholeNumber(*v);
-            if (!n)
+            const auto whole = wholeNumber(*v);
+            if (!whole)
                 return fail(name + QStringLiteral(": ") + quoted(*v) + QStringLiteral(" er ikke et heltall"));
+            const NumberRange range = rangeOf(name);
+            if (*whole < range.low || *whole > range.high)
+                return fail(name + QStringLiteral(": ") + quoted(*v) + QStringLiteral(" er utenfor området %1–%2")
+                                                                           .arg(range.low)
+                                                                           .arg(range.high));
+            const auto n = static_cast<int32_t>(*whole);
             if (name == QLatin1String("--files"))
                 files = n;
             else if (name == QLatin1String("--blocks"))

@@ -136,10 +136,9 @@ TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
         {{"--preset", "tele", "--no-read-back"}, 1, 256, 64, 16, false, false, false},
         {{"--files", "2", "--blocks", "2", "--rounds", "1", "--random-data", "--uncached"}, 2, 2, 1024, 1, true,
          true, true},
-        // The window's limits: at most 1024 files, blocks of at most 65536 bytes.
+        // The window's limit: at most 1024 files. (A block size past 65536
+        // is refused, like any number out of its range.)
         {{"--files", "2000", "--blocks", "1", "--block-size", "1", "--rounds", "1"}, 1024, 1, 1, 1, true, false,
-         false},
-        {{"--files", "1", "--blocks", "2", "--block-size", "100000", "--rounds", "1"}, 1, 2, 65536, 1, true, false,
          false},
     };
     for (const Case& c : cases) {
@@ -326,6 +325,9 @@ TEST_F(Runner, UsageErrorsExitTwo)
         {{"--bogus", "/tmp"}, "--bogus"},
         {{"--json"}, "DIR"},
         {{"--start-at", "soon", "/tmp"}, "--start-at"},
+        {{"--files", "-5", "/tmp"}, "--files: «-5» er utenfor området 1–2147483647"},
+        {{"--files", "0", "--blocks", "0", "--rounds", "0", "/tmp"}, "--files"},
+        {{"--rounds", "99999999999", "/tmp"}, "--rounds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

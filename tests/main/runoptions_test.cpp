@@ -20,7 +20,6 @@ struct Accepted {
 TEST(RunOptions, ConfigurationFromPresetsAndNumbers)
 {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     const Accepted cases[] = {
         // The window's fields at start.
         {"/tmp", 32, 512, 1024, 16},
@@ -36,11 +35,10 @@ TEST(RunOptions, ConfigurationFromPresetsAndNumbers)
         {"--preset stor --rounds 2 /tmp", 1, 512, 65536, 2},
         {"--files=5 --blocks=6 --block-size=7 --rounds=8 /tmp", 5, 6, 7, 8},
         {"--files 1 --files 2 /tmp", 2, 512, 1024, 16},
-        // Out of the window's limits: passed on, the run applies them as
-        // it does to the fields; beyond 32 bits held at the end.
-        {"--files 2000 --block-size 100000 /tmp", 2000, 512, 100000, 16},
-        {"--block-size 0 --rounds -3 /tmp", 32, 512, 0, -3},
-        {"--blocks 99999999999999999999 --rounds -99999999999 /tmp", 32, kMax, 1024, kMin},
+        // More than 1024 files are passed on: the run brings them down as
+        // it does the field's. The ends of the ranges are taken.
+        {"--files 2000 --block-size 65536 /tmp", 2000, 512, 65536, 16},
+        {"--files 1 --blocks 2147483647 --block-size 1 --rounds 1 /tmp", 1, kMax, 1, 1},
         {"--files +4 /tmp", 4, 512, 1024, 16},
     };
     for (const Accepted& c : cases) {
@@ -150,6 +148,14 @@ TEST(RunOptions, UsageErrorsNameTheOption)
         {{"--json"}, "DIR"},
         {{""}, "DIR"},
         {{dir, "/var"}, "/var"},
+        // Out of range: named with the range it must be in.
+        {{"--files", "-5", dir}, "--files: «-5» er utenfor området 1–2147483647"},
+        {{"--files", "0", dir}, "--files: «0» er utenfor området 1–2147483647"},
+        {{"--blocks", "0", dir}, "--blocks"},
+        {{"--rounds", "99999999999", dir}, "--rounds: «99999999999» er utenfor området 1–2147483647"},
+        {{"--blocks=99999999999999999999", dir}, "--blocks"},
+        {{"--block-size", "0", dir}, "--block-size: «0» er utenfor området 1–65536"},
+        {{"--block-size", "65537", dir}, "--block-size: «65537» er utenfor området 1–65536"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.params.join(u' ').toStdString());
