@@ -37,7 +37,18 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitIoError = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitAborted = 130;
+// Ended by a signal: 128 and its number, as a shell gives for it.
+int exitAborted() { return 128 + platform::terminationSignal(); }
+
+QString signalName(int sig)
+{
+    switch (sig) {
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("signal %1").arg(sig);
+    }
+}
 
 void out(const QString& text)
 {
@@ -182,8 +193,16 @@ int main(int argc, char** argv)
     bool failed = false;
     host.setAfterRun([&] {
         // A run cut short by a signal has no figures to report.
-        if (platform::terminationRequested() && !host.lastRunCompleted())
+        if (platform::terminationRequested() && !host.lastRunCompleted()) {
+            // With --json a script still learns what became of the run.
+            if (opt.json) {
+                ResultRecord stopped = host.lastResult();
+                stopped.errorText = QStringLiteral("Avbrutt av %1; testfilene er slettet")
+                                        .arg(signalName(platform::terminationSignal()));
+                out(QString::fromUtf8(QJsonDocument(recordToJson(stopped)).toJson(QJsonDocument::Compact)) + u'\n');
+            }
             return;
+        }
         const ResultRecord& r = host.lastResult();
         const bool completed = r.completed;
         if (r.errorCode != 0) {
@@ -202,7 +221,7 @@ int main(int argc, char** argv)
     });
 
     if (opt.startAt.isValid() && !waitUntil(opt.startAt, opt.json))
-        return kExitAborted;
+        return exitAborted();
 
     Sweeps sweeps(st, host);
     host.runExclusive([&] {
@@ -226,6 +245,6 @@ int main(int argc, char** argv)
         }
     }
     if (aborted)
-        return kExitAborted;
+        return exitAborted();
     return failed ? kExitIoError : kExitDone;
 }

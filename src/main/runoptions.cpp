@@ -235,5 +235,5 @@ QString runnerHelpText()
         "  --help             vis denne teksten\n"
         "  --version          vis versjonen\n"
         "\n"
-        "Avslutningsstatus: 0 fullført, 1 I/O-feil, 2 feil bruk, 130 avbrutt.\n");
+        "Avslutningsstatus: 0 fullført, 1 I/O-feil, 2 feil bruk, 128 + signalets nummer avbrutt (130 for Ctrl+C).\n");
 }

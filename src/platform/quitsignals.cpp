@@ -21,10 +21,10 @@ std::function<void()>& quitHandler()
     return handler;
 }
 
-void onSignal(int)
+void onSignal(int sig)
 {
     // Only async-signal-safe work here: note it and wake the main thread.
-    gCaught = 1;
+    gCaught = sig;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &c, 1);
 }
@@ -66,5 +66,6 @@ void quitOnTerminationSignals(std::function<void()> onQuit)
 }
 
 bool terminationRequested() { return gCaught != 0; }
+int terminationSignal() { return gCaught; }
 
 }  // namespace platform

@@ -16,6 +16,8 @@ void catchTerminationSignals();
 void quitOnTerminationSignals(std::function<void()> onQuit);
 // True once one of the signals has been caught.
 bool terminationRequested();
+// The signal caught last (SIGTERM, SIGINT, SIGHUP), 0 for none.
+int terminationSignal();
 // closeModalDialogs(), which the window's handler calls, is in
 // platform/modaldialogs.h.
 }  // namespace platform

@@ -366,9 +366,14 @@ TEST_F(Runner, SignalStopsTheRunAndRemovesItsFiles)
         stop.start();
         ::kill(static_cast<pid_t>(p.processId()), sig);
         const Outcome o = finish(p, t, 30000);
-        EXPECT_EQ(o.exitCode, 130);
+        EXPECT_EQ(o.exitCode, 128 + sig);
         EXPECT_LT(stop.elapsed(), 5000);  // at the next step, not at the end of the run
-        EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
+        // The run's object says what became of it.
+        const QStringList lines = nonEmptyLines(o.out);
+        ASSERT_EQ(lines.size(), 1) << o.out.toStdString();
+        const QJsonObject j = parseLine(lines.first());
+        EXPECT_TRUE(j["error"].toString().startsWith(QStringLiteral("Avbrutt av SIG"))) << lines.first().toStdString();
+        EXPECT_EQ(j["files"].toInt(), 16);
         EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
     }
 }
@@ -401,7 +406,7 @@ TEST_F(Runner, StartAtWaitsForItsTime)
     QThread::msleep(300);
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     const Outcome waited = finish(p, t, 10000);
-    EXPECT_EQ(waited.exitCode, 130);
+    EXPECT_EQ(waited.exitCode, 128 + SIGINT);
     EXPECT_LT(waited.ms, 5000);
     EXPECT_TRUE(waited.out.isEmpty());
     EXPECT_TRUE(testFiles(path()).isEmpty());
