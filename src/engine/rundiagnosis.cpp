@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/rundiagnosis.h"
 
+#include <algorithm>
+
+#include "platform/memorystatus.h"
+
 namespace {
 QString megabytes(uint64_t bytes) { return QString::number(bytes / 1000000); }
 
@@ -57,4 +61,15 @@ QStringList runWarnings(const DiagnosisInput& in)
                               "kommer alltid fra minnet.")
                    .arg(fs);
     return out;
+}
+
+QStringList runWarnings(const ResultRecord& run)
+{
+    DiagnosisInput in;
+    in.mount = run.mount;
+    in.run = run;
+    in.bytesPerRound = static_cast<int64_t>(std::max(run.config.FileCount, 0)) * std::max(run.config.BlocksPerFile, 0)
+                       * std::max(run.config.BlockBytes, 0);
+    in.availableMemory = platform::memoryMeter().status().availablePhysicalBytes;
+    return runWarnings(in);
 }

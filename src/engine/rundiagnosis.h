@@ -30,3 +30,5 @@ struct DiagnosisInput {
 // The warnings for the last run, in the order the tab shows them; none for
 // a run that did not complete.
 QStringList runWarnings(const DiagnosisInput& in);
+// The same for a run's result, on its own mount, with the memory free now.
+QStringList runWarnings(const ResultRecord& run);

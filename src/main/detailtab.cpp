@@ -12,7 +12,6 @@
 #include "engine/resultfields.h"
 #include "engine/rundiagnosis.h"
 #include "log/historytable.h"
-#include "platform/memorystatus.h"
 #include "platform/mounts.h"
 
 DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent) : QWidget(parent), st_(state)
@@ -102,13 +101,7 @@ void DetailTab::showRun(const ResultRecord& record)
         figures_.at(i)->setText(f.figureText(record, locale, FigureStyle::Screen));
     }
 
-    DiagnosisInput in;
-    in.mount = record.mount;
-    in.run = record;
-    in.bytesPerRound = static_cast<int64_t>(std::max(record.config.FileCount, 0))
-                       * std::max(record.config.BlocksPerFile, 0) * std::max(record.config.BlockBytes, 0);
-    in.availableMemory = platform::memoryMeter().status().availablePhysicalBytes;
-    const QStringList w = runWarnings(in);
+    const QStringList w = runWarnings(record);
     warnings->setText(w.join(QLatin1Char('\n')));
     warnings->setVisible(!w.isEmpty());
 }

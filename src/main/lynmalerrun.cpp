@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -24,6 +25,7 @@
 #include "engine/errortexts.h"
 #include "engine/resultfields.h"
 #include "engine/resultrecord.h"
+#include "engine/rundiagnosis.h"
 #include "lynversion.h"
 #include "main/headlesshost.h"
 #include "main/runoptions.h"
@@ -144,7 +146,9 @@ int main(int argc, char** argv)
     // The parameters are the program's own: Qt gets the program name only.
     ProgramCommandLine commandLine(argc, argv);
     QCoreApplication app(commandLine.qtArgc(), commandLine.qtArgv());
-    QLocale::setDefault(platform::userLocale());
+    // Figures in the number format of the shell's locale, as other tools
+    // give theirs: a decimal point under LANG=C, a comma under nb_NO.
+    QLocale::setDefault(QLocale::system());
 
     const RunnerParse parsed = parseRunnerOptions(commandLine.parameters());
     if (!parsed.ok()) {
@@ -210,9 +214,16 @@ int main(int argc, char** argv)
             err(QStringLiteral("Feil nr.") + QString::number(r.errorCode) + QStringLiteral(", ") + r.errorText
                 + u'\n');
         }
+        // Where the figures may describe something other than the storage,
+        // as the Detaljer tab warns.
+        const QStringList warnings = runWarnings(r);
         if (opt.json) {
-            out(QString::fromUtf8(QJsonDocument(recordToJson(r)).toJson(QJsonDocument::Compact)) + u'\n');
+            QJsonObject o = recordToJson(r);
+            o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
+            out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
         } else if (completed) {
+            for (const QString& w : warnings)
+                err(QStringLiteral("Advarsel: ") + w + u'\n');
             if (opt.sweep)
                 out(QStringLiteral("Blokkstørrelse %1, %2 blokker\n").arg(st.config.BlockBytes)
                         .arg(st.config.BlocksPerFile));

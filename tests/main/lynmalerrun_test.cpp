@@ -152,13 +152,15 @@ TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
         const QStringList lines = nonEmptyLines(o.out);
         ASSERT_EQ(lines.size(), 1) << o.out.toStdString();
         const QJsonObject j = parseLine(lines.first());
-        // Every field of a run's result, and the format it is written in.
-        QStringList keys{QStringLiteral("format")};
+        // Every field of a run's result, the format it is written in, and
+        // the warnings the Detaljer tab would show.
+        QStringList keys{QStringLiteral("format"), QStringLiteral("warnings")};
         for (const ResultField& f : resultFields())
             keys << QString::fromLatin1(f.key);
         keys.sort();
         EXPECT_EQ(j.keys(), keys);
         EXPECT_EQ(j["format"].toInt(), kResultFormat);
+        EXPECT_TRUE(j["warnings"].isArray());
         EXPECT_EQ(j["target"].toString(), path());
         EXPECT_FALSE(j["file_system"].toString().isEmpty());
         EXPECT_EQ(j["files"].toInt(), c.files);
@@ -190,6 +192,8 @@ TEST_F(Runner, TextOutputIsTheStatusTextAndTheFigures)
 {
     const Outcome o = run({"--files", "2", "--blocks", "8", "--rounds", "1", path()});
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    // 32 KB read back fit in memory: the warning the Detaljer tab shows.
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("Advarsel: Lesing kan komme fra minnet"))) << o.err.toStdString();
     const QStringList lines = nonEmptyLines(o.out);
     ASSERT_EQ(lines.size(), 5) << o.out.toStdString();
     // 2 × 8 × 1024 bytes each way, read back: 32 KB.
@@ -209,6 +213,28 @@ TEST_F(Runner, TextOutputIsTheStatusTextAndTheFigures)
     ASSERT_EQ(noReadBack.exitCode, 0);
     EXPECT_TRUE(noReadBack.out.startsWith(QStringLiteral("1 KB overført, "))) << noReadBack.out.toStdString();
     EXPECT_TRUE(noReadBack.out.contains(QStringLiteral("\nLesing: ikke målt")));
+}
+
+// The figures follow the shell's locale: a decimal point under C, a comma
+// under Norwegian Bokmål.
+TEST_F(Runner, FiguresInTheNumberFormatOfTheLocale)
+{
+    for (const auto& [locale, point] : {std::pair{"C.UTF-8", u'.'}, std::pair{"nb_NO.UTF-8", u','}}) {
+        SCOPED_TRACE(locale);
+        QProcessEnvironment env = headlessEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(LYN_RUNNER_PATH), {"--files", "1", "--blocks", "1", "--rounds", "1", path()});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0);
+        const QStringList lines = nonEmptyLines(QString::fromUtf8(p.readAllStandardOutput()));
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Filoperasjoner: \\d+\\") + point + QStringLiteral("\\d{3} s$"))
+                        .match(lines[3])
+                        .hasMatch())
+            << lines[3].toStdString();
+    }
 }
 
 TEST_F(Runner, SweepRunsTheTwelveBlockSizes)

@@ -138,7 +138,10 @@ TEST(RunnerCore, RunsWithoutADisplay)
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        // Nothing on standard error but the run's own warnings (a read-back
+        // that fits in memory): no word from Qt about a display.
+        for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.startsWith(QStringLiteral("Advarsel: "))) << line.toStdString();
         const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(QRegularExpression(c.firstLine).match(lines.first()).hasMatch()) << out.toStdString();
