@@ -72,6 +72,22 @@ struct Codec<FieldType::Whole> {
 };
 
 template <>
+struct Codec<FieldType::Count> {
+    static constexpr double kMax = 9007199254740992.0;  // 2^53
+    static QJsonValue to(int64_t v) { return static_cast<double>(v); }
+    static bool from(const QJsonValue& j, int64_t& v)
+    {
+        if (!j.isDouble())
+            return false;
+        const double d = j.toDouble();
+        if (d != std::floor(d) || d < 0 || d > kMax)
+            return false;
+        v = static_cast<int64_t>(d);
+        return true;
+    }
+};
+
+template <>
 struct Codec<FieldType::Code> {
     static QJsonValue to(int v) { return v != 0 ? QJsonValue(v) : QJsonValue(); }
     static bool from(const QJsonValue& j, int& v)
@@ -254,6 +270,11 @@ QList<ResultField> makeFields()
                       QStringLiteral("Filoperasjoner s"), 13, 3),
                QStringLiteral("Filoperasjoner"), "fileOpsValue", true, fileOpsFigure),
         field<F::Real>("total_seconds", [](R& r) -> auto& { return r.totalSeconds; }),
+        // What the rates are made of, so that any unit can be had from them.
+        field<F::Count>("bytes_written", [](R& r) -> auto& { return r.bytesWritten; }, 2),
+        field<F::Real>("write_seconds", [](R& r) -> auto& { return r.writeSeconds; }, 2),
+        field<F::Count>("bytes_read", [](R& r) -> auto& { return r.bytesRead; }, 2),
+        field<F::Real>("read_seconds", [](R& r) -> auto& { return r.readSeconds; }, 2),
         figure(column(field<F::Real>("longest_step_ms", [](R& r) -> auto& { return r.longestStepMs; }, 2),
                       QStringLiteral("Lengste steg ms"), 14, 1),
                QStringLiteral("Lengste steg"), "longestStepValue", true,
@@ -282,6 +303,7 @@ QString plainText(const ResultField& f, const QJsonValue& v, const QLocale& loca
     case FieldType::Time:
         return v.toString();
     case FieldType::Whole:
+    case FieldType::Count:
     case FieldType::Code:
         return v.isNull() ? QString() : locale.toString(static_cast<qlonglong>(v.toDouble()));
     case FieldType::Real:

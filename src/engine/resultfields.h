@@ -21,6 +21,7 @@
 enum class FieldType {
     Text,     // a string
     Whole,    // a whole number that fits 32 bits
+    Count,    // a whole number from 0 to 2^53, which a JSON number holds exactly
     Real,     // a number; one that is not finite is written as 0
     YesNo,    // true or false
     Time,     // local time with its UTC offset, milliseconds; null when unknown

@@ -292,6 +292,8 @@ void TransferRun::finish(bool completed)
         r.errorText = IoErrorText(code);
         r.rateKBs = 0;
         r.writeMBs = r.readMBs = r.fileOpSeconds = r.totalSeconds = 0;
+        r.writeSeconds = r.readSeconds = 0;
+        r.bytesWritten = r.bytesRead = 0;
     } else if (r.completed) {
         r.rateKBs = st_.LastRate;
         r.writeMBs = megabytesPerSecond(r.bytesWritten, r.writeSeconds);

@@ -4,7 +4,10 @@
 #include <QLocale>
 
 namespace {
-bool isNumber(FieldType t) { return t == FieldType::Whole || t == FieldType::Real || t == FieldType::Code; }
+bool isNumber(FieldType t)
+{
+    return t == FieldType::Whole || t == FieldType::Count || t == FieldType::Real || t == FieldType::Code;
+}
 }  // namespace
 
 HistoryModel::HistoryModel(const ResultHistory& history, QObject* parent)

@@ -65,6 +65,8 @@ ResultRecord plainRecord()
     r.writeMBs = 1234567.25;
     r.fileOpSeconds = 0.0005;
     r.totalSeconds = 60;
+    r.bytesWritten = 12345678901234;
+    r.writeSeconds = 0.25;
     return r;
 }
 
@@ -78,6 +80,7 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
 const QStringList kKeys = {"target",         "file_system",    "files",         "blocks",        "block_size",
                            "rounds",         "read_back",      "random_data",   "uncached",      "kb_per_s",
                            "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "total_seconds",
+                           "bytes_written",  "write_seconds",  "bytes_read",    "read_seconds",
                            "longest_step_ms", "start",         "error_code",     "error"};
 
 // RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
@@ -379,6 +382,8 @@ TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
         {"text after the object", good.trimmed() + " x\n", 1, good.trimmed() + " x\n", 0},
         {"a format that is not a number", QByteArray(good).replace("\"format\":2", "\"format\":\"2\""), 1, {}, 0},
         {"a key of the first format missing", QByteArray(good).replace("\"files\":32,", ""), 1, {}, 0},
+        {"a byte count below 0", QByteArray(good).replace("\"bytes_written\":12345678901234", "\"bytes_written\":-1"), 1, {}, 0},
+        {"a byte count not whole", QByteArray(good).replace("\"bytes_written\":12345678901234", "\"bytes_written\":1.5"), 1, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,6 +505,7 @@ QJsonValue valueFromText(const ResultField& f, const QString& text, const QLocal
     case FieldType::Text: return text;
     case FieldType::OptText: return text.isEmpty() ? QJsonValue() : QJsonValue(text);
     case FieldType::Whole: return locale.toInt(text, &ok);
+    case FieldType::Count: return static_cast<double>(locale.toLongLong(text, &ok));
     case FieldType::Code: return text.isEmpty() ? QJsonValue() : QJsonValue(locale.toInt(text, &ok));
     case FieldType::Real: {
         const double v = locale.toDouble(text, &ok);
@@ -559,11 +565,12 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
     const QJsonObject full = recordToJson(fullRecord());
     EXPECT_EQ(rows[1],
               (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
-                           "98.765", "0.125", "3.75", "812.5", full.value("start").toString(), "5",
+                           "98.765", "0.125", "3.75", "0", "0", "0", "0", "812.5", full.value("start").toString(), "5",
                            "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
-                           "0.0005", "60", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
+                           "0.0005", "60", "12345678901234", "0.25", "0", "0", "0",
+                           recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));
 }

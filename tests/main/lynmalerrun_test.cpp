@@ -161,6 +161,11 @@ TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
         EXPECT_EQ(j.keys(), keys);
         EXPECT_EQ(j["format"].toInt(), kResultFormat);
         EXPECT_TRUE(j["warnings"].isArray());
+        // The bytes and seconds the rates are made of.
+        const double bytes = double(std::min(c.files, 1024)) * c.blocks * c.blockSize * c.rounds;
+        EXPECT_EQ(j["bytes_written"].toDouble(), bytes);
+        EXPECT_EQ(j["bytes_read"].toDouble(), c.readBack ? bytes : 0.0);
+        EXPECT_GT(j["write_seconds"].toDouble(), 0.0);
         EXPECT_EQ(j["target"].toString(), path());
         EXPECT_FALSE(j["file_system"].toString().isEmpty());
         EXPECT_EQ(j["files"].toInt(), c.files);
