@@ -32,7 +32,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
         value->setObjectName(QLatin1String(f->figureWidget));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         c->setBuddy(value);
-        value->setAccessibleName(f->figure);
+        // As the status panels: described by what it is, read as its text.
+        value->setAccessibleDescription(f->figure);
         const int r = static_cast<int>(figures_.size());
         figures->addWidget(c, r, 0);
         figures->addWidget(value, r, 1);
@@ -75,7 +76,7 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     warnings = new QLabel(this);
     warnings->setObjectName(QStringLiteral("warnings"));
     warnings->setWordWrap(true);
-    warnings->setAccessibleName(QStringLiteral("Advarsler"));
+    warnings->setAccessibleDescription(QStringLiteral("Advarsler"));
     QPalette pal = warnings->palette();
     pal.setColor(QPalette::WindowText, QColor(0x90, 0x10, 0x10));
     warnings->setPalette(pal);

@@ -158,6 +158,21 @@ def main():
             failures.append("status panel 3 never showed a result")
         else:
             print("status panel 3:", text)
+
+        # The "Detaljer" tab's figures read as their text, described by
+        # their caption, as the status panels are.
+        def figure(caption, unit):
+            def read():
+                f = find(app, lambda a: a.description == caption and a.getRole() == pyatspi.ROLE_LABEL)
+                return f.name if f is not None and f.name and unit in f.name else None
+            return read
+        for caption, unit in [("Skriving", "MB/s"), ("Lesing", "MB/s"), ("Filoperasjoner", " s"),
+                              ("Hele kjøringen", "KB/s")]:
+            value = wait_for(figure(caption, unit), 10)
+            if value is None:
+                failures.append("the Detaljer figure %r has no text over AT-SPI" % caption)
+            else:
+                print("%s: %s" % (caption, value))
     finally:
         proc.terminate()
         try:
