@@ -151,6 +151,8 @@ void ApplicationStartup(const QStringList& params)
     SetFolder(QStringLiteral("etc"), SettingsFolder());
     if (opt.install || !QFileInfo(AppDataFolder() + QStringLiteral("data")).isDir())
         BuildFolderTree();
+    // The results history is written in the data folder the same way.
+    common::removeStaleTemporaryFiles(norvaldepath(QStringLiteral("data")));
 
     // The logging switches and the housekeeping the settings ask for.
     log.LogEnabled = opt.debug || ReadBool(QStringLiteral("LogToFile"));

@@ -169,6 +169,8 @@ int main(int argc, char** argv)
     RaiseOpenFileLimit();
 
     if (!opt.logFile.isEmpty()) {
+        // What a runner killed while it replaced the log left beside it.
+        common::removeStaleTemporaryFiles(QFileInfo(opt.logFile).absolutePath());
         if (const int code = checkLog(opt.logFile); code != 0) {
             err(logError(opt.logFile, code));
             return kExitIoError;

@@ -154,9 +154,14 @@ TEST_F(SafeFile, AKillBeforeTheRenameKeepsTheOldFileAndTheNextStartRemovesTheLef
     const QString linkName = etc + "norvalde.ini.~" + QString::number(child) + ".999";
     ASSERT_EQ(::symlink(nativeName(outside).constData(), nativeName(linkName).constData()), 0);
 
+    // The results history's leftover in the data folder goes too.
+    const QString history = appdata + "/Norvalde/data/Lynmaler-resultater.jsonl.~" + QString::number(child) + ".3";
+    writeFile(history, "{}\n");
+
     ApplicationStartup(QStringList{});
     const QStringList left = QDir(etc).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     EXPECT_FALSE(left.contains(leftover));
+    EXPECT_FALSE(QFileInfo::exists(history));
     EXPECT_TRUE(left.contains("keep.~1.2.txt"));
     EXPECT_TRUE(left.contains("norvalde.ini.~" + QString::number(::getpid()) + ".9"));
     EXPECT_TRUE(left.contains(QFileInfo(linkName).fileName()));

@@ -443,6 +443,25 @@ TEST_F(Runner, StartAtWaitsForItsTime)
     EXPECT_TRUE(testFiles(path()).isEmpty());
 }
 
+// What a runner killed while it replaced its log left beside the log is
+// removed by the next one; another process's file of that shape is not.
+TEST_F(Runner, ALeftoverBesideTheLogIsRemoved)
+{
+    QTemporaryDir logs;
+    const QString log = logs.filePath(QStringLiteral("NETTVERK.LOG"));
+    const QString stale = log + QStringLiteral(".~4194305.1");  // past the largest process id
+    const QString running = log + QStringLiteral(".~%1.1").arg(::getpid());
+    for (const QString& f : {stale, running}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a log");
+    }
+    ASSERT_EQ(run({"--files", "1", "--blocks", "1", "--rounds", "1", "--log", log, path()}).exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(log));
+}
+
 TEST_F(Runner, LogFileOpensInTheLogTab)
 {
     QTemporaryDir logs;
