@@ -40,6 +40,6 @@ grep -h '^default\|^Stor blokk' "$out/old.0" | while IFS= read -r line; do
 done
 for which in old new; do
     printf '%s peak resident memory: ' "$which"
-    grep -h 'peak resident' "$out/$which".* | sed 's/.*after all runs//; s/.*, //' | tr '\n' ' '
+    grep -h 'peak resident' "$out/$which".* | sed -n 's/.*, \([0-9]*\) KB after all runs.*/\1 KB/p' | tr '\n' ' '
     echo
 done
