@@ -89,6 +89,22 @@ struct Codec<FieldType::Code> {
 };
 
 template <>
+struct Codec<FieldType::Count> {
+    static QJsonValue to(int64_t v) { return static_cast<qint64>(v); }
+    static bool from(const QJsonValue& j, int64_t& v)
+    {
+        constexpr double kExact = 9007199254740992.0;  // 2^53
+        if (!j.isDouble())
+            return false;
+        const double d = j.toDouble();
+        if (d != std::floor(d) || d < -kExact || d > kExact)
+            return false;
+        v = static_cast<int64_t>(d);
+        return true;
+    }
+};
+
+template <>
 struct Codec<FieldType::Real> {
     // JSON has no NaN or infinity; Qt would write null, which no reader
     // takes as a number.
@@ -191,6 +207,18 @@ QString readFigure(const ResultRecord& r, const QLocale& locale, FigureStyle sty
     return text;
 }
 
+// "16 384 blokker, ingen feil"; a failed run shows no figures.
+QString verifiedFigure(const ResultRecord& r, const QLocale& locale, FigureStyle style)
+{
+    if (!r.options.verify)
+        return style == FigureStyle::Screen ? QStringLiteral("nei") : QString();  // not a line of the runner's
+    if (!r.readBack)
+        return QStringLiteral("nei (uten tilbakelesing)");
+    return locale.toString(static_cast<qlonglong>(r.verifiedBlocks))
+           + (r.verifiedBlocks == 1 ? QStringLiteral(" blokk") : QStringLiteral(" blokker"))
+           + QStringLiteral(", ingen feil");
+}
+
 QString fileOpsFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
 {
     return decimal(locale, r.fileOpSeconds, 3) + QStringLiteral(" s");
@@ -250,6 +278,10 @@ QList<ResultField> makeFields()
         figure(column(field<F::Real>("read_mb_per_s", [](R& r) -> auto& { return r.readMBs; }),
                       QStringLiteral("Lesing MB/s"), 12, 2),
                QStringLiteral("Lesing"), "readValue", true, readFigure),
+        column(field<F::YesNo>("verify", [](R& r) -> auto& { return r.options.verify; }, 3),
+               QStringLiteral("Kontrollert"), 15),
+        figure(field<F::Count>("verified_blocks", [](R& r) -> auto& { return r.verifiedBlocks; }, 3),
+               QStringLiteral("Kontrollert"), "verifiedValue", true, verifiedFigure),
         figure(column(field<F::Real>("file_op_seconds", [](R& r) -> auto& { return r.fileOpSeconds; }),
                       QStringLiteral("Filoperasjoner s"), 13, 3),
                QStringLiteral("Filoperasjoner"), "fileOpsValue", true, fileOpsFigure),
@@ -283,6 +315,7 @@ QString plainText(const ResultField& f, const QJsonValue& v, const QLocale& loca
         return v.toString();
     case FieldType::Whole:
     case FieldType::Code:
+    case FieldType::Count:
         return v.isNull() ? QString() : locale.toString(static_cast<qlonglong>(v.toDouble()));
     case FieldType::Real:
         return locale.toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);

@@ -26,6 +26,7 @@ enum class FieldType {
     Time,     // local time with its UTC offset, milliseconds; null when unknown
     Code,     // a whole number, null for 0 (no error)
     OptText,  // a string, null when empty
+    Count,    // a whole number of 64 bits (exact in JSON up to 2^53)
 };
 
 // Where a figure is written out as a line of "Caption: value".
@@ -61,7 +62,7 @@ struct ResultField {
 };
 
 // The format version this program writes into each line of the results file.
-constexpr int kResultFormat = 2;
+constexpr int kResultFormat = 3;
 
 // Every field, in the order of the exports' columns.
 const QList<ResultField>& resultFields();

@@ -52,6 +52,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     randomBox->setObjectName(QStringLiteral("randomBox"));
     uncachedBox = new QCheckBox(QStringLiteral("Les uten hurtigbuffer"), this);
     uncachedBox->setObjectName(QStringLiteral("uncachedBox"));
+    verifyBox = new QCheckBox(QStringLiteral("Kontroller data"), this);
+    verifyBox->setObjectName(QStringLiteral("verifyBox"));
     auto* note = new QLabel(
         QStringLiteral("«Les uten hurtigbuffer» virker ikke på tmpfs og ramfs: der finnes filene bare i minnet."), this);
     note->setObjectName(QStringLiteral("uncachedNote"));
@@ -64,6 +66,7 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     note->setFont(small);
     options->addWidget(randomBox);
     options->addWidget(uncachedBox);
+    options->addWidget(verifyBox);
     options->addStretch(1);
     column->addLayout(options);
     column->addWidget(note);
@@ -72,6 +75,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     uncachedBox->setChecked(st_.options.uncached);
     connect(randomBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.randomData = on; });
     connect(uncachedBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.uncached = on; });
+    verifyBox->setChecked(st_.options.verify);
+    connect(verifyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.verify = on; });
 
     warnings = new QLabel(this);
     warnings->setObjectName(QStringLiteral("warnings"));
