@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <xxhash.h>
+#if defined(__x86_64__) || defined(__i386__)
+// The library's own choice of AVX2 or AVX-512 where the processor has them:
+// several times SSE2's speed, which is all a build for any x86-64 may use.
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace {
 

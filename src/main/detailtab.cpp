@@ -27,6 +27,13 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(8);
     figures->setVerticalSpacing(1);
+    // A value spans the columns to the right, but for a figure that the tab
+    // has no room for a line of its own: it goes to the right of the one
+    // before it.
+    auto besidePrevious = [](const ResultField* f) {
+        return QLatin1StringView(f->figureWidget) == QLatin1StringView("verifiedValue");
+    };
+    int row = -1;
     for (const ResultField* f : figureFields()) {
         auto* c = new QLabel(f->figure + u':', this);
         auto* value = new QLabel(QStringLiteral("–"), this);
@@ -34,9 +41,17 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         c->setBuddy(value);
         value->setAccessibleName(f->figure);
-        const int r = static_cast<int>(figures_.size());
-        figures->addWidget(c, r, 0);
-        figures->addWidget(value, r, 1);
+        if (besidePrevious(f) && row >= 0) {
+            QLabel* before = figures_.last();
+            figures->removeWidget(before);
+            figures->addWidget(before, row, 1);
+            figures->addWidget(c, row, 2);
+            figures->addWidget(value, row, 3);
+        } else {
+            ++row;
+            figures->addWidget(c, row, 0);
+            figures->addWidget(value, row, 1, 1, 3);
+        }
         figures_.append(value);
     }
     writeValue = findChild<QLabel*>(QStringLiteral("writeValue"));
@@ -44,6 +59,7 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     fileOpsValue = findChild<QLabel*>(QStringLiteral("fileOpsValue"));
     rateValue = findChild<QLabel*>(QStringLiteral("rateValue"));
     figures->setColumnStretch(1, 1);
+    figures->setColumnStretch(3, 1);
     column->addLayout(figures);
 
     auto* options = new QHBoxLayout;
