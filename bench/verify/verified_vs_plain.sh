@@ -21,8 +21,8 @@ runner=$build/lynmaler-run
 [ -x "$runner" ] || { echo "missing $runner (build the target lynmaler-run)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "missing /usr/bin/time (apt-get install time)" >&2; exit 2; }
 
-# files blocks block-size rounds: 64 KiB blocks and 1 KiB blocks, 256 MiB each way.
-configs=("4 64 65536 16" "32 512 1024 16")
+# files blocks block-size rounds: 64 KiB blocks, 1 GiB each way, and 1 KiB blocks, 256 MiB each way.
+configs=("4 256 65536 16" "32 512 1024 16")
 
 now() { date +%s.%N; }
 summary() { sort -g | awk '{a[NR]=$1} END {m = NR % 2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2;

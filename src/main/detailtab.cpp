@@ -58,6 +58,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     readValue = findChild<QLabel*>(QStringLiteral("readValue"));
     fileOpsValue = findChild<QLabel*>(QStringLiteral("fileOpsValue"));
     rateValue = findChild<QLabel*>(QStringLiteral("rateValue"));
+    // A failed run's error goes here, which may be longer than the tab is wide.
+    rateValue->setWordWrap(true);
     figures->setColumnStretch(1, 1);
     figures->setColumnStretch(3, 1);
     column->addLayout(figures);

@@ -119,6 +119,10 @@ TEST_F(DetailTabTest, VerifiedRunShowsTheBlocksCheckedAndItsFaults)
         QStringLiteral("Dataene ble kontrollert mot lesing fra hurtigbufferen, ikke fra lagringen.")));
     EXPECT_TRUE(tab().history->history().records().back().options.verify);
 
+    form->show();
+    form->PageControl->setCurrentWidget(form->DetaljerSide);
+    QCoreApplication::processEvents();
+    const QSize shown = form->frameGeometry().size();
     {
         FileLayerScope layer;
         int reads = 0;
@@ -131,6 +135,10 @@ TEST_F(DetailTabTest, VerifiedRunShowsTheBlocksCheckedAndItsFaults)
         const QString text = QStringLiteral("Feil i data: fil 2, blokk 1 (byte 1000): innholdet stemmer ikke med "
                                             "kontrollsummen. 1 av 10 kontrollerte blokker hadde feil.");
         EXPECT_EQ(tab().rateValue->text(), QStringLiteral("Feil nr.23, ") + text);
+        // The long text does not make the window any larger.
+        form->PageControl->setCurrentWidget(form->DetaljerSide);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->frameGeometry().size(), shown);
         EXPECT_EQ(verifiedValue->text(), QStringLiteral("–"));
         ASSERT_EQ(rows(), before + 1);
         EXPECT_EQ(tab().history->history().records().back().errorCode, 23);
