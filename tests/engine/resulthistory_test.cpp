@@ -113,8 +113,8 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
 
 const QStringList kKeys = {"target",         "file_system",    "files",         "blocks",        "block_size",
                            "rounds",         "read_back",      "random_data",   "uncached",      "kb_per_s",
-                           "write_mb_per_s", "read_mb_per_s",  "verify",        "verified_blocks",
-                           "file_op_seconds", "total_seconds",
+                           "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "verify",
+                           "verified_blocks", "total_seconds",
                            "longest_step_ms", "start",         "error_code",     "error"};
 
 // RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
@@ -610,11 +610,11 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
     const QJsonObject full = recordToJson(fullRecord());
     EXPECT_EQ(rows[1],
               (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
-                           "98.765", "true", "6144", "0.125", "3.75", "812.5", full.value("start").toString(), "5",
+                           "98.765", "0.125", "true", "6144", "3.75", "812.5", full.value("start").toString(), "5",
                            "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
-                           "false", "0", "0.0005", "60", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
+                           "0.0005", "false", "0", "60", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));
 }
@@ -675,7 +675,7 @@ TEST(ResultExport, TabSeparatedRowsForASpreadsheet)
                                .split(u'\n')[1]
                                .split(u'\t');
     EXPECT_EQ(nb[10], "1234567,25");
-    EXPECT_EQ(nb[14], "0,0005");
+    EXPECT_EQ(nb[12], "0,0005");
 }
 
 TEST(ResultHistoryPath, IsInTheDataFolder)

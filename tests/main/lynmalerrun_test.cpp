@@ -220,7 +220,7 @@ TEST_F(Runner, VerifiedRunReportsTheBlocksChecked)
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     QStringList lines = nonEmptyLines(o.out);
     ASSERT_EQ(lines.size(), 6) << o.out.toStdString();
-    EXPECT_EQ(lines[3], QStringLiteral("Kontrollert: 16 blokker, ingen feil"));
+    EXPECT_EQ(lines[4], QStringLiteral("Kontrollert: 16 blokker, ingen feil"));
     EXPECT_TRUE(testFiles(path()).isEmpty());
 
     o = run({"--verify", "--json", "--uncached", "--random-data", "--files", "3", "--blocks", "4", "--block-size",
