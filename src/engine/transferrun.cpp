@@ -119,6 +119,9 @@ void TransferRun::start()
     c.RepeatCount = readField(ConfigField::Repeat, 16, kMin, kMax);
     if (st_.options.verify && c.BlockBytes < kBlockHeaderBytes) {
         platform::showMessage(blockTooSmallText(c.BlockBytes));
+        // No run was made: a sweep or an interval test around it stops here
+        // as after "Avbryt", instead of counting the last run's figures again.
+        st_.AbortRequested = true;
         return;
     }
     dataFault_.clear();

@@ -265,8 +265,10 @@ TEST_F(BlockCheckTest, BlocksSmallerThanTheHeaderAreRefused)
                           .arg(c.bytes));
             EXPECT_EQ(fileCalls().creates, 0);
             EXPECT_TRUE(view.records.empty());
+            EXPECT_TRUE(st.AbortRequested);  // a sweep around it stops
         } else {
             EXPECT_TRUE(testsupport::messages().empty());
+            EXPECT_FALSE(st.AbortRequested);
             ASSERT_EQ(view.records.size(), 1u);
             EXPECT_EQ(view.records[0].verifiedBlocks, 6);
         }
