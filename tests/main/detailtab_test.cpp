@@ -155,6 +155,21 @@ TEST_F(DetailTabTest, VerifiedRunShowsTheBlocksCheckedAndItsFaults)
     EXPECT_EQ(rows(), before);
 }
 
+// "Blokktest" begins at 16 bytes, too small for the check: one message,
+// and the sweep stops there instead of counting a run that was not made.
+TEST_F(DetailTabTest, SweepWithVerificationStopsAtTheFirstBlockTooSmall)
+{
+    tab().verifyBox->setChecked(true);
+    testsupport::messages().clear();
+    FileLayerScope layer;
+    const qsizetype before = rows();
+    form->OptimalKnappClick();
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_TRUE(testsupport::messages()[0].second.startsWith(QStringLiteral("Blokkstørrelsen 16 byte er for liten")));
+    EXPECT_EQ(fileCalls().creates, 0);
+    EXPECT_EQ(rows(), before);
+}
+
 TEST_F(DetailTabTest, FailedRunShowsItsErrorAndKeepsItsRow)
 {
     form->eBane->setEditText(dir.path() + QStringLiteral("/finnes-ikke"));
