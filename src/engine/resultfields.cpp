@@ -207,6 +207,18 @@ QString readFigure(const ResultRecord& r, const QLocale& locale, FigureStyle sty
     return text;
 }
 
+// "16 384 blokker, ingen feil"; a failed run shows no figures.
+QString verifiedFigure(const ResultRecord& r, const QLocale& locale, FigureStyle style)
+{
+    if (!r.options.verify)
+        return style == FigureStyle::Screen ? QStringLiteral("nei") : QString();  // not a line of the runner's
+    if (!r.readBack)
+        return QStringLiteral("nei (uten tilbakelesing)");
+    return locale.toString(static_cast<qlonglong>(r.verifiedBlocks))
+           + (r.verifiedBlocks == 1 ? QStringLiteral(" blokk") : QStringLiteral(" blokker"))
+           + QStringLiteral(", ingen feil");
+}
+
 QString fileOpsFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
 {
     return decimal(locale, r.fileOpSeconds, 3) + QStringLiteral(" s");
@@ -269,6 +281,10 @@ QList<ResultField> makeFields()
         figure(column(field<F::Real>("file_op_seconds", [](R& r) -> auto& { return r.fileOpSeconds; }),
                       QStringLiteral("Filoperasjoner s"), 13, 3),
                QStringLiteral("Filoperasjoner"), "fileOpsValue", true, fileOpsFigure),
+        column(field<F::YesNo>("verify", [](R& r) -> auto& { return r.options.verify; }, 3),
+               QStringLiteral("Kontrollert"), 15),
+        figure(field<F::Count>("verified_blocks", [](R& r) -> auto& { return r.verifiedBlocks; }, 3),
+               QStringLiteral("Kontrollert"), "verifiedValue", true, verifiedFigure),
         field<F::Real>("total_seconds", [](R& r) -> auto& { return r.totalSeconds; }),
         // What the rates are made of, so that any unit can be had from them.
         field<F::Count>("bytes_written", [](R& r) -> auto& { return r.bytesWritten; }, 2),

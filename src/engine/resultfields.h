@@ -62,7 +62,7 @@ struct ResultField {
 };
 
 // The format version this program writes into each line of the results file.
-constexpr int kResultFormat = 2;
+constexpr int kResultFormat = 3;
 
 // Every field, in the order of the exports' columns.
 const QList<ResultField>& resultFields();

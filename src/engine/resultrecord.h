@@ -26,6 +26,7 @@ struct ResultRecord {
     double fileOpSeconds = 0; // creates, opens, closes and deletes
     double totalSeconds = 0;  // the whole run, as its KB/s figure uses it
     double longestStepMs = 0; // the slowest single file step of the run
+    int64_t verifiedBlocks = 0; // "Kontroller data": blocks read back and checked
     int errorCode = 0;        // DOS code of a failed run, 0 for none
     QString errorText;        // its text, empty for none
 

@@ -12,7 +12,7 @@ struct TestConfig {
 };
 
 // Options that make the figures describe the storage rather than caches
-// and compression. Both off, a run makes the same system calls as always.
+// and compression, and the check of the data read back. All off, a run makes the same system calls as always.
 struct RunOptions {
     // "Tilfeldige testdata (kan ikke komprimeres)": the block buffer holds
     // pseudo-random bytes, filled once before the run is timed.
@@ -20,4 +20,8 @@ struct RunOptions {
     // "Les uten hurtigbuffer": every file is flushed to the storage before
     // it is closed and its cached pages are dropped before it is read back.
     bool uncached = false;
+    // "Kontroller data": every block carries a header naming the run and
+    // its place and a checksum, and every block read back is checked
+    // (engine/blockcheck.h). Off, the blocks are written as without it.
+    bool verify = false;
 };

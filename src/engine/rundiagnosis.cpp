@@ -60,6 +60,9 @@ QStringList runWarnings(const DiagnosisInput& in)
         out << QStringLiteral("Hurtigbufferen kan ikke tømmes på %1: filene finnes bare i minnet, så lesingen "
                               "kommer alltid fra minnet.")
                    .arg(fs);
+    if (d.options.verify && d.readBack && !d.options.uncached)
+        out << QStringLiteral("Dataene ble kontrollert mot lesing fra hurtigbufferen, ikke fra lagringen. Slå på "
+                              "«Les uten hurtigbuffer» for å kontrollere det som faktisk er lagret.");
     return out;
 }
 

@@ -117,6 +117,56 @@ const unsigned char* TestFileSet::nextWriteBlock(std::size_t bytes)
     return block;
 }
 
+void TestFileSet::prepareCheck(bool verify)
+{
+    verify_ = verify;
+    round_ = 0;
+    if (!verify)
+        return;
+    if (!stampBuffer_) {
+        stampBuffer_ = std::make_unique<Buffer>();
+        checkBuffer_ = std::make_unique<Buffer>();
+    }
+    // The data after the header of a block of zeros stays zero throughout.
+    std::fill(std::begin(stampBuffer_->bytes), std::end(stampBuffer_->bytes), 0);
+    zeroHashBytes_ = 0;
+    std::random_device entropy;
+    tally_.reset((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
+}
+
+const unsigned char* TestFileSet::stampedBlock(int n, int32_t b, std::size_t bytes)
+{
+    if (bytes < kBlockHeaderBytes)  // refused before the run starts; never stamped past the block
+        return nextWriteBlock(bytes);
+    unsigned char* block = stampBuffer_->bytes;
+    uint64_t dataHash;
+    if (random_) {
+        const unsigned char* data = nextWriteBlock(bytes);
+        std::memcpy(block + kBlockHeaderBytes, data + kBlockHeaderBytes, bytes - kBlockHeaderBytes);
+        dataHash = blockDataHash(block, bytes);
+    } else {
+        if (zeroHashBytes_ != bytes) {
+            zeroHash_ = blockDataHash(block, bytes);
+            zeroHashBytes_ = bytes;
+        }
+        dataHash = zeroHash_;
+    }
+    stampBlock(block, tally_.run(), {0, static_cast<uint32_t>(n), static_cast<uint32_t>(b), round_}, dataHash);
+    return block;
+}
+
+int TestFileSet::readChecked(platform::RecordFile& f, int n, int32_t b, std::size_t bytes)
+{
+    unsigned char* block = checkBuffer_->bytes;
+    // A read that brings nothing must not leave the last block's header.
+    std::memset(block, 0, kBlockHeaderBytes);
+    const int rc = f.readRecord(block);
+    if (rc == 0 && bytes >= kBlockHeaderBytes)
+        tally_.check(block, bytes, {0, static_cast<uint32_t>(n), static_cast<uint32_t>(b), round_},
+                     static_cast<int64_t>(b) * static_cast<int64_t>(bytes));
+    return rc;
+}
+
 template <bool Writing>
 void TestFileSet::transferAll(int n)
 {
@@ -125,7 +175,11 @@ void TestFileSet::transferAll(int n)
     const int64_t step = static_cast<int64_t>(f.isOpen() ? f.recordSize() : recordBytes());
     int failed = 0;
     for (int32_t b = 0; b < blocks; ++b) {
-        const int rc = Writing ? f.writeRecord(nextWriteBlock(f.recordSize())) : f.readRecord(BlockBuffer->bytes);
+        int rc;
+        if (verify_)
+            rc = Writing ? f.writeRecord(stampedBlock(n, b, f.recordSize())) : readChecked(f, n, b, f.recordSize());
+        else
+            rc = Writing ? f.writeRecord(nextWriteBlock(f.recordSize())) : f.readRecord(BlockBuffer->bytes);
         if (rc != 0)
             failed = rc;
         if (host_.visBytes()) {

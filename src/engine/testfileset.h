@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/blockcheck.h"
 #include "engine/enginestate.h"
 #include "engine/runhost.h"
 #include "platform/recordfile.h"
@@ -40,6 +41,16 @@ public:
     // the pool, so that no two blocks in a row and no two files are alike
     // and neither compression nor deduplication finds anything to save.
     void prepareData(bool random);
+    // "Kontroller data" for the next run: with `verify`, every block written
+    // carries a header of the run (a new random identity), the file, the
+    // block and the round, and every block read back is checked against it.
+    // Without it nothing of this is touched. Called on the run's thread
+    // before the steps.
+    void prepareCheck(bool verify);
+    // The round the next writes and reads belong to (from 1).
+    void setRound(int32_t round) { round_ = static_cast<uint32_t>(round); }
+    // The checks of the run so far.
+    const BlockTally& blockTally() const { return tally_; }
     // How often the random pool has been filled (once per run with random data).
     int randomFills() const { return randomFills_; }
     // Closes every slot (program start, and a fresh engine state).
@@ -56,6 +67,10 @@ private:
 
     // Where the next block written comes from.
     const unsigned char* nextWriteBlock(std::size_t bytes);
+    // Verified: block `b` of file `n`, the next data block with its header.
+    const unsigned char* stampedBlock(int n, int32_t b, std::size_t bytes);
+    // Verified: reads block `b` of file `n` and checks it.
+    int readChecked(platform::RecordFile& f, int n, int32_t b, std::size_t bytes);
 
     EngineState& st_;
     RunHost& host_;
@@ -67,4 +82,13 @@ private:
     std::size_t poolOffset_ = 0;
     bool random_ = false;
     int randomFills_ = 0;
+    // "Kontroller data": the block being written (data and header) and the
+    // block read back, both made at the first verified run and kept.
+    bool verify_ = false;
+    uint32_t round_ = 0;
+    std::unique_ptr<Buffer> stampBuffer_;
+    std::unique_ptr<Buffer> checkBuffer_;
+    std::size_t zeroHashBytes_ = 0;  // block size whose hash of zero data is kept
+    uint64_t zeroHash_ = 0;
+    BlockTally tally_;
 };

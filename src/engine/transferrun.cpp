@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/blockcheck.h"
 #include "engine/errortexts.h"
 #include "engine/offthread.h"
 #include "platform/codepage.h"
+#include "platform/messages.h"
 #include "platform/mounts.h"
 #include "platform/regional.h"
 
@@ -115,6 +117,14 @@ void TransferRun::start()
     c.BlocksPerFile = readField(ConfigField::AntBlokk, 512, kMin, kMax);
     c.BlockBytes = readField(ConfigField::Blokk, 1024, 1, TestFileSet::kBufferBytes);
     c.RepeatCount = readField(ConfigField::Repeat, 16, kMin, kMax);
+    if (st_.options.verify && c.BlockBytes < kBlockHeaderBytes) {
+        platform::showMessage(blockTooSmallText(c.BlockBytes));
+        // No run was made: a sweep or an interval test around it stops here
+        // as after "Avbryt", instead of counting the last run's figures again.
+        st_.AbortRequested = true;
+        return;
+    }
+    dataFault_.clear();
     ResultRecord& r = st_.lastRun;
     r = ResultRecord{};
     r.target = st_.TestTarget;
@@ -122,6 +132,7 @@ void TransferRun::start()
     r.options = st_.options;
     r.readBack = host_.okLes();
     files_.prepareData(st_.options.randomData);
+    files_.prepareCheck(r.options.verify);
     const platform::Clock& clk = platform::clock();
     st_.starttid = clk.now();
     r.start = platform::fromDateTime(st_.starttid);
@@ -138,6 +149,7 @@ void TransferRun::start()
     // count would give a rate that was never measured.
     if (transferFailure_ > 0)
         completed = false;
+    takeBlockChecks(completed);
 
     if (completed) {
         // The steady clock cannot step backwards, so the time is never negative.
@@ -172,6 +184,7 @@ bool TransferRun::steps(double& end)
     bool completed = true;
     for (round_ = 1; round_ <= c.RepeatCount && completed; ++round_) {
         host_.roundBegun(round_);
+        f.setRound(round_);
         if (!onWorker_)
             host_.repaintStatus();
         completed = phase(StepKind::Create, [&](int i) { f.CreateTestFile(i); }, true, fileOps)
@@ -265,6 +278,27 @@ void TransferRun::updateRangeMark()
     bar_.areaWidth = st_.MaxRate / kRatePerPixel - bar_.areaLeft + kBarLeft;
 }
 
+void TransferRun::takeBlockChecks(bool& completed)
+{
+    ResultRecord& r = st_.lastRun;
+    if (!r.options.verify)
+        return;
+    const BlockTally& tally = files_.blockTally();
+    r.verifiedBlocks = tally.checked();
+    if (tally.bad() == 0)
+        return;
+    completed = false;
+    if (failure_ == 0) {  // a failed write or read is reported before it
+        failure_ = kDataMismatchCode;
+        dataFault_ = tally.faultText();
+    }
+}
+
+QString TransferRun::failureText(int code) const
+{
+    return code == kDataMismatchCode && !dataFault_.isEmpty() ? dataFault_ : IoErrorText(code);
+}
+
 void TransferRun::finish(bool completed)
 {
     // A write or read that failed (a full disk, a lost connection) is not
@@ -276,7 +310,7 @@ void TransferRun::finish(bool completed)
         host_.showIoStatus(code, true, QStringLiteral("Status: (siste feil nr.") + num(code) + QStringLiteral(")"));
         host_.appendLog(platform::dateTimeText(platform::clock().now()) + QStringLiteral(" FEIL på ")
                         + host_.driveBoxText());
-        host_.appendLog(QStringLiteral("Feil nr.") + num(code) + QStringLiteral(", ") + IoErrorText(code));
+        host_.appendLog(QStringLiteral("Feil nr.") + num(code) + QStringLiteral(", ") + failureText(code));
     } else {
         host_.showIoStatus(code, false, QStringLiteral("Status:"));
     }
@@ -289,7 +323,7 @@ void TransferRun::finish(bool completed)
     r.errorCode = code;
     if (code > 0) {
         // A failed run measured nothing worth a figure.
-        r.errorText = IoErrorText(code);
+        r.errorText = failureText(code);
         r.rateKBs = 0;
         r.writeMBs = r.readMBs = r.fileOpSeconds = r.totalSeconds = 0;
         r.writeSeconds = r.readSeconds = 0;

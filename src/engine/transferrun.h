@@ -45,6 +45,10 @@ private:
     void updateSpeedBar();
     void updateRangeMark();
     void finish(bool completed);
+    // "Kontroller data": takes the checks of the blocks read back into the
+    // record; a bad block fails the run with its own error and no rate.
+    void takeBlockChecks(bool& completed);
+    QString failureText(int code) const;
 
     EngineState& st_;
     RunHost& host_;
@@ -52,6 +56,7 @@ private:
     SpeedBar bar_;
     int failure_ = 0;  // last failed file operation of the run, 0 for none
     int transferFailure_ = 0;  // last failed block write or read of the run
+    QString dataFault_;  // what the check found wrong in the data read back
     bool onWorker_ = false;
     int32_t round_ = 0;  // the round in progress, 0 for the deletion
     std::atomic<bool> stepsRunning_{false};

@@ -26,6 +26,13 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(8);
     figures->setVerticalSpacing(1);
+    // A value spans the columns to the right, but for a figure that the tab
+    // has no room for a line of its own: it goes to the right of the one
+    // before it.
+    auto besidePrevious = [](const ResultField* f) {
+        return QLatin1StringView(f->figureWidget) == QLatin1StringView("verifiedValue");
+    };
+    int row = -1;
     for (const ResultField* f : figureFields()) {
         auto* c = new QLabel(f->figure + u':', this);
         auto* value = new QLabel(QStringLiteral("–"), this);
@@ -34,16 +41,27 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
         c->setBuddy(value);
         // As the status panels: described by what it is, read as its text.
         value->setAccessibleDescription(f->figure);
-        const int r = static_cast<int>(figures_.size());
-        figures->addWidget(c, r, 0);
-        figures->addWidget(value, r, 1);
+        if (besidePrevious(f) && row >= 0) {
+            QLabel* before = figures_.last();
+            figures->removeWidget(before);
+            figures->addWidget(before, row, 1);
+            figures->addWidget(c, row, 2);
+            figures->addWidget(value, row, 3);
+        } else {
+            ++row;
+            figures->addWidget(c, row, 0);
+            figures->addWidget(value, row, 1, 1, 3);
+        }
         figures_.append(value);
     }
     writeValue = findChild<QLabel*>(QStringLiteral("writeValue"));
     readValue = findChild<QLabel*>(QStringLiteral("readValue"));
     fileOpsValue = findChild<QLabel*>(QStringLiteral("fileOpsValue"));
     rateValue = findChild<QLabel*>(QStringLiteral("rateValue"));
+    // A failed run's error goes here, which may be longer than the tab is wide.
+    rateValue->setWordWrap(true);
     figures->setColumnStretch(1, 1);
+    figures->setColumnStretch(3, 1);
     column->addLayout(figures);
 
     auto* options = new QHBoxLayout;
@@ -52,6 +70,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     randomBox->setObjectName(QStringLiteral("randomBox"));
     uncachedBox = new QCheckBox(QStringLiteral("Les uten hurtigbuffer"), this);
     uncachedBox->setObjectName(QStringLiteral("uncachedBox"));
+    verifyBox = new QCheckBox(QStringLiteral("Kontroller data"), this);
+    verifyBox->setObjectName(QStringLiteral("verifyBox"));
     auto* note = new QLabel(
         QStringLiteral("«Les uten hurtigbuffer» virker ikke på tmpfs og ramfs: der finnes filene bare i minnet."), this);
     note->setObjectName(QStringLiteral("uncachedNote"));
@@ -64,6 +84,7 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     note->setFont(small);
     options->addWidget(randomBox);
     options->addWidget(uncachedBox);
+    options->addWidget(verifyBox);
     options->addStretch(1);
     column->addLayout(options);
     column->addWidget(note);
@@ -72,6 +93,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     uncachedBox->setChecked(st_.options.uncached);
     connect(randomBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.randomData = on; });
     connect(uncachedBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.uncached = on; });
+    verifyBox->setChecked(st_.options.verify);
+    connect(verifyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.verify = on; });
 
     warnings = new QLabel(this);
     warnings->setObjectName(QStringLiteral("warnings"));

@@ -28,6 +28,7 @@ public:
 
     QCheckBox* randomBox = nullptr;    // "Tilfeldige testdata (kan ikke komprimeres)"
     QCheckBox* uncachedBox = nullptr;  // "Les uten hurtigbuffer"
+    QCheckBox* verifyBox = nullptr;    // "Kontroller data", not kept between starts
     QLabel* writeValue = nullptr;
     QLabel* readValue = nullptr;
     QLabel* fileOpsValue = nullptr;

@@ -72,9 +72,13 @@ QString figuresText(const ResultRecord& r, const QString& statusText)
     QLocale loc;
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = statusText + u'\n';
-    for (const ResultField* f : figureFields())
-        if (f->onTerminal)
-            text += f->figure + QStringLiteral(": ") + f->figureText(r, loc, FigureStyle::Terminal) + u'\n';
+    for (const ResultField* f : figureFields()) {
+        if (!f->onTerminal)
+            continue;
+        // A figure with nothing to say (no check without --verify) is no line.
+        if (const QString value = f->figureText(r, loc, FigureStyle::Terminal); !value.isEmpty())
+            text += f->figure + QStringLiteral(": ") + value + u'\n';
+    }
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/blockcheck.h"
 #include "main/presets.h"
 
 namespace {
@@ -52,6 +53,21 @@ QDateTime isoTime(const QString& text)
 }
 
 QString quoted(const QString& s) { return QStringLiteral("«") + s + QStringLiteral("»"); }
+
+// --verify needs room for the header in every block, in the sweep too,
+// whose first block size is 16 bytes.
+QString verifyError(const RunnerOptions& o)
+{
+    if (!o.runOptions.verify)
+        return {};
+    if (o.sweep)
+        return QStringLiteral("--verify kan ikke brukes sammen med --sweep: blokktesten begynner med 16 byte, og "
+                              "den minste blokkstørrelsen med --verify er %1 byte")
+            .arg(kBlockHeaderBytes);
+    if (o.blockSize < kBlockHeaderBytes)
+        return QStringLiteral("--verify: ") + blockTooSmallText(o.blockSize);
+    return {};
+}
 
 }  // namespace
 
@@ -163,6 +179,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
                 given = flag(o.runOptions.randomData);
             } else if (name == QLatin1String("--uncached")) {
                 given = flag(o.runOptions.uncached);
+            } else if (name == QLatin1String("--verify")) {
+                given = flag(o.runOptions.verify);
             } else if (name == QLatin1String("--sweep")) {
                 given = flag(o.sweep);
             } else if (name == QLatin1String("--json")) {
@@ -197,6 +215,9 @@ RunnerParse parseRunnerOptions(const QStringList& params)
         return fail(QStringLiteral("--sweep velger selv filer, blokker, blokkstørrelse og runder; ") + configOption
                     + QStringLiteral(" kan ikke brukes sammen med den"));
 
+    if (const QString e = verifyError(o); !e.isEmpty())
+        return fail(e);
+
     if (dirs.isEmpty() || (dirs.size() == 1 && dirs.first().isEmpty()))
         return fail(QStringLiteral("mappen DIR mangler"));
     if (dirs.size() > 1)
@@ -209,7 +230,7 @@ QString runnerUsageLine()
 {
     return QStringLiteral("Bruk: lynmaler-run [--preset ") + presetCommandNames(QStringLiteral("|")) + QStringLiteral(
         "] [--files N] [--blocks N] [--block-size BYTES] "
-        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--sweep] [--json] [--log FILE] "
+        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--verify] [--sweep] [--json] [--log FILE] "
         "[--start-at TIME] DIR");
 }
 
@@ -228,6 +249,8 @@ QString runnerHelpText()
         "  --no-read-back     les ikke filene tilbake\n"
         "  --random-data      tilfeldige testdata (kan ikke komprimeres)\n"
         "  --uncached         les uten hurtigbuffer\n"
+        "  --verify           kontroller dataene: hver blokk bærer kjøringen, plassen og en kontrollsum, som\n"
+        "                     sjekkes ved tilbakelesing (blokker på minst 32 byte)\n"
         "  --sweep            blokktest: de tolv blokkstørrelsene 16 til 32768 byte\n"
         "  --json             ett JSON-objekt per kjøring på standard ut, ellers ingenting\n"
         "  --log FILE         legg resultatlinjen til loggfilen FILE (kan åpnes med «Åpne logg»)\n"

@@ -44,6 +44,8 @@ ResultRecord fullRecord()
     r.readBack = true;
     r.options.randomData = true;
     r.options.uncached = true;
+    r.options.verify = true;
+    r.verifiedBlocks = 6144;
     r.rateKBs = 12345;
     r.writeMBs = 12.5;
     r.readMBs = 98.765;
@@ -79,7 +81,8 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
 
 const QStringList kKeys = {"target",         "file_system",    "files",         "blocks",        "block_size",
                            "rounds",         "read_back",      "random_data",   "uncached",      "kb_per_s",
-                           "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "total_seconds",
+                           "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "verify",
+                           "verified_blocks", "total_seconds",
                            "bytes_written",  "write_seconds",  "bytes_read",    "read_seconds",
                            "longest_step_ms", "start",         "error_code",     "error"};
 
@@ -345,25 +348,38 @@ TEST_F(ResultHistoryTest, ABadLineIsKeptAsideByteForByteAndTheGoodRowsStay)
 // line of the newer format must have it.
 TEST_F(ResultHistoryTest, AnOlderLineLoadsWithTheDefaultsOfNewerFields)
 {
+    auto line = [](const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; };
     QJsonObject old = recordToJson(fullRecord());
     old.remove(QStringLiteral("format"));
     old.remove(QStringLiteral("longest_step_ms"));
-    const QByteArray oldLine = QJsonDocument(old).toJson(QJsonDocument::Compact) + '\n';
+    old.remove(QStringLiteral("verify"));
+    old.remove(QStringLiteral("verified_blocks"));
+    const QByteArray oldLine = line(old);
+    // Format 2 had the longest step but not the check of the data.
+    QJsonObject second = recordToJson(fullRecord());
+    second.insert(QStringLiteral("format"), 2);
+    second.remove(QStringLiteral("verify"));
+    second.remove(QStringLiteral("verified_blocks"));
+    const QByteArray secondLine = line(second);
     QJsonObject newer = recordToJson(fullRecord());
     newer.remove(QStringLiteral("longest_step_ms"));
-    const QByteArray newerLine = QJsonDocument(newer).toJson(QJsonDocument::Compact) + '\n';
-    writeBytes(file, oldLine + newerLine);
+    QJsonObject newest = recordToJson(fullRecord());
+    newest.remove(QStringLiteral("verified_blocks"));
+    writeBytes(file, oldLine + secondLine + line(newer) + line(newest));
 
     ResultHistory h;
     const HistoryLoad load = h.load(file);
-    EXPECT_EQ(load.badLines, 1);
-    EXPECT_EQ(load.badLine, 2);
-    ASSERT_EQ(h.records().size(), 1);
+    EXPECT_EQ(load.badLines, 2);
+    EXPECT_EQ(load.badLine, 3);
+    ASSERT_EQ(h.records().size(), 2);
     ResultRecord expected = fullRecord();
+    expected.options.verify = false;
+    expected.verifiedBlocks = 0;
+    expectSame(h.records().at(1), expected);
     expected.longestStepMs = 0;
     expectSame(h.records().at(0), expected);
-    // The old line stays as it was until the file is written again.
-    EXPECT_EQ(readBytes(file), oldLine);
+    // The old lines stay as they were until the file is written again.
+    EXPECT_EQ(readBytes(file), oldLine + secondLine);
 }
 
 TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
@@ -380,7 +396,7 @@ TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
         {"an array", good + good + "[1, 2]\n", 3, "[1, 2]\n", 2},
         {"a wrong type", QByteArray(good).replace("\"files\":32", "\"files\":\"32\""), 1, {}, 0},
         {"text after the object", good.trimmed() + " x\n", 1, good.trimmed() + " x\n", 0},
-        {"a format that is not a number", QByteArray(good).replace("\"format\":2", "\"format\":\"2\""), 1, {}, 0},
+        {"a format that is not a number", QByteArray(good).replace("\"format\":3", "\"format\":\"3\""), 1, {}, 0},
         {"a key of the first format missing", QByteArray(good).replace("\"files\":32,", ""), 1, {}, 0},
         {"a byte count below 0", QByteArray(good).replace("\"bytes_written\":12345678901234", "\"bytes_written\":-1"), 1, {}, 0},
         {"a byte count not whole", QByteArray(good).replace("\"bytes_written\":12345678901234", "\"bytes_written\":1.5"), 1, {}, 0},
@@ -565,11 +581,11 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
     const QJsonObject full = recordToJson(fullRecord());
     EXPECT_EQ(rows[1],
               (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
-                           "98.765", "0.125", "3.75", "0", "0", "0", "0", "812.5", full.value("start").toString(), "5",
-                           "Ingen tilgang,\nlinje to"}));
+                           "98.765", "0.125", "true", "6144", "3.75", "0", "0", "0", "0", "812.5",
+                           full.value("start").toString(), "5", "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
-                           "0.0005", "60", "12345678901234", "0.25", "0", "0", "0",
+                           "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0",
                            recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));

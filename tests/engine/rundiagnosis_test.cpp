@@ -57,6 +57,35 @@ TEST(RunDiagnosisTest, WarningsFollowTheMountAndTheRun)
     }
 }
 
+// "Kontroller data" on cached reads checked what the cache gave back, not
+// what the storage holds; the tab says so.
+TEST(RunDiagnosisTest, VerificationOnCachedReadsIsNoted)
+{
+    const QString note = QStringLiteral("Dataene ble kontrollert mot lesing fra hurtigbufferen, ikke fra lagringen. "
+                                        "Slå på «Les uten hurtigbuffer» for å kontrollere det som faktisk er lagret.");
+    struct Case {
+        const char* name;
+        bool verify, uncached, readBack, noted;
+    };
+    const Case cases[] = {
+        {"verified, cached", true, false, true, true},
+        {"verified, uncached", true, true, true, false},
+        {"verified, not read back", true, false, false, false},
+        {"not verified, cached", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosisInput in;
+        in.mount = platform::mountOf(line("ext4", "rw", "rw"), QStringLiteral("/mnt/t"), -1);
+        in.run.completed = true;
+        in.run.readBack = c.readBack;
+        in.run.options = RunOptions{true, c.uncached, c.verify};
+        in.bytesPerRound = 9000000000;  // more than memory: no warning of that
+        in.availableMemory = 2000000000;
+        EXPECT_EQ(runWarnings(in), c.noted ? QStringList{note} : QStringList{});
+    }
+}
+
 TEST(RunDiagnosisTest, WarningTextsNameTheFiguresAndTheOption)
 {
     DiagnosisInput in;

@@ -114,17 +114,17 @@ TEST_F(HistoryTableTest, RowsShowInTheUsersNumberFormat)
         headers << table.model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"Tid", "Mål", "Filsystem", "Filer", "Blokker", "Blokk", "Runder", "Les",
                                     "Tilfeldig", "Uten hurtigbuffer", "KB/s", "Skriving MB/s", "Lesing MB/s",
-                                    "Filoperasjoner s", "Lengste steg ms", "Feil"}));
+                                    "Filoperasjoner s", "Lengste steg ms", "Kontrollert", "Feil"}));
     ASSERT_EQ(table.model()->rowCount(), 2);
     EXPECT_EQ(rowTexts(0),
               (QStringList{platform::dateTimeText(platform::toDateTime(shareRun().start)), shareRun().target, "cifs",
                            "8", "256", "4" + kNbsp + "096", "3", "Ja", "Ja", "Ja", "12" + kNbsp + "345", "12,50",
-                           "98,25", "0,125", "1" + kNbsp + "520,3", "Ingen tilgang (feilkode 5)"}));
+                           "98,25", "0,125", "1" + kNbsp + "520,3", "Nei", "Ingen tilgang (feilkode 5)"}));
     // Without read-back there is no read rate to show.
     EXPECT_EQ(rowTexts(1),
               (QStringList{platform::dateTimeText(platform::toDateTime(localRun().start)), "/tmp/lyn", "ext4", "32",
                            "512", "1" + kNbsp + "024", "16", "Nei", "Nei", "Nei", "900", "1" + kNbsp + "234,50", "",
-                           "2,000", "0,0", ""}));
+                           "2,000", "0,0", "Nei", ""}));
     for (const int c : {3, 10, 11, 13})
         EXPECT_TRUE(table.model()->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
     EXPECT_TRUE(table.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
@@ -230,7 +230,7 @@ TEST_F(HistoryTableTest, ExportWritesTheFileTheUserNamed)
     const QStringList lines = QString::fromUtf8(readBytes(dir.filePath("ut.csv"))).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith("target,file_system,files,"));
-    EXPECT_TRUE(lines[2].startsWith("/tmp/lyn,ext4,32,512,1024,16,false,false,false,900,1234.5,0,2,60,"));
+    EXPECT_TRUE(lines[2].startsWith("/tmp/lyn,ext4,32,512,1024,16,false,false,false,900,1234.5,0,2,false,0,60,"));
     EXPECT_TRUE(messageTexts().isEmpty());
 
     // A cancelled dialog writes nothing; a failure is told.
@@ -286,7 +286,7 @@ TEST_F(HistoryTableTest, ExportWritesTheChosenTypeUnderTheNameTyped)
     const QStringList lines =
         QString::fromUtf8(ResultHistory::exportSpreadsheetCsv({odd}).mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"/mnt/a;b \"\"c\"\"\";ext4;32;512;1024;16;false;false;false;900;1234,5;0;2;60;")))
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"/mnt/a;b \"\"c\"\"\";ext4;32;512;1024;16;false;false;false;900;1234,5;0;2;false;0;60;")))
         << lines[1].toStdString();
 }
 

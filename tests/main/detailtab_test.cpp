@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QDir>
 #include <QLocale>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -49,6 +50,8 @@ TEST_F(DetailTabTest, TabComesAfterManuellAndStartsEmpty)
     EXPECT_FALSE(tab().uncachedBox->isChecked());
     EXPECT_EQ(tab().randomBox->text(), QStringLiteral("Tilfeldige testdata (kan ikke komprimeres)"));
     EXPECT_EQ(tab().uncachedBox->text(), QStringLiteral("Les uten hurtigbuffer"));
+    EXPECT_FALSE(tab().verifyBox->isChecked());
+    EXPECT_EQ(tab().verifyBox->text(), QStringLiteral("Kontroller data"));
     EXPECT_EQ(tab().history->title(), QStringLiteral("Tidligere resultater"));
 }
 
@@ -94,6 +97,77 @@ TEST_F(DetailTabTest, OptionsTakenFromTheBoxesAndTheirWarning)
     EXPECT_TRUE(r.options.randomData);
     EXPECT_TRUE(r.options.uncached);
     EXPECT_EQ(r.fileSystem, QStringLiteral("tmpfs"));
+}
+
+// "Kontroller data": the tab counts the blocks checked and notes that the
+// reads came from the cache; a block read back wrong is the run's error,
+// in the figures and in the history; a block too small for the check is
+// refused before the run.
+TEST_F(DetailTabTest, VerifiedRunShowsTheBlocksCheckedAndItsFaults)
+{
+    auto* verifiedValue = tab().findChild<QLabel*>(QStringLiteral("verifiedValue"));
+    ASSERT_NE(verifiedValue, nullptr);
+    form->start();
+    EXPECT_EQ(verifiedValue->text(), QStringLiteral("nei"));
+
+    QTest::mouseClick(tab().verifyBox, Qt::LeftButton, {}, QPoint(4, tab().verifyBox->height() / 2));
+    EXPECT_TRUE(form->state().options.verify);
+    form->start();
+    ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    EXPECT_EQ(verifiedValue->text(), QStringLiteral("10 blokker, ingen feil"));
+    EXPECT_TRUE(tab().warnings->text().contains(
+        QStringLiteral("Dataene ble kontrollert mot lesing fra hurtigbufferen, ikke fra lagringen.")));
+    EXPECT_TRUE(tab().history->history().records().back().options.verify);
+
+    form->show();
+    form->PageControl->setCurrentWidget(form->DetaljerSide);
+    QCoreApplication::processEvents();
+    const QSize shown = form->frameGeometry().size();
+    {
+        FileLayerScope layer;
+        int reads = 0;
+        fileCalls().afterRead = [&](const std::string&, int64_t, unsigned char* b, size_t n) {
+            if (++reads == 7 && n > 0)  // file 2, block 1
+                b[n - 1] ^= 1;
+        };
+        const qsizetype before = rows();
+        form->start();
+        const QString text = QStringLiteral("Feil i data: fil 2, blokk 1 (byte 1000): innholdet stemmer ikke med "
+                                            "kontrollsummen. 1 av 10 kontrollerte blokker hadde feil.");
+        EXPECT_EQ(tab().rateValue->text(), QStringLiteral("Feil nr.23, ") + text);
+        // The long text does not make the window any larger.
+        form->PageControl->setCurrentWidget(form->DetaljerSide);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->frameGeometry().size(), shown);
+        EXPECT_EQ(verifiedValue->text(), QStringLiteral("–"));
+        ASSERT_EQ(rows(), before + 1);
+        EXPECT_EQ(tab().history->history().records().back().errorCode, 23);
+        EXPECT_EQ(tab().history->history().records().back().errorText, text);
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("FIL*")}, QDir::Files).isEmpty());
+    }
+
+    testsupport::messages().clear();
+    setFields("2", "5", "16", "1");
+    const qsizetype before = rows();
+    form->start();
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_TRUE(testsupport::messages()[0].second.contains(QStringLiteral("den minste blokkstørrelsen er 32 byte")));
+    EXPECT_EQ(rows(), before);
+}
+
+// "Blokktest" begins at 16 bytes, too small for the check: one message,
+// and the sweep stops there instead of counting a run that was not made.
+TEST_F(DetailTabTest, SweepWithVerificationStopsAtTheFirstBlockTooSmall)
+{
+    tab().verifyBox->setChecked(true);
+    testsupport::messages().clear();
+    FileLayerScope layer;
+    const qsizetype before = rows();
+    form->OptimalKnappClick();
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_TRUE(testsupport::messages()[0].second.startsWith(QStringLiteral("Blokkstørrelsen 16 byte er for liten")));
+    EXPECT_EQ(fileCalls().creates, 0);
+    EXPECT_EQ(rows(), before);
 }
 
 TEST_F(DetailTabTest, FailedRunShowsItsErrorAndKeepsItsRow)

@@ -242,6 +242,43 @@ TEST_F(Runner, FiguresInTheNumberFormatOfTheLocale)
     }
 }
 
+// --verify checks every block read back and says so, as text and as JSON;
+// a block size without room for the check's header is a usage error.
+TEST_F(Runner, VerifiedRunReportsTheBlocksChecked)
+{
+    Outcome o = run({"--verify", "--files", "2", "--blocks", "8", "--rounds", "1", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    QStringList lines = nonEmptyLines(o.out);
+    ASSERT_EQ(lines.size(), 6) << o.out.toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("Kontrollert: 16 blokker, ingen feil"));
+    EXPECT_TRUE(testFiles(path()).isEmpty());
+
+    o = run({"--verify", "--json", "--uncached", "--random-data", "--files", "3", "--blocks", "4", "--block-size",
+             "4096", "--rounds", "2", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const QJsonObject j = parseLine(nonEmptyLines(o.out).value(0));
+    EXPECT_TRUE(j["verify"].toBool());
+    EXPECT_EQ(j["verified_blocks"].toInt(), 24);
+    EXPECT_TRUE(j["error_code"].isNull());
+
+    // Without it the JSON says so and the text has no such line.
+    o = run({"--json", "--files", "1", "--blocks", "1", "--rounds", "1", path()});
+    ASSERT_EQ(o.exitCode, 0);
+    const QJsonObject off = parseLine(nonEmptyLines(o.out).value(0));
+    EXPECT_FALSE(off["verify"].toBool());
+    EXPECT_EQ(off["verified_blocks"].toInt(), 0);
+
+    o = run({"--verify", "--block-size", "16", path()});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(o.out.isEmpty());
+    lines = nonEmptyLines(o.err);
+    ASSERT_EQ(lines.size(), 2) << o.err.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("lynmaler-run: --verify: Blokkstørrelsen 16 byte er for liten for «Kontroller "
+                                       "data»: hver blokk må ha plass til kontrollfeltet, så den minste "
+                                       "blokkstørrelsen er 32 byte."));
+    EXPECT_TRUE(testFiles(path()).isEmpty());
+}
+
 TEST_F(Runner, SweepRunsTheTwelveBlockSizes)
 {
     const Outcome o = run({"--sweep", "--json", path()});

@@ -66,6 +66,14 @@ TEST(RunOptions, SwitchesLogAndFolder)
     p = parseRunnerOptions(
         split("--no-read-back --random-data --uncached --sweep --json --log /var/log/x.LOG /mnt/nas"));
     ASSERT_TRUE(p.ok()) << p.error.toStdString();
+    EXPECT_FALSE(p.options.runOptions.verify);
+    p = parseRunnerOptions(
+        split("--no-read-back --random-data --uncached --verify --json --log /var/log/x.LOG /mnt/nas"));
+    ASSERT_TRUE(p.ok()) << p.error.toStdString();
+    EXPECT_TRUE(p.options.runOptions.verify);
+    p = parseRunnerOptions(
+        split("--no-read-back --random-data --uncached --sweep --json --log /var/log/x.LOG /mnt/nas"));
+    ASSERT_TRUE(p.ok()) << p.error.toStdString();
     EXPECT_FALSE(p.options.readBack);
     EXPECT_TRUE(p.options.runOptions.randomData);
     EXPECT_TRUE(p.options.runOptions.uncached);
@@ -145,6 +153,11 @@ TEST(RunOptions, UsageErrorsNameTheOption)
         {{"-x", dir}, "-x"},
         {{"--sweep", "--block-size", "512", dir}, "--block-size"},
         {{"--preset", "stor", "--sweep", dir}, "--preset"},
+        // The check needs room for its header in every block.
+        {{"--verify", "--block-size", "16", dir}, "den minste blokkstørrelsen er 32 byte"},
+        {{"--block-size=31", "--verify", dir}, "Blokkstørrelsen 31 byte er for liten"},
+        {{"--verify", "--sweep", dir}, "--sweep"},
+        {{"--verify=yes", dir}, "--verify"},
         {{"--json"}, "DIR"},
         {{""}, "DIR"},
         {{dir, "/var"}, "/var"},

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // File layers for the tests of the transfer run: one that passes every call
-// to the system while counting and letting a test step in, and one that
-// moves no data at all.
+// to the system while counting and letting a test step in, one that moves
+// no data at all, and one that keeps the files in memory.
 #include <cerrno>
 #include <fcntl.h>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,24 @@ struct FileCalls {
     std::function<int()> beforeRead;
     std::function<int()> beforeClose;
     bool nullData = false;  // writes and reads move nothing, files are not touched
+
+    // With `memoryFiles`, no file is touched either: each file's bytes are
+    // kept in `contents` by path, and a read gives back what was written.
+    // A create or an unlink of a file keeps what it held in
+    // `previousContents`, so that a test can hand back a block of an
+    // earlier round or run.
+    bool memoryFiles = false;
+    std::map<std::string, std::vector<unsigned char>> contents;
+    std::map<std::string, std::vector<unsigned char>> previousContents;
+    // Sees, and may change, the bytes of every read: the file's path, the
+    // read's offset in the file, and the bytes it brought.
+    std::function<void(const std::string& path, int64_t offset, unsigned char* buf, size_t n)> afterRead;
+    // The open memory files: path and position by descriptor.
+    struct MemoryFd {
+        std::string path;
+        int64_t offset = 0;
+    };
+    std::map<int, MemoryFd> memoryFds;
 };
 
 FileCalls& fileCalls();
@@ -47,7 +67,7 @@ FileCalls& fileCalls();
 // Installs the counting layer for the scope of the object.
 class FileLayerScope {
 public:
-    explicit FileLayerScope(bool nullData = false);
+    explicit FileLayerScope(bool nullData = false, bool memoryFiles = false);
     ~FileLayerScope();
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Included once by the test entry: the counting file layer.
+#include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 #include "support/fakefiles.h"
@@ -33,6 +35,16 @@ public:
                 return -1;
             }
         }
+        if (c.memoryFiles) {
+            auto& content = c.contents[p];
+            if (create) {
+                if (!content.empty())
+                    c.previousContents[p] = content;
+                content.clear();
+            }
+            c.memoryFds[nextFakeFd] = {p, 0};
+            return nextFakeFd++;
+        }
         if (c.nullData)
             return nextFakeFd++;
         return FileOps::open(p, flags, mode);
@@ -49,7 +61,22 @@ public:
                 return -1;
             }
         }
-        return c.nullData ? static_cast<ssize_t>(n) : FileOps::read(fd, b, n);
+        if (c.memoryFiles) {
+            FileCalls::MemoryFd& m = c.memoryFds.at(fd);
+            const auto& content = c.contents[m.path];
+            const int64_t size = static_cast<int64_t>(content.size());
+            const size_t got = static_cast<size_t>(std::clamp<int64_t>(size - m.offset, 0, static_cast<int64_t>(n)));
+            if (got > 0)
+                std::memcpy(b, content.data() + m.offset, got);
+            if (c.afterRead)
+                c.afterRead(m.path, m.offset, static_cast<unsigned char*>(b), got);
+            m.offset += static_cast<int64_t>(got);
+            return static_cast<ssize_t>(got);
+        }
+        const ssize_t got = c.nullData ? static_cast<ssize_t>(n) : FileOps::read(fd, b, n);
+        if (c.afterRead && got > 0)
+            c.afterRead({}, -1, static_cast<unsigned char*>(b), static_cast<size_t>(got));
+        return got;
     }
 
     ssize_t write(int fd, const void* b, size_t n) const override
@@ -65,6 +92,16 @@ public:
                 return -1;
             }
         }
+        if (c.memoryFiles) {
+            FileCalls::MemoryFd& m = c.memoryFds.at(fd);
+            auto& content = c.contents[m.path];
+            const auto* bytes = static_cast<const unsigned char*>(b);
+            if (content.size() < static_cast<size_t>(m.offset) + n)
+                content.resize(static_cast<size_t>(m.offset) + n);
+            std::copy(bytes, bytes + n, content.begin() + m.offset);
+            m.offset += static_cast<int64_t>(n);
+            return static_cast<ssize_t>(n);
+        }
         return c.nullData ? static_cast<ssize_t>(n) : FileOps::write(fd, b, n);
     }
 
@@ -73,6 +110,15 @@ public:
         FileCalls& c = fileCalls();
         ++c.closes;
         note("close");
+        if (c.memoryFiles) {
+            c.memoryFds.erase(fd);
+            if (c.beforeClose)
+                if (const int err = c.beforeClose()) {
+                    errno = err;
+                    return -1;
+                }
+            return 0;
+        }
         if (c.beforeClose) {
             if (const int err = c.beforeClose()) {
                 if (!c.nullData)
@@ -86,23 +132,34 @@ public:
 
     int unlink(const char* p) const override
     {
-        ++fileCalls().unlinks;
+        FileCalls& c = fileCalls();
+        ++c.unlinks;
         note("unlink");
-        return fileCalls().nullData ? 0 : FileOps::unlink(p);
+        if (c.memoryFiles) {
+            const auto it = c.contents.find(p);
+            if (it == c.contents.end()) {
+                errno = ENOENT;
+                return -1;
+            }
+            c.previousContents[p] = std::move(it->second);
+            c.contents.erase(it);
+            return 0;
+        }
+        return c.nullData ? 0 : FileOps::unlink(p);
     }
 
     int fsync(int fd) const override
     {
         ++fileCalls().fsyncs;
         note("fsync");
-        return fileCalls().nullData ? 0 : FileOps::fsync(fd);
+        return fileCalls().nullData || fileCalls().memoryFiles ? 0 : FileOps::fsync(fd);
     }
 
     int fadvise(int fd, off_t offset, off_t length, int advice) const override
     {
         ++fileCalls().fadvises;
         note("fadvise");
-        return fileCalls().nullData ? 0 : FileOps::fadvise(fd, offset, length, advice);
+        return fileCalls().nullData || fileCalls().memoryFiles ? 0 : FileOps::fadvise(fd, offset, length, advice);
     }
 
 private:
@@ -118,10 +175,11 @@ private:
 const CountingFileOps kCounting;
 }  // namespace
 
-FileLayerScope::FileLayerScope(bool nullData)
+FileLayerScope::FileLayerScope(bool nullData, bool memoryFiles)
 {
     fileCalls() = FileCalls{};
     fileCalls().nullData = nullData;
+    fileCalls().memoryFiles = memoryFiles;
     platform::setFileOps(&kCounting);
 }
 
