@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "engine/latencyhistogram.h"
 #include "engine/runconfig.h"
 #include "platform/mounts.h"
 
@@ -26,6 +27,7 @@ struct ResultRecord {
     double fileOpSeconds = 0; // creates, opens, closes and deletes
     double totalSeconds = 0;  // the whole run, as its KB/s figure uses it
     double longestStepMs = 0; // the slowest single file step of the run
+    RunLatency latency;       // each kind of operation one by one, in microseconds
     int errorCode = 0;        // DOS code of a failed run, 0 for none
     QString errorText;        // its text, empty for none
 

@@ -12,7 +12,7 @@ struct TestConfig {
 };
 
 // Options that make the figures describe the storage rather than caches
-// and compression. Both off, a run makes the same system calls as always.
+// and compression. All off, a run makes the same system calls as always.
 struct RunOptions {
     // "Tilfeldige testdata (kan ikke komprimeres)": the block buffer holds
     // pseudo-random bytes, filled once before the run is timed.
@@ -20,4 +20,7 @@ struct RunOptions {
     // "Les uten hurtigbuffer": every file is flushed to the storage before
     // it is closed and its cached pages are dropped before it is read back.
     bool uncached = false;
+    // "Mål ventetid per blokk": every block write and read is timed on its
+    // own, besides the file operations, which are always timed.
+    bool blockLatency = false;
 };

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/clock.h"
+
 namespace {
 // Random data: a few MiB, an odd size so that the blocks' places in the
 // pool shift from one pass to the next.
@@ -124,8 +126,13 @@ void TestFileSet::transferAll(int n)
     const int32_t blocks = st_.config.BlocksPerFile;
     const int64_t step = static_cast<int64_t>(f.isOpen() ? f.recordSize() : recordBytes());
     int failed = 0;
+    LatencyHistogram* const times = Writing ? writeTimes_ : readTimes_;
+    const platform::Clock& clk = platform::clock();
     for (int32_t b = 0; b < blocks; ++b) {
+        const double t0 = times ? clk.splitSeconds() : 0.0;
         const int rc = Writing ? f.writeRecord(nextWriteBlock(f.recordSize())) : f.readRecord(BlockBuffer->bytes);
+        if (times)
+            times->add(clk.splitSeconds() - t0);
         if (rc != 0)
             failed = rc;
         if (host_.visBytes()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/enginestate.h"
+#include "engine/latencyhistogram.h"
 #include "engine/runhost.h"
 #include "platform/recordfile.h"
 
@@ -42,6 +43,13 @@ public:
     void prepareData(bool random);
     // How often the random pool has been filled (once per run with random data).
     int randomFills() const { return randomFills_; }
+    // With histograms given, each block write and read of the following
+    // transfers is timed into them on its own; nullptr times nothing.
+    void timeBlocks(LatencyHistogram* writes, LatencyHistogram* reads)
+    {
+        writeTimes_ = writes;
+        readTimes_ = reads;
+    }
     // Closes every slot (program start, and a fresh engine state).
     void closeAll();
 
@@ -67,4 +75,6 @@ private:
     std::size_t poolOffset_ = 0;
     bool random_ = false;
     int randomFills_ = 0;
+    LatencyHistogram* writeTimes_ = nullptr;
+    LatencyHistogram* readTimes_ = nullptr;
 };

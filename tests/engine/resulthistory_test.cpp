@@ -66,6 +66,10 @@ ResultRecord fullRecord()
     r.fileOpSeconds = 0.125;
     r.totalSeconds = 3.75;
     r.longestStepMs = 812.5;
+    r.options.blockLatency = true;
+    r.latency[LatencyKind::Create] = {64, 120.5, 180, 250, 999.5, 1250, 7800.25};
+    r.latency[LatencyKind::Delete] = {8, 40, 41, 42.125, 42.125, 42.125, 24000};
+    r.latency[LatencyKind::Read] = {2048, 0.25, 0.5, 1.5, 30, 812.5, 1.5e6};
     r.errorCode = 5;
     r.errorText = QStringLiteral("Ingen tilgang,\nlinje to");
     return r;
@@ -103,6 +107,8 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
     EXPECT_EQ(a.fileOpSeconds, b.fileOpSeconds);
     EXPECT_EQ(a.totalSeconds, b.totalSeconds);
     EXPECT_EQ(a.longestStepMs, b.longestStepMs);
+    EXPECT_EQ(a.options.blockLatency, b.options.blockLatency);
+    EXPECT_EQ(a.latency, b.latency);
     EXPECT_EQ(a.errorCode, b.errorCode);
     EXPECT_EQ(a.errorText, b.errorText);
 }
@@ -110,7 +116,9 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
 const QStringList kKeys = {"target",         "file_system",    "files",         "blocks",        "block_size",
                            "rounds",         "read_back",      "random_data",   "uncached",      "kb_per_s",
                            "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "total_seconds",
-                           "longest_step_ms", "start",         "error_code",     "error"};
+                           "longest_step_ms", "block_latency", "create_p99_ms", "open_p99_ms",  "close_p99_ms",
+                           "delete_p99_ms",  "write_p99_ms",   "read_p99_ms",   "latency",
+                           "start",          "error_code",     "error"};
 
 // RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
 // quotes and line breaks.
@@ -211,6 +219,13 @@ TEST(ResultJson, MissingOrIllTypedKeysAreRefused)
         {"error_code", "5"},
         {"error_code", 2.5},
         {"error", 5},
+        {"block_latency", 0},
+        {"create_p99_ms", "0,25"},
+        {"latency", 5},
+        {"latency", QJsonObject{{"create", 1}}},
+        {"latency", QJsonObject{{"read", QJsonObject{{"count", 1}, {"p50_us", 1}}}}},
+        {"latency", QJsonObject{{"read", QJsonObject{{"count", -1}, {"p50_us", 1}, {"p90_us", 1}, {"p99_us", 1},
+                                                     {"p99.9_us", 1}, {"max_us", 1}, {"ops_per_s", 1}}}}},
     };
     for (const auto& [key, value] : bad) {
         QJsonObject o = good;
@@ -374,25 +389,38 @@ TEST_F(ResultHistoryTest, ABadLineIsKeptAsideByteForByteAndTheGoodRowsStay)
 // line of the newer format must have it.
 TEST_F(ResultHistoryTest, AnOlderLineLoadsWithTheDefaultsOfNewerFields)
 {
-    QJsonObject old = recordToJson(fullRecord());
-    old.remove(QStringLiteral("format"));
-    old.remove(QStringLiteral("longest_step_ms"));
-    const QByteArray oldLine = QJsonDocument(old).toJson(QJsonDocument::Compact) + '\n';
+    // A line as format `format` wrote it: without the keys of later formats.
+    auto lineOf = [](int format) {
+        QJsonObject o = recordToJson(fullRecord());
+        for (const ResultField& f : resultFields())
+            if (f.since > format)
+                o.remove(QLatin1StringView(f.key));
+        if (format == 1)
+            o.remove(QStringLiteral("format"));
+        else
+            o.insert(QStringLiteral("format"), format);
+        return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    };
+    const QByteArray oldLine = lineOf(1);
+    const QByteArray format2Line = lineOf(2);
     QJsonObject newer = recordToJson(fullRecord());
     newer.remove(QStringLiteral("longest_step_ms"));
     const QByteArray newerLine = QJsonDocument(newer).toJson(QJsonDocument::Compact) + '\n';
-    writeBytes(file, oldLine + newerLine);
+    writeBytes(file, oldLine + format2Line + newerLine);
 
     ResultHistory h;
     const HistoryLoad load = h.load(file);
     EXPECT_EQ(load.badLines, 1);
-    EXPECT_EQ(load.badLine, 2);
-    ASSERT_EQ(h.records().size(), 1);
+    EXPECT_EQ(load.badLine, 3);
+    ASSERT_EQ(h.records().size(), 2);
     ResultRecord expected = fullRecord();
+    expected.options.blockLatency = false;
+    expected.latency = {};
+    expectSame(h.records().at(1), expected);
     expected.longestStepMs = 0;
     expectSame(h.records().at(0), expected);
-    // The old line stays as it was until the file is written again.
-    EXPECT_EQ(readBytes(file), oldLine);
+    // The old lines stay as they were until the file is written again.
+    EXPECT_EQ(readBytes(file), oldLine + format2Line);
 }
 
 TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
@@ -409,7 +437,7 @@ TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
         {"an array", good + good + "[1, 2]\n", 3, "[1, 2]\n", 2},
         {"a wrong type", QByteArray(good).replace("\"files\":32", "\"files\":\"32\""), 1, {}, 0},
         {"text after the object", good.trimmed() + " x\n", 1, good.trimmed() + " x\n", 0},
-        {"a format that is not a number", QByteArray(good).replace("\"format\":2", "\"format\":\"2\""), 1, {}, 0},
+        {"a format that is not a number", QByteArray(good).replace("\"format\":3", "\"format\":\"3\""), 1, {}, 0},
         {"a key of the first format missing", QByteArray(good).replace("\"files\":32,", ""), 1, {}, 0},
     };
     for (const auto& c : cases) {
@@ -533,6 +561,7 @@ QJsonValue valueFromText(const ResultField& f, const QString& text, const QLocal
     case FieldType::OptText: return text.isEmpty() ? QJsonValue() : QJsonValue(text);
     case FieldType::Whole: return locale.toInt(text, &ok);
     case FieldType::Code: return text.isEmpty() ? QJsonValue() : QJsonValue(locale.toInt(text, &ok));
+    case FieldType::Object: return QJsonDocument::fromJson(text.toUtf8()).object();
     case FieldType::Real: {
         const double v = locale.toDouble(text, &ok);
         EXPECT_TRUE(ok) << f.key << ": " << text.toStdString();
@@ -591,11 +620,13 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
     const QJsonObject full = recordToJson(fullRecord());
     EXPECT_EQ(rows[1],
               (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
-                           "98.765", "0.125", "3.75", "812.5", full.value("start").toString(), "5",
-                           "Ingen tilgang,\nlinje to"}));
+                           "98.765", "0.125", "3.75", "812.5", "true", "0.25", "0", "0", "0.042125", "0", "0.0015",
+                           QJsonDocument(full.value("latency").toObject()).toJson(QJsonDocument::Compact),
+                           full.value("start").toString(), "5", "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
-                           "0.0005", "60", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
+                           "0.0005", "60", "0", "false", "0", "0", "0", "0", "0", "0", "{}",
+                           recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));
 }
