@@ -13,8 +13,8 @@ const char* latencyKey(LatencyKind kind)
 void LatencyHistogram::clear()
 {
     counts_.fill(0);
-    count_ = sumNs_ = maxNs_ = 0;
-    minNs_ = UINT64_MAX;
+    count_ = sumTicks_ = maxTicks_ = maxCount_ = minCount_ = 0;
+    minTicks_ = UINT64_MAX;
 }
 
 uint64_t LatencyHistogram::bucketLow(int bucket)
@@ -30,24 +30,25 @@ uint64_t LatencyHistogram::bucketWidth(int bucket)
     return bucket < kLinear ? 1 : uint64_t{1} << ((bucket >> kSubBits) - 1);
 }
 
-uint64_t LatencyHistogram::percentileNanoseconds(double q) const
+double LatencyHistogram::percentileMicroseconds(double q) const
 {
     if (count_ == 0)
         return 0;
     const double wanted = std::ceil(std::clamp(q, 0.0, 1.0) * static_cast<double>(count_));
     const uint64_t rank = std::max<uint64_t>(1, static_cast<uint64_t>(wanted));
+    // The extremes are known exactly, and how often each came.
+    if (rank <= minCount_)
+        return micro(minTicks_);
+    if (rank > count_ - maxCount_)
+        return micro(maxTicks_);
     uint64_t seen = 0;
-    for (int b = 0; b < kBuckets; ++b) {
+    int b = 0;
+    for (; b < kBuckets - 1; ++b) {
         seen += counts_[static_cast<std::size_t>(b)];
-        if (seen >= rank) {
-            if (b == kBuckets - 1)
-                return maxNs_;  // the last bucket has no upper end
-            // The bucket's middle, but never outside what was seen.
-            const uint64_t mid = bucketLow(b) + (bucketWidth(b) - 1) / 2;
-            return std::clamp(mid, minNs_, maxNs_);
-        }
+        if (seen >= rank)
+            break;
     }
-    return maxNs_;
+    return micro(std::max(bucketLow(b), minTicks_));
 }
 
 LatencyFigures LatencyHistogram::figures() const
@@ -55,13 +56,12 @@ LatencyFigures LatencyHistogram::figures() const
     LatencyFigures f;
     if (count_ == 0)
         return f;
-    auto us = [](uint64_t ns) { return static_cast<double>(ns) / 1000.0; };
     f.count = count();
-    f.p50 = us(percentileNanoseconds(0.50));
-    f.p90 = us(percentileNanoseconds(0.90));
-    f.p99 = us(percentileNanoseconds(0.99));
-    f.p999 = us(percentileNanoseconds(0.999));
-    f.max = us(maxNs_);
-    f.opsPerSecond = sumNs_ > 0 ? static_cast<double>(count_) / totalSeconds() : 0.0;
+    f.p50 = percentileMicroseconds(0.50);
+    f.p90 = percentileMicroseconds(0.90);
+    f.p99 = percentileMicroseconds(0.99);
+    f.p999 = percentileMicroseconds(0.999);
+    f.max = maxMicroseconds();
+    f.opsPerSecond = sumTicks_ > 0 ? static_cast<double>(count_) / totalSeconds() : 0.0;
     return f;
 }

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // How long single operations of one kind took: a histogram of fixed size
-// over nanoseconds, with log-linear buckets (every power of two split into
-// 128 equal parts, and every value below 256 ns a bucket of its own), so
-// that a percentile read from it is within 1/256 of the true value. Adding
-// a value is a few instructions: no allocation, no lock. One thread adds;
-// another reads only once it has stopped.
+// with log-linear buckets. Times are counted in ticks of 1/1024 µs (just
+// under a nanosecond); every tick below 256 is a bucket of its own, and
+// every power of two above is split into 128 equal buckets. A percentile
+// is the first value of its bucket (never below the shortest time seen),
+// or the shortest or longest time itself where the rank falls on one, so
+// it is never above the true value and less than 1/128 below it; whole microseconds up to 255 µs come out
+// exactly. Adding a value is a few instructions: no allocation, no lock.
+// One thread adds; another reads only once it has stopped.
 #include <array>
 #include <cstdint>
 
@@ -35,56 +38,64 @@ struct RunLatency {
 
 class LatencyHistogram {
 public:
+    static constexpr double kTicksPerMicrosecond = 1024;
     static constexpr int kSubBits = 7;
-    static constexpr int64_t kLinear = int64_t{2} << kSubBits;  // 256: one bucket per nanosecond below
-    static constexpr int kTopBit = 40;  // from 2^40 ns (18 min) on, everything goes into the last bucket
+    static constexpr int64_t kLinear = int64_t{2} << kSubBits;  // 256: one bucket per tick below
+    static constexpr int kTopBit = 40;  // from 2^40 ticks (about 18 min) on, all in the last bucket
     static constexpr int kBuckets = (kTopBit - kSubBits + 1) << kSubBits;
-    // The largest relative error of a percentile (the bucket's midpoint).
-    static constexpr double kRelativeError = 1.0 / 256;
+    // The largest relative error of a percentile.
+    static constexpr double kRelativeError = 1.0 / 128;
 
     void clear();
     // One operation of `seconds` (a negative time counts as 0).
     void add(double seconds)
     {
-        const double ns = seconds * 1e9;
-        addNanoseconds(ns > 0 ? static_cast<uint64_t>(ns + 0.5) : 0);
+        const double ticks = seconds * (kTicksPerMicrosecond * 1e6);
+        addTicks(ticks > 0 ? static_cast<uint64_t>(ticks + 0.5) : 0);
     }
-    void addNanoseconds(uint64_t ns)
+    void addTicks(uint64_t ticks)
     {
-        ++counts_[static_cast<std::size_t>(bucketOf(ns))];
+        ++counts_[static_cast<std::size_t>(bucketOf(ticks))];
         ++count_;
-        sumNs_ += ns;
-        if (ns > maxNs_)
-            maxNs_ = ns;
-        if (ns < minNs_)
-            minNs_ = ns;
+        sumTicks_ += ticks;
+        if (ticks >= maxTicks_) {
+            maxCount_ = ticks > maxTicks_ ? 1 : maxCount_ + 1;
+            maxTicks_ = ticks;
+        }
+        if (ticks <= minTicks_) {
+            minCount_ = ticks < minTicks_ ? 1 : minCount_ + 1;
+            minTicks_ = ticks;
+        }
     }
 
     int64_t count() const { return static_cast<int64_t>(count_); }
-    uint64_t maxNanoseconds() const { return count_ ? maxNs_ : 0; }
-    double totalSeconds() const { return static_cast<double>(sumNs_) / 1e9; }
-    // The value below which a share `q` (0 < q <= 1) of the operations lie,
-    // by nearest rank; 0 without any.
-    uint64_t percentileNanoseconds(double q) const;
+    double maxMicroseconds() const { return micro(maxTicks_); }
+    double totalSeconds() const { return micro(sumTicks_) / 1e6; }
+    // The time below which a share `q` (0 < q <= 1) of the operations lie,
+    // by nearest rank, in microseconds; 0 without any.
+    double percentileMicroseconds(double q) const;
     LatencyFigures figures() const;
 
-    static int bucketOf(uint64_t ns)
+    static int bucketOf(uint64_t ticks)
     {
-        if (ns < static_cast<uint64_t>(kLinear))
-            return static_cast<int>(ns);
-        if (ns >> kTopBit)
+        if (ticks < static_cast<uint64_t>(kLinear))
+            return static_cast<int>(ticks);
+        if (ticks >> kTopBit)
             return kBuckets - 1;
-        const int shift = (63 - __builtin_clzll(ns)) - kSubBits;
-        return (shift << kSubBits) + static_cast<int>(ns >> shift);
+        const int shift = (63 - __builtin_clzll(ticks)) - kSubBits;
+        return (shift << kSubBits) + static_cast<int>(ticks >> shift);
     }
-    // The first value of a bucket and how many values it holds.
+    // The first value of a bucket and how many values it holds, in ticks.
     static uint64_t bucketLow(int bucket);
     static uint64_t bucketWidth(int bucket);
+    static double micro(uint64_t ticks) { return static_cast<double>(ticks) / kTicksPerMicrosecond; }
 
 private:
     std::array<uint64_t, kBuckets> counts_{};
     uint64_t count_ = 0;
-    uint64_t sumNs_ = 0;
-    uint64_t maxNs_ = 0;
-    uint64_t minNs_ = UINT64_MAX;
+    uint64_t sumTicks_ = 0;
+    uint64_t maxTicks_ = 0;
+    uint64_t minTicks_ = UINT64_MAX;
+    uint64_t maxCount_ = 0;  // how many took exactly the longest time
+    uint64_t minCount_ = 0;  // and the shortest
 };
