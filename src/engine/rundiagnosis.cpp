@@ -56,5 +56,11 @@ QStringList runWarnings(const DiagnosisInput& in)
         out << QStringLiteral("Hurtigbufferen kan ikke tømmes på %1: filene finnes bare i minnet, så lesingen "
                               "kommer alltid fra minnet.")
                    .arg(fs);
+    // On a share each file costs round trips of its own.
+    if (d.totalSeconds > 0 && d.fileOpSeconds > d.totalSeconds / 2)
+        out << QStringLiteral("Filoperasjonene tok %1 % av tiden: tallet avgjøres av hvor lang tid målet bruker per "
+                              "fil (opprette, åpne, lukke og slette), ikke av overføringshastigheten. Færre og større "
+                              "filer (flere blokker per fil) måler overføringen bedre.")
+                   .arg(static_cast<int>(100.0 * d.fileOpSeconds / d.totalSeconds + 0.5));
     return out;
 }

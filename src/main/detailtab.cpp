@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/latencytext.h"
 #include "engine/resultfields.h"
 #include "engine/rundiagnosis.h"
 #include "log/historytable.h"
@@ -46,6 +47,42 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     figures->setColumnStretch(1, 1);
     column->addLayout(figures);
 
+    // Latency: a compact grid in the note's smaller font, one row per kind.
+    latencyTable = new QWidget(this);
+    latencyTable->setObjectName(QStringLiteral("latencyTable"));
+    latencyTable->setAccessibleName(QStringLiteral("Ventetid"));
+    auto* grid = new QGridLayout(latencyTable);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(0);
+    const QStringList headings = latencyHeadings();
+    const QStringList ids{"count", "p50", "p90", "p99", "p99_9", "max", "ops"};
+    auto* corner = new QLabel(QStringLiteral("Ventetid"), latencyTable);
+    grid->addWidget(corner, 0, 0);
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        auto* h = new QLabel(headings[c], latencyTable);
+        h->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(h, 0, static_cast<int>(c) + 1);
+    }
+    for (int k = 0; k < kLatencyKinds; ++k) {
+        const QString caption = latencyCaption(static_cast<LatencyKind>(k));
+        QList<QLabel*> cells{new QLabel(caption, latencyTable)};
+        grid->addWidget(cells[0], k + 1, 0);
+        for (qsizetype c = 0; c < headings.size(); ++c) {
+            auto* v = new QLabel(latencyTable);
+            v->setObjectName(QStringLiteral("latency_%1_%2")
+                                 .arg(QLatin1String(latencyKey(static_cast<LatencyKind>(k))), ids[c]));
+            v->setAccessibleName(caption + u' ' + headings[c]);
+            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            grid->addWidget(v, k + 1, static_cast<int>(c) + 1);
+            cells.append(v);
+        }
+        latencyCells_.append(cells);
+    }
+    grid->setColumnStretch(static_cast<int>(headings.size()) + 1, 1);
+    column->addWidget(latencyTable);
+
     auto* options = new QHBoxLayout;
     options->setSpacing(12);
     randomBox = new QCheckBox(QStringLiteral("Tilfeldige testdata (kan ikke komprimeres)"), this);
@@ -62,8 +99,12 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     else
         small.setPointSizeF(small.pointSizeF() * 0.9);
     note->setFont(small);
+    latencyTable->setFont(small);
+    blockLatencyBox = new QCheckBox(QStringLiteral("Mål ventetid per blokk"), this);
+    blockLatencyBox->setObjectName(QStringLiteral("blockLatencyBox"));
     options->addWidget(randomBox);
     options->addWidget(uncachedBox);
+    options->addWidget(blockLatencyBox);
     options->addStretch(1);
     column->addLayout(options);
     column->addWidget(note);
@@ -72,6 +113,9 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     uncachedBox->setChecked(st_.options.uncached);
     connect(randomBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.randomData = on; });
     connect(uncachedBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.uncached = on; });
+    blockLatencyBox->setChecked(st_.options.blockLatency);
+    connect(blockLatencyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.blockLatency = on; });
+    latencyTable->hide();
 
     warnings = new QLabel(this);
     warnings->setObjectName(QStringLiteral("warnings"));
@@ -94,8 +138,10 @@ void DetailTab::showRun(const ResultRecord& record)
             l->setText(QStringLiteral("–"));
         rateValue->setText(QStringLiteral("Feil nr.%1, %2").arg(record.errorCode).arg(record.errorText));
         warnings->hide();
+        latencyTable->hide();
         return;
     }
+    showLatency(record);
     const QLocale locale;
     for (qsizetype i = 0; i < figures_.size(); ++i) {
         const ResultField& f = *figureFields().at(i);
@@ -111,4 +157,24 @@ void DetailTab::showRun(const ResultRecord& record)
     const QStringList w = runWarnings(in);
     warnings->setText(w.join(QLatin1Char('\n')));
     warnings->setVisible(!w.isEmpty());
+}
+
+void DetailTab::showLatency(const ResultRecord& record)
+{
+    const QLocale locale;
+    bool any = false;
+    for (int k = 0; k < kLatencyKinds; ++k) {
+        const QList<QLabel*>& cells = latencyCells_.at(k);
+        RunLatency one;
+        one.kinds[static_cast<std::size_t>(k)] = record.latency.kinds[static_cast<std::size_t>(k)];
+        const QList<QStringList> rows = latencyRows(one, locale);
+        const bool timed = !rows.isEmpty();
+        any = any || timed;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (c > 0)
+                cells[c]->setText(timed ? rows.first().at(c) : QString());
+            cells[c]->setVisible(timed);
+        }
+    }
+    latencyTable->setVisible(any);
 }

@@ -28,6 +28,12 @@ public:
 
     QCheckBox* randomBox = nullptr;    // "Tilfeldige testdata (kan ikke komprimeres)"
     QCheckBox* uncachedBox = nullptr;  // "Les uten hurtigbuffer"
+    QCheckBox* blockLatencyBox = nullptr;  // "Mål ventetid per blokk"
+    // The latency table: one row per kind of operation, hidden where the
+    // last run timed none; the cells are named "latency_<kind>_<column>"
+    // (count, p50, p90, p99, p99_9, max, ops), their accessible names
+    // "<caption> <heading>", as "Opprett p99".
+    QWidget* latencyTable = nullptr;
     QLabel* writeValue = nullptr;
     QLabel* readValue = nullptr;
     QLabel* fileOpsValue = nullptr;
@@ -38,4 +44,7 @@ public:
 private:
     EngineState& st_;
     QList<QLabel*> figures_;  // one per figure field, in its order
+    void showLatency(const ResultRecord& record);
+    // Per kind: its caption and its cells, in the order of latencyHeadings().
+    QList<QList<QLabel*>> latencyCells_;
 };

@@ -22,6 +22,7 @@
 #include "common/safefile.h"
 #include "common/textfile.h"
 #include "engine/errortexts.h"
+#include "engine/latencytext.h"
 #include "engine/resultfields.h"
 #include "engine/resultrecord.h"
 #include "lynversion.h"
@@ -62,7 +63,7 @@ QString figuresText(const ResultRecord& r, const QString& statusText)
     for (const ResultField* f : figureFields())
         if (f->onTerminal)
             text += f->figure + QStringLiteral(": ") + f->figureText(r, loc, FigureStyle::Terminal) + u'\n';
-    return text;
+    return text + latencyTerminalText(r.latency, loc);
 }
 
 // Appends `lines` to a log file in the format the "Logg" tab saves and

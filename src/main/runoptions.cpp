@@ -146,6 +146,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
                 given = flag(o.runOptions.randomData);
             } else if (name == QLatin1String("--uncached")) {
                 given = flag(o.runOptions.uncached);
+            } else if (name == QLatin1String("--block-latency")) {
+                given = flag(o.runOptions.blockLatency);
             } else if (name == QLatin1String("--sweep")) {
                 given = flag(o.sweep);
             } else if (name == QLatin1String("--json")) {
@@ -192,7 +194,7 @@ QString runnerUsageLine()
 {
     return QStringLiteral("Bruk: lynmaler-run [--preset ") + presetCommandNames(QStringLiteral("|")) + QStringLiteral(
         "] [--files N] [--blocks N] [--block-size BYTES] "
-        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--sweep] [--json] [--log FILE] "
+        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--block-latency] [--sweep] [--json] [--log FILE] "
         "[--start-at TIME] DIR");
 }
 
@@ -211,6 +213,7 @@ QString runnerHelpText()
         "  --no-read-back     les ikke filene tilbake\n"
         "  --random-data      tilfeldige testdata (kan ikke komprimeres)\n"
         "  --uncached         les uten hurtigbuffer\n"
+        "  --block-latency    mål ventetid per blokk\n"
         "  --sweep            blokktest: de tolv blokkstørrelsene 16 til 32768 byte\n"
         "  --json             ett JSON-objekt per kjøring på standard ut, ellers ingenting\n"
         "  --log FILE         legg resultatlinjen til loggfilen FILE (kan åpnes med «Åpne logg»)\n"
