@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -47,22 +48,67 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     figures->setColumnStretch(1, 1);
     column->addLayout(figures);
 
-    // Latency: a compact grid in the note's smaller font, one row per kind.
-    latencyTable = new QWidget(this);
+    auto* options = new QHBoxLayout;
+    options->setSpacing(12);
+    randomBox = new QCheckBox(QStringLiteral("Tilfeldige testdata (kan ikke komprimeres)"), this);
+    randomBox->setObjectName(QStringLiteral("randomBox"));
+    uncachedBox = new QCheckBox(QStringLiteral("Les uten hurtigbuffer"), this);
+    uncachedBox->setObjectName(QStringLiteral("uncachedBox"));
+    auto* note = new QLabel(
+        QStringLiteral("«Les uten hurtigbuffer» virker ikke på tmpfs og ramfs: der finnes filene bare i minnet."), this);
+    note->setObjectName(QStringLiteral("uncachedNote"));
+    note->setWordWrap(true);
+    QFont small = note->font();
+    if (small.pixelSize() > 0)  // the window's font is set in pixels
+        small.setPixelSize(std::max(small.pixelSize() - 1, 8));
+    else
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+    note->setFont(small);
+    blockLatencyBox = new QCheckBox(QStringLiteral("Mål ventetid per blokk"), this);
+    blockLatencyBox->setObjectName(QStringLiteral("blockLatencyBox"));
+    options->addWidget(randomBox);
+    options->addWidget(uncachedBox);
+    options->addWidget(blockLatencyBox);
+    options->addStretch(1);
+    column->addLayout(options);
+    column->addWidget(note);
+
+    randomBox->setChecked(st_.options.randomData);
+    uncachedBox->setChecked(st_.options.uncached);
+    connect(randomBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.randomData = on; });
+    connect(uncachedBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.uncached = on; });
+    blockLatencyBox->setChecked(st_.options.blockLatency);
+    connect(blockLatencyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.blockLatency = on; });
+
+    warnings = new QLabel(this);
+    warnings->setObjectName(QStringLiteral("warnings"));
+    warnings->setWordWrap(true);
+    warnings->setAccessibleName(QStringLiteral("Advarsler"));
+    QPalette pal = warnings->palette();
+    pal.setColor(QPalette::WindowText, QColor(0x90, 0x10, 0x10));
+    warnings->setPalette(pal);
+    warnings->hide();
+    column->addWidget(warnings);
+
+    auto* lower = new QTabWidget(this);
+    lower->setObjectName(QStringLiteral("detailPages"));
+    lower->setDocumentMode(true);
+    // Latency: a compact grid, one row per kind, on a page of its own beside
+    // the history, where the tab has room for it.
+    latencyTable = new QWidget(lower);
     latencyTable->setObjectName(QStringLiteral("latencyTable"));
     latencyTable->setAccessibleName(QStringLiteral("Ventetid"));
     auto* grid = new QGridLayout(latencyTable);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(4, 4, 4, 0);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(0);
     const QStringList headings = latencyHeadings();
     const QStringList ids{"count", "p50", "p90", "p99", "p99_9", "max", "ops"};
-    auto* corner = new QLabel(QStringLiteral("Ventetid"), latencyTable);
-    grid->addWidget(corner, 0, 0);
     for (qsizetype c = 0; c < headings.size(); ++c) {
         auto* h = new QLabel(headings[c], latencyTable);
         h->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(h, 0, static_cast<int>(c) + 1);
+        latencyHeadings_.append(h);
     }
     for (int k = 0; k < kLatencyKinds; ++k) {
         const QString caption = latencyCaption(static_cast<LatencyKind>(k));
@@ -81,54 +127,15 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
         latencyCells_.append(cells);
     }
     grid->setColumnStretch(static_cast<int>(headings.size()) + 1, 1);
-    column->addWidget(latencyTable);
-
-    auto* options = new QHBoxLayout;
-    options->setSpacing(12);
-    randomBox = new QCheckBox(QStringLiteral("Tilfeldige testdata (kan ikke komprimeres)"), this);
-    randomBox->setObjectName(QStringLiteral("randomBox"));
-    uncachedBox = new QCheckBox(QStringLiteral("Les uten hurtigbuffer"), this);
-    uncachedBox->setObjectName(QStringLiteral("uncachedBox"));
-    auto* note = new QLabel(
-        QStringLiteral("«Les uten hurtigbuffer» virker ikke på tmpfs og ramfs: der finnes filene bare i minnet."), this);
-    note->setObjectName(QStringLiteral("uncachedNote"));
-    note->setWordWrap(true);
-    QFont small = note->font();
-    if (small.pixelSize() > 0)  // the window's font is set in pixels
-        small.setPixelSize(std::max(small.pixelSize() - 1, 8));
-    else
-        small.setPointSizeF(small.pointSizeF() * 0.9);
-    note->setFont(small);
-    latencyTable->setFont(small);
-    blockLatencyBox = new QCheckBox(QStringLiteral("Mål ventetid per blokk"), this);
-    blockLatencyBox->setObjectName(QStringLiteral("blockLatencyBox"));
-    options->addWidget(randomBox);
-    options->addWidget(uncachedBox);
-    options->addWidget(blockLatencyBox);
-    options->addStretch(1);
-    column->addLayout(options);
-    column->addWidget(note);
-
-    randomBox->setChecked(st_.options.randomData);
-    uncachedBox->setChecked(st_.options.uncached);
-    connect(randomBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.randomData = on; });
-    connect(uncachedBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.uncached = on; });
-    blockLatencyBox->setChecked(st_.options.blockLatency);
-    connect(blockLatencyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.blockLatency = on; });
-    latencyTable->hide();
-
-    warnings = new QLabel(this);
-    warnings->setObjectName(QStringLiteral("warnings"));
-    warnings->setWordWrap(true);
-    warnings->setAccessibleName(QStringLiteral("Advarsler"));
-    QPalette pal = warnings->palette();
-    pal.setColor(QPalette::WindowText, QColor(0x90, 0x10, 0x10));
-    warnings->setPalette(pal);
-    warnings->hide();
-    column->addWidget(warnings);
-
-    history = new HistoryTable(results, this);
-    column->addWidget(history, 1);
+    latencyEmpty = new QLabel(QStringLiteral("Ingen ventetider målt ennå."), latencyTable);
+    latencyEmpty->setObjectName(QStringLiteral("latencyEmpty"));
+    grid->addWidget(latencyEmpty, kLatencyKinds + 1, 0, 1, -1);
+    grid->setRowStretch(kLatencyKinds + 2, 1);
+    history = new HistoryTable(results, lower);
+    lower->addTab(history, QStringLiteral("Tidligere resultater"));
+    lower->addTab(latencyTable, QStringLiteral("Ventetid"));
+    column->addWidget(lower, 1);
+    showLatency(ResultRecord{});
 }
 
 void DetailTab::showRun(const ResultRecord& record)
@@ -138,7 +145,7 @@ void DetailTab::showRun(const ResultRecord& record)
             l->setText(QStringLiteral("–"));
         rateValue->setText(QStringLiteral("Feil nr.%1, %2").arg(record.errorCode).arg(record.errorText));
         warnings->hide();
-        latencyTable->hide();
+        showLatency(ResultRecord{});
         return;
     }
     showLatency(record);
@@ -176,5 +183,7 @@ void DetailTab::showLatency(const ResultRecord& record)
             cells[c]->setVisible(timed);
         }
     }
-    latencyTable->setVisible(any);
+    latencyEmpty->setVisible(!any);
+    for (QLabel* heading : latencyHeadings_)
+        heading->setVisible(any);
 }

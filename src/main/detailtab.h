@@ -33,7 +33,9 @@ public:
     // last run timed none; the cells are named "latency_<kind>_<column>"
     // (count, p50, p90, p99, p99_9, max, ops), their accessible names
     // "<caption> <heading>", as "Opprett p99".
+    // The page "Ventetid" beside "Tidligere resultater".
     QWidget* latencyTable = nullptr;
+    QLabel* latencyEmpty = nullptr;  // "Ingen ventetider målt ennå."
     QLabel* writeValue = nullptr;
     QLabel* readValue = nullptr;
     QLabel* fileOpsValue = nullptr;
@@ -47,4 +49,5 @@ private:
     void showLatency(const ResultRecord& record);
     // Per kind: its caption and its cells, in the order of latencyHeadings().
     QList<QList<QLabel*>> latencyCells_;
+    QList<QLabel*> latencyHeadings_;
 };
