@@ -283,6 +283,15 @@ QString rateFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
            + QStringLiteral(" s");
 }
 
+// With a stall, the longest wait and its step after the longest step.
+QString longestStepFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
+{
+    QString text = decimal(locale, r.longestStepMs, 1) + QStringLiteral(" ms");
+    if (r.longestStallSeconds > 0)
+        text += QStringLiteral("; ventet %1 s på svar (%2)").arg(decimal(locale, r.longestStallSeconds, 1), r.stallStep);
+    return text;
+}
+
 QString timeCell(const ResultRecord& r, const QLocale&)
 {
     return r.start.isValid() ? platform::dateTimeText(platform::toDateTime(r.start)) : QString();
@@ -338,7 +347,9 @@ QList<ResultField> makeFields()
         figure(column(field<F::Real>("longest_step_ms", [](R& r) -> auto& { return r.longestStepMs; }, 2),
                       QStringLiteral("Lengste steg ms"), 14, 1),
                QStringLiteral("Lengste steg"), "longestStepValue", true,
-               [](const R& r, const QLocale& l, FigureStyle) { return decimal(l, r.longestStepMs, 1) + " ms"; }),
+               longestStepFigure),
+        field<F::Real>("longest_stall_s", [](R& r) -> auto& { return r.longestStallSeconds; }, 3),
+        field<F::OptText>("stall_step", [](R& r) -> auto& { return r.stallStep; }, 3),
         field<F::YesNo>("block_latency", [](R& r) -> auto& { return r.options.blockLatency; }, 3),
         // Before "latency", which sets the same p99 from its microseconds.
         p99Field<LatencyKind::Create>("create_p99_ms", QStringLiteral("Opprett p99 ms"), 15),

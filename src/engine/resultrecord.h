@@ -28,6 +28,10 @@ struct ResultRecord {
     double totalSeconds = 0;  // the whole run, as its KB/s figure uses it
     double longestStepMs = 0; // the slowest single file step of the run
     RunLatency latency;       // each kind of operation one by one, in microseconds
+    // The longest wait for a step to end, where it reached kStallSeconds
+    // (0 otherwise), and that step's status text.
+    double longestStallSeconds = 0;
+    QString stallStep;
     int errorCode = 0;        // DOS code of a failed run, 0 for none
     QString errorText;        // its text, empty for none
 

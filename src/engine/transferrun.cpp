@@ -101,6 +101,7 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
         op(i);
         const double took = clk.splitSeconds() - t0;
         spent += took;
+        noteStepEnded(step);
         if (opTimes)
             opTimes->add(took);
         st_.lastRun.longestStepMs = std::max(st_.lastRun.longestStepMs, took * 1000.0);
@@ -116,6 +117,18 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
             return false;
     }
     return true;
+}
+
+void TransferRun::noteStepEnded(const RunStep& step)
+{
+    const double ended = platform::clock().coarseSteadySeconds();
+    const double waited = ended - st_.stepEndedAt.load(std::memory_order_relaxed);
+    ResultRecord& r = st_.lastRun;
+    if (waited >= kStallSeconds && waited > r.longestStallSeconds) {
+        r.longestStallSeconds = waited;
+        r.stallStep = stepText(step);
+    }
+    st_.stepEndedAt.store(ended, std::memory_order_release);
 }
 
 void TransferRun::start()
@@ -196,6 +209,7 @@ bool TransferRun::steps(double& end)
         };
     };
     bool completed = true;
+    st_.stepEndedAt.store(platform::clock().coarseSteadySeconds(), std::memory_order_release);
     for (round_ = 1; round_ <= c.RepeatCount && completed; ++round_) {
         host_.roundBegun(round_);
         if (!onWorker_)
@@ -215,6 +229,7 @@ bool TransferRun::steps(double& end)
     round_ = 0;
     if (completed)
         completed = phase(StepKind::Delete, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
+    st_.stepEndedAt.store(-1.0, std::memory_order_release);
     d.fileOpSeconds = fileOps;
     for (int k = 0; k < kLatencyKinds; ++k)
         d.latency.kinds[static_cast<std::size_t>(k)] = times(static_cast<LatencyKind>(k)).figures();

@@ -40,6 +40,8 @@ private:
     // The time the operations took is added to `spent`.
     template <typename Op>
     bool phase(StepKind kind, Op op, bool checkCreate, double& spent);
+    // Keeps the longest wait for a step and tells the window the step ended.
+    void noteStepEnded(const RunStep& step);
     LatencyHistogram& times(LatencyKind k) { return (*times_)[static_cast<std::size_t>(k)]; }
     // The rounds and the deletion; false when the run stopped early.
     // `end` is the steady clock's reading after the last step.

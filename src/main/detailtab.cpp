@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QTabWidget>
+#include <QScrollArea>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -46,6 +48,11 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     fileOpsValue = findChild<QLabel*>(QStringLiteral("fileOpsValue"));
     rateValue = findChild<QLabel*>(QStringLiteral("rateValue"));
     figures->setColumnStretch(1, 1);
+    latencyButton = new QPushButton(QStringLiteral("Ventetid"), this);
+    latencyButton->setObjectName(QStringLiteral("latencyButton"));
+    latencyButton->setCheckable(true);
+    latencyButton->setAccessibleDescription(QStringLiteral("Viser ventetiden per operasjon i stedet for tidligere resultater"));
+    figures->addWidget(latencyButton, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(figures);
 
     auto* options = new QHBoxLayout;
@@ -90,11 +97,10 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     warnings->hide();
     column->addWidget(warnings);
 
-    auto* lower = new QTabWidget(this);
+    // Latency: a compact grid, one row per kind, in the history's place
+    // while «Ventetid» is down: the tab has no room for both.
+    auto* lower = new QStackedWidget(this);
     lower->setObjectName(QStringLiteral("detailPages"));
-    lower->setDocumentMode(true);
-    // Latency: a compact grid, one row per kind, on a page of its own beside
-    // the history, where the tab has room for it.
     latencyTable = new QWidget(lower);
     latencyTable->setObjectName(QStringLiteral("latencyTable"));
     latencyTable->setAccessibleName(QStringLiteral("Ventetid"));
@@ -132,8 +138,16 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     grid->addWidget(latencyEmpty, kLatencyKinds + 1, 0, 1, -1);
     grid->setRowStretch(kLatencyKinds + 2, 1);
     history = new HistoryTable(results, lower);
-    lower->addTab(history, QStringLiteral("Tidligere resultater"));
-    lower->addTab(latencyTable, QStringLiteral("Ventetid"));
+    lower->addWidget(history);
+    // Scrolled where the window is smaller than the table, so that the
+    // table never makes the window taller.
+    auto* latencyPage = new QScrollArea(lower);
+    latencyPage->setObjectName(QStringLiteral("latencyPage"));
+    latencyPage->setFrameShape(QFrame::NoFrame);
+    latencyPage->setWidgetResizable(true);
+    latencyPage->setWidget(latencyTable);
+    lower->addWidget(latencyPage);
+    connect(latencyButton, &QPushButton::toggled, lower, [lower](bool on) { lower->setCurrentIndex(on ? 1 : 0); });
     column->addWidget(lower, 1);
     showLatency(ResultRecord{});
 }

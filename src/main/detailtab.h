@@ -15,6 +15,7 @@ class HistoryTable;
 class ResultHistory;
 class QCheckBox;
 class QLabel;
+class QPushButton;
 
 class DetailTab : public QWidget {
     Q_OBJECT
@@ -33,7 +34,8 @@ public:
     // last run timed none; the cells are named "latency_<kind>_<column>"
     // (count, p50, p90, p99, p99_9, max, ops), their accessible names
     // "<caption> <heading>", as "Opprett p99".
-    // The page "Ventetid" beside "Tidligere resultater".
+    // Shows the latency table in the place of "Tidligere resultater" while down.
+    QPushButton* latencyButton = nullptr;  // "Ventetid"
     QWidget* latencyTable = nullptr;
     QLabel* latencyEmpty = nullptr;  // "Ingen ventetider målt ennå."
     QLabel* writeValue = nullptr;

@@ -67,6 +67,8 @@ ResultRecord fullRecord()
     r.totalSeconds = 3.75;
     r.longestStepMs = 812.5;
     r.options.blockLatency = true;
+    r.longestStallSeconds = 12.25;
+    r.stallStep = QStringLiteral("Skriver til fil 3 av 8[4096]");
     r.latency[LatencyKind::Create] = {64, 120.5, 180, 250, 999.5, 1250, 7800.25};
     r.latency[LatencyKind::Delete] = {8, 40, 41, 42.125, 42.125, 42.125, 24000};
     r.latency[LatencyKind::Read] = {2048, 0.25, 0.5, 1.5, 30, 812.5, 1.5e6};
@@ -109,6 +111,8 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
     EXPECT_EQ(a.longestStepMs, b.longestStepMs);
     EXPECT_EQ(a.options.blockLatency, b.options.blockLatency);
     EXPECT_EQ(a.latency, b.latency);
+    EXPECT_EQ(a.longestStallSeconds, b.longestStallSeconds);
+    EXPECT_EQ(a.stallStep, b.stallStep);
     EXPECT_EQ(a.errorCode, b.errorCode);
     EXPECT_EQ(a.errorText, b.errorText);
 }
@@ -116,7 +120,7 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
 const QStringList kKeys = {"target",         "file_system",    "files",         "blocks",        "block_size",
                            "rounds",         "read_back",      "random_data",   "uncached",      "kb_per_s",
                            "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "total_seconds",
-                           "longest_step_ms", "block_latency", "create_p99_ms", "open_p99_ms",  "close_p99_ms",
+                           "longest_step_ms", "longest_stall_s", "stall_step", "block_latency", "create_p99_ms", "open_p99_ms",  "close_p99_ms",
                            "delete_p99_ms",  "write_p99_ms",   "read_p99_ms",   "latency",
                            "start",          "error_code",     "error"};
 
@@ -220,6 +224,8 @@ TEST(ResultJson, MissingOrIllTypedKeysAreRefused)
         {"error_code", 2.5},
         {"error", 5},
         {"block_latency", 0},
+        {"longest_stall_s", "2"},
+        {"stall_step", 3},
         {"create_p99_ms", "0,25"},
         {"latency", 5},
         {"latency", QJsonObject{{"create", 1}}},
@@ -416,6 +422,8 @@ TEST_F(ResultHistoryTest, AnOlderLineLoadsWithTheDefaultsOfNewerFields)
     ResultRecord expected = fullRecord();
     expected.options.blockLatency = false;
     expected.latency = {};
+    expected.longestStallSeconds = 0;
+    expected.stallStep.clear();
     expectSame(h.records().at(1), expected);
     expected.longestStepMs = 0;
     expectSame(h.records().at(0), expected);
@@ -620,12 +628,12 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
     const QJsonObject full = recordToJson(fullRecord());
     EXPECT_EQ(rows[1],
               (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
-                           "98.765", "0.125", "3.75", "812.5", "true", "0.25", "0", "0", "0.042125", "0", "0.0015",
+                           "98.765", "0.125", "3.75", "812.5", "12.25", "Skriver til fil 3 av 8[4096]", "true", "0.25", "0", "0", "0.042125", "0", "0.0015",
                            QJsonDocument(full.value("latency").toObject()).toJson(QJsonDocument::Compact),
                            full.value("start").toString(), "5", "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
-                           "0.0005", "60", "0", "false", "0", "0", "0", "0", "0", "0", "{}",
+                           "0.0005", "60", "0", "0", "", "false", "0", "0", "0", "0", "0", "0", "{}",
                            recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));

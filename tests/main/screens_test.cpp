@@ -4,6 +4,7 @@
 // screenshots come from here); the test itself checks that each tab paints.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
@@ -41,9 +42,7 @@ TEST(Screens, EveryTabPaintsAfterARunAndASweep)
     }
     // The Detaljer tab's latency page.
     form.PageControl->setCurrentWidget(form.DetaljerSide);
-    auto* pages = form.detailTab->findChild<QTabWidget*>(QStringLiteral("detailPages"));
-    ASSERT_TRUE(pages);
-    pages->setCurrentWidget(form.detailTab->latencyTable);
+    form.detailTab->latencyButton->setChecked(true);
     const QPixmap latency = form.grab();
     EXPECT_FALSE(latency.isNull());
     if (!out.isEmpty())
