@@ -128,17 +128,24 @@ void TestFileSet::transferAll(int n)
     int failed = 0;
     LatencyHistogram* const times = Writing ? writeTimes_ : readTimes_;
     const platform::Clock& clk = platform::clock();
+    // Timed, one clock read per block: each block's span starts where the
+    // previous one ended (or after its byte count, where that is shown).
+    double mark = times ? clk.splitSeconds() : 0.0;
     for (int32_t b = 0; b < blocks; ++b) {
-        const double t0 = times ? clk.splitSeconds() : 0.0;
         const int rc = Writing ? f.writeRecord(nextWriteBlock(f.recordSize())) : f.readRecord(BlockBuffer->bytes);
-        if (times)
-            times->add(clk.splitSeconds() - t0);
+        if (times) {
+            const double now = clk.splitSeconds();
+            times->add(now - mark);
+            mark = now;
+        }
         if (rc != 0)
             failed = rc;
         if (host_.visBytes()) {
             int64_t& count = Writing ? st_.WriteByteCount : st_.ReadByteCount;
             count += step;
             host_.showByteCount(Writing ? 1 : 2, count);
+            if (times)
+                mark = clk.splitSeconds();
         }
     }
     // Uncached, the data is on the storage before the write counts as done.
