@@ -41,6 +41,11 @@ struct EngineState {
     // Set by "Avbryt", a close or a termination signal on the window's thread
     // and read after every file step, which may run on a worker thread.
     std::atomic<bool> AbortRequested{false};
+    // The coarse steady clock when the last file step of the run in progress
+    // ended (at first: when its steps began); below 0 while no steps run.
+    // Set by the thread that makes the steps, read by the window's thread to
+    // tell that the target has stopped answering.
+    std::atomic<double> stepEndedAt{-1.0};
     int LastTestId = kTestSweep;
     int32_t LastRate = 0;        // KB per second of the last completed run
     int32_t MinRate = 1000000;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/resultfields.h"
 
+#include <QJsonDocument>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -151,6 +152,65 @@ struct Codec<FieldType::Time> {
     }
 };
 
+// The latency figures: one object per kind that was timed, the times in
+// microseconds under the names fio's users know ("p99.9_us" as fio's
+// "99.900000" percentile), kinds without operations left out.
+template <>
+struct Codec<FieldType::Object> {
+    static constexpr const char* kCount = "count";
+    static constexpr const char* kRate = "ops_per_s";
+    struct Time {
+        const char* key;
+        double LatencyFigures::*member;
+    };
+    static constexpr Time kTimes[] = {{"p50_us", &LatencyFigures::p50},    {"p90_us", &LatencyFigures::p90},
+                                      {"p99_us", &LatencyFigures::p99},    {"p99.9_us", &LatencyFigures::p999},
+                                      {"max_us", &LatencyFigures::max}};
+    static QJsonValue to(const RunLatency& v)
+    {
+        QJsonObject o;
+        for (int k = 0; k < kLatencyKinds; ++k) {
+            const LatencyFigures& f = v.kinds[static_cast<std::size_t>(k)];
+            if (f.count == 0)
+                continue;
+            QJsonObject kind;
+            kind.insert(QLatin1StringView(kCount), static_cast<qint64>(f.count));
+            for (const Time& t : kTimes)
+                kind.insert(QLatin1StringView(t.key), finiteOrZero(f.*t.member));
+            kind.insert(QLatin1StringView(kRate), finiteOrZero(f.opsPerSecond));
+            o.insert(QLatin1StringView(latencyKey(static_cast<LatencyKind>(k))), kind);
+        }
+        return o;
+    }
+    static bool from(const QJsonValue& j, RunLatency& v)
+    {
+        if (!j.isObject())
+            return false;
+        RunLatency out;
+        const QJsonObject o = j.toObject();
+        for (int k = 0; k < kLatencyKinds; ++k) {
+            const QJsonValue kv = o.value(QLatin1StringView(latencyKey(static_cast<LatencyKind>(k))));
+            if (kv.isUndefined())
+                continue;
+            if (!kv.isObject())
+                return false;
+            const QJsonObject kind = kv.toObject();
+            LatencyFigures& f = out.kinds[static_cast<std::size_t>(k)];
+            const QJsonValue count = kind.value(QLatin1StringView(kCount));
+            if (!count.isDouble() || count.toDouble() < 0 || count.toDouble() != std::floor(count.toDouble()))
+                return false;
+            f.count = static_cast<int64_t>(count.toDouble());
+            for (const Time& t : kTimes)
+                if (!Codec<FieldType::Real>::from(kind.value(QLatin1StringView(t.key)), f.*t.member))
+                    return false;
+            if (!Codec<FieldType::Real>::from(kind.value(QLatin1StringView(kRate)), f.opsPerSecond))
+                return false;
+        }
+        v = out;
+        return true;
+    }
+};
+
 // A row of the table for the member that `Member` (a lambda from a record
 // to a reference to the member) names.
 template <FieldType T, typename Member>
@@ -187,6 +247,27 @@ ResultField figure(ResultField f, const QString& caption, const char* widget, bo
 }
 
 QString decimal(const QLocale& locale, double v, int places) { return locale.toString(v, 'f', places); }
+
+// The p99 of one kind in milliseconds, a column of its own for the history
+// table and the exports (the whole figures are in "latency").
+template <LatencyKind K>
+ResultField p99Field(const char* key, const QString& heading, int at)
+{
+    ResultField f{key, FieldType::Real, 4, nullptr, nullptr};
+    f.get = [](const ResultRecord& r) { return QJsonValue(finiteOrZero(r.latency[K].p99 / 1000.0)); };
+    f.set = [](ResultRecord& r, const QJsonValue& v) {
+        double ms = 0;
+        if (!Codec<FieldType::Real>::from(v, ms))
+            return false;
+        r.latency[K].p99 = ms * 1000.0;
+        return true;
+    };
+    // Empty where the kind was not timed (blocks without the option, older rows).
+    f.cell = [](const ResultRecord& r, const QLocale& locale) {
+        return r.latency[K].count > 0 ? decimal(locale, r.latency[K].p99 / 1000.0, 3) : QString();
+    };
+    return column(f, heading, at, 3);
+}
 
 QString writeFigure(const ResultRecord& r, const QLocale& locale, FigureStyle style)
 {
@@ -228,6 +309,15 @@ QString rateFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
 {
     return QString::number(r.rateKBs) + QStringLiteral(" KB/s på ") + decimal(locale, r.totalSeconds, 3)
            + QStringLiteral(" s");
+}
+
+// With a stall, the longest wait and its step after the longest step.
+QString longestStepFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
+{
+    QString text = decimal(locale, r.longestStepMs, 1) + QStringLiteral(" ms");
+    if (r.longestStallSeconds > 0)
+        text += QStringLiteral("; ventet %1 s på svar (%2)").arg(decimal(locale, r.longestStallSeconds, 1), r.stallStep);
+    return text;
 }
 
 QString timeCell(const ResultRecord& r, const QLocale&)
@@ -294,7 +384,18 @@ QList<ResultField> makeFields()
         figure(column(field<F::Real>("longest_step_ms", [](R& r) -> auto& { return r.longestStepMs; }, 2),
                       QStringLiteral("Lengste steg ms"), 14, 1),
                QStringLiteral("Lengste steg"), "longestStepValue", true,
-               [](const R& r, const QLocale& l, FigureStyle) { return decimal(l, r.longestStepMs, 1) + " ms"; }),
+               longestStepFigure),
+        field<F::Real>("longest_stall_s", [](R& r) -> auto& { return r.longestStallSeconds; }, 4),
+        field<F::OptText>("stall_step", [](R& r) -> auto& { return r.stallStep; }, 4),
+        field<F::YesNo>("block_latency", [](R& r) -> auto& { return r.options.blockLatency; }, 4),
+        // Before "latency", which sets the same p99 from its microseconds.
+        p99Field<LatencyKind::Create>("create_p99_ms", QStringLiteral("Opprett p99 ms"), 15),
+        p99Field<LatencyKind::Open>("open_p99_ms", QStringLiteral("Åpne p99 ms"), 16),
+        p99Field<LatencyKind::Close>("close_p99_ms", QStringLiteral("Lukk p99 ms"), 17),
+        p99Field<LatencyKind::Delete>("delete_p99_ms", QStringLiteral("Slett p99 ms"), 18),
+        p99Field<LatencyKind::Write>("write_p99_ms", QStringLiteral("Skriv blokk p99 ms"), 19),
+        p99Field<LatencyKind::Read>("read_p99_ms", QStringLiteral("Les blokk p99 ms"), 20),
+        field<F::Object>("latency", [](R& r) -> auto& { return r.latency; }, 4),
         column(field<F::Time>("start", [](R& r) -> auto& { return r.start; }), QStringLiteral("Tid"), 0),
         field<F::Code>("error_code", [](R& r) -> auto& { return r.errorCode; }),
         column(field<F::OptText>("error", [](R& r) -> auto& { return r.errorText; }), QStringLiteral("Feil"), 99),
@@ -326,6 +427,8 @@ QString plainText(const ResultField& f, const QJsonValue& v, const QLocale& loca
         return locale.toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
     case FieldType::YesNo:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case FieldType::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
     }
     return {};
 }

@@ -7,8 +7,8 @@
 // resultater" table, the figures of the "Detaljer" tab and lynmaler-run's
 // text all walk this table, so a new figure of a run is one row here.
 //
-// A field's value travels as a QJsonValue: a number, a string, a bool, or
-// null for "none" (no start time, no error).
+// A field's value travels as a QJsonValue: a number, a string, a bool, an
+// object (the latency figures), or null for "none" (no start time, no error).
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -27,6 +27,7 @@ enum class FieldType {
     Time,     // local time with its UTC offset, milliseconds; null when unknown
     Code,     // a whole number, null for 0 (no error)
     OptText,  // a string, null when empty
+    Object,   // a JSON object; in CSV and TSV its compact JSON text
 };
 
 // Where a figure is written out as a line of "Caption: value".
@@ -62,7 +63,7 @@ struct ResultField {
 };
 
 // The format version this program writes into each line of the results file.
-constexpr int kResultFormat = 3;
+constexpr int kResultFormat = 4;
 
 // Every field, in the order of the exports' columns.
 const QList<ResultField>& resultFields();

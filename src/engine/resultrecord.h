@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "engine/latencyhistogram.h"
 #include "engine/runconfig.h"
 #include "platform/mounts.h"
 
@@ -27,6 +28,11 @@ struct ResultRecord {
     double totalSeconds = 0;  // the whole run, as its KB/s figure uses it
     double longestStepMs = 0; // the slowest single file step of the run
     int64_t verifiedBlocks = 0; // "Kontroller data": blocks read back and checked
+    RunLatency latency;       // each kind of operation one by one, in microseconds
+    // The longest wait for a step to end, where it reached kStallSeconds
+    // (0 otherwise), and that step's status text.
+    double longestStallSeconds = 0;
+    QString stallStep;
     int errorCode = 0;        // DOS code of a failed run, 0 for none
     QString errorText;        // its text, empty for none
 

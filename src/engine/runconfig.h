@@ -12,7 +12,8 @@ struct TestConfig {
 };
 
 // Options that make the figures describe the storage rather than caches
-// and compression, and the check of the data read back. All off, a run makes the same system calls as always.
+// and compression, the check of the data read back, and the timing of each
+// block. All off, a run makes the same system calls as always.
 struct RunOptions {
     // "Tilfeldige testdata (kan ikke komprimeres)": the block buffer holds
     // pseudo-random bytes, filled once before the run is timed.
@@ -24,4 +25,7 @@ struct RunOptions {
     // its place and a checksum, and every block read back is checked
     // (engine/blockcheck.h). Off, the blocks are written as without it.
     bool verify = false;
+    // "Mål ventetid per blokk": every block write and read is timed on its
+    // own, besides the file operations, which are always timed.
+    bool blockLatency = false;
 };

@@ -63,6 +63,12 @@ QStringList runWarnings(const DiagnosisInput& in)
     if (d.options.verify && d.readBack && !d.options.uncached)
         out << QStringLiteral("Dataene ble kontrollert mot lesing fra hurtigbufferen, ikke fra lagringen. Slå på "
                               "«Les uten hurtigbuffer» for å kontrollere det som faktisk er lagret.");
+    // On a share each file costs round trips of its own.
+    if (d.totalSeconds > 0 && d.fileOpSeconds > d.totalSeconds / 2)
+        out << QStringLiteral("Filoperasjonene tok %1 % av tiden: tallet avgjøres av hvor lang tid målet bruker per "
+                              "fil (opprette, åpne, lukke og slette), ikke av overføringshastigheten. Færre og større "
+                              "filer (flere blokker per fil) måler overføringen bedre.")
+                   .arg(static_cast<int>(100.0 * d.fileOpSeconds / d.totalSeconds + 0.5));
     return out;
 }
 

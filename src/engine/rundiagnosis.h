@@ -3,7 +3,7 @@
 // Why the figures of a run may describe something other than the storage:
 // a read-back small enough to come from memory, zeros written to a file
 // system that compresses or deduplicates them, a cache that cannot be
-// dropped. Each condition is a plain function of the mount and the run, so
+// dropped, file operations that take most of the time. Each condition is a plain function of the mount and the run, so
 // that the "Detaljer" tab and its tests ask the same questions.
 #include <QString>
 #include <QStringList>

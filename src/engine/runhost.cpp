@@ -7,6 +7,11 @@ QString num(int64_t v) { return QString::number(v); }
 
 QString roundText(int32_t round) { return QStringLiteral("Runde nr. ") + num(round); }
 
+QString stallText(double seconds, const QString& step)
+{
+    return QStringLiteral("Venter på svar fra målet: %1 s (%2)").arg(static_cast<qint64>(seconds)).arg(step);
+}
+
 QString stepText(const RunStep& s)
 {
     const QString of = num(s.file) + QStringLiteral(" av ") + num(s.files);

@@ -58,6 +58,10 @@ struct RunPlan {
 // "Runde nr. 3" and "Skriver til fil 3 av 32[1024]" as the status bar shows them.
 QString roundText(int32_t round);
 QString stepText(const RunStep& step);
+// No step has ended for this long: the target is not answering.
+constexpr double kStallSeconds = 2.0;
+// "Venter på svar fra målet: 12 s (Skriver til fil 3 av 32[1024])", whole seconds.
+QString stallText(double seconds, const QString& stepText);
 
 class RunHost {
 public:

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/clock.h"
+
 namespace {
 // Random data: a few MiB, an odd size so that the blocks' places in the
 // pool shift from one pass to the next.
@@ -174,18 +176,30 @@ void TestFileSet::transferAll(int n)
     const int32_t blocks = st_.config.BlocksPerFile;
     const int64_t step = static_cast<int64_t>(f.isOpen() ? f.recordSize() : recordBytes());
     int failed = 0;
+    LatencyHistogram* const times = Writing ? writeTimes_ : readTimes_;
+    const platform::Clock& clk = platform::clock();
+    // Timed, one clock read per block: each block's span starts where the
+    // previous one ended (or after its byte count, where that is shown).
+    double mark = times ? clk.splitSeconds() : 0.0;
     for (int32_t b = 0; b < blocks; ++b) {
         int rc;
         if (verify_)
             rc = Writing ? f.writeRecord(stampedBlock(n, b, f.recordSize())) : readChecked(f, n, b, f.recordSize());
         else
             rc = Writing ? f.writeRecord(nextWriteBlock(f.recordSize())) : f.readRecord(BlockBuffer->bytes);
+        if (times) {
+            const double now = clk.splitSeconds();
+            times->add(now - mark);
+            mark = now;
+        }
         if (rc != 0)
             failed = rc;
         if (host_.visBytes()) {
             int64_t& count = Writing ? st_.WriteByteCount : st_.ReadByteCount;
             count += step;
             host_.showByteCount(Writing ? 1 : 2, count);
+            if (times)
+                mark = clk.splitSeconds();
         }
     }
     // Uncached, the data is on the storage before the write counts as done.

@@ -10,6 +10,7 @@
 
 #include "engine/blockcheck.h"
 #include "engine/enginestate.h"
+#include "engine/latencyhistogram.h"
 #include "engine/runhost.h"
 #include "platform/recordfile.h"
 
@@ -53,6 +54,13 @@ public:
     const BlockTally& blockTally() const { return tally_; }
     // How often the random pool has been filled (once per run with random data).
     int randomFills() const { return randomFills_; }
+    // With histograms given, each block write and read of the following
+    // transfers is timed into them on its own; nullptr times nothing.
+    void timeBlocks(LatencyHistogram* writes, LatencyHistogram* reads)
+    {
+        writeTimes_ = writes;
+        readTimes_ = reads;
+    }
     // Closes every slot (program start, and a fresh engine state).
     void closeAll();
 
@@ -91,4 +99,6 @@ private:
     std::size_t zeroHashBytes_ = 0;  // block size whose hash of zero data is kept
     uint64_t zeroHash_ = 0;
     BlockTally tally_;
+    LatencyHistogram* writeTimes_ = nullptr;
+    LatencyHistogram* readTimes_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/blockcheck.h"
 #include "engine/errortexts.h"
@@ -25,6 +26,20 @@ constexpr int kResultLineMax = 255;
 
 QString num(int64_t v) { return QString::number(v); }
 
+// The kind of a step's file operation; the block transfers are timed block
+// by block in TestFileSet instead.
+constexpr std::optional<LatencyKind> fileOpKind(StepKind kind)
+{
+    switch (kind) {
+    case StepKind::Create: return LatencyKind::Create;
+    case StepKind::Open: return LatencyKind::Open;
+    case StepKind::Close:
+    case StepKind::CloseRead: return LatencyKind::Close;
+    case StepKind::Delete: return LatencyKind::Delete;
+    default: return std::nullopt;
+    }
+}
+
 // Product of the nominal amounts; a count below zero moves nothing.
 int64_t bytesPerDirection(const TestConfig& c)
 {
@@ -39,7 +54,8 @@ int64_t bytesPerDirection(const TestConfig& c)
 }  // namespace
 
 TransferRun::TransferRun(EngineState& state, RunHost& host)
-    : st_(state), host_(host), files_(state, host)
+    : st_(state), host_(host), files_(state, host),
+      times_(std::make_unique<std::array<LatencyHistogram, kLatencyKinds>>())
 {
 }
 
@@ -74,6 +90,8 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
 {
     const platform::Clock& clk = platform::clock();
     RunStep step{kind, 0, st_.config.FileCount, st_.config.BlockBytes, round_};
+    const std::optional<LatencyKind> timed = fileOpKind(kind);
+    LatencyHistogram* opTimes = timed ? &times(*timed) : nullptr;
     for (int32_t i = 1; i <= st_.config.FileCount; ++i) {
         step.file = i;
         host_.stepBegun(step);
@@ -85,6 +103,9 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
         op(i);
         const double took = clk.splitSeconds() - t0;
         spent += took;
+        noteStepEnded(step);
+        if (opTimes)
+            opTimes->add(took);
         st_.lastRun.longestStepMs = std::max(st_.lastRun.longestStepMs, took * 1000.0);
         host_.stepEnded(step, st_.IoStatus);
         if (st_.IoStatus > 0)
@@ -98,6 +119,18 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
             return false;
     }
     return true;
+}
+
+void TransferRun::noteStepEnded(const RunStep& step)
+{
+    const double ended = platform::clock().coarseSteadySeconds();
+    const double waited = ended - st_.stepEndedAt.load(std::memory_order_relaxed);
+    ResultRecord& r = st_.lastRun;
+    if (waited >= kStallSeconds && waited > r.longestStallSeconds) {
+        r.longestStallSeconds = waited;
+        r.stallStep = stepText(step);
+    }
+    st_.stepEndedAt.store(ended, std::memory_order_release);
 }
 
 void TransferRun::start()
@@ -133,6 +166,12 @@ void TransferRun::start()
     r.readBack = host_.okLes();
     files_.prepareData(st_.options.randomData);
     files_.prepareCheck(r.options.verify);
+    for (LatencyHistogram& h : *times_)
+        h.clear();
+    if (r.options.blockLatency)
+        files_.timeBlocks(&times(LatencyKind::Write), &times(LatencyKind::Read));
+    else
+        files_.timeBlocks(nullptr, nullptr);
     const platform::Clock& clk = platform::clock();
     st_.starttid = clk.now();
     r.start = platform::fromDateTime(st_.starttid);
@@ -182,6 +221,7 @@ bool TransferRun::steps(double& end)
         };
     };
     bool completed = true;
+    st_.stepEndedAt.store(platform::clock().coarseSteadySeconds(), std::memory_order_release);
     for (round_ = 1; round_ <= c.RepeatCount && completed; ++round_) {
         host_.roundBegun(round_);
         f.setRound(round_);
@@ -202,7 +242,10 @@ bool TransferRun::steps(double& end)
     round_ = 0;
     if (completed)
         completed = phase(StepKind::Delete, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
+    st_.stepEndedAt.store(-1.0, std::memory_order_release);
     d.fileOpSeconds = fileOps;
+    for (int k = 0; k < kLatencyKinds; ++k)
+        d.latency.kinds[static_cast<std::size_t>(k)] = times(static_cast<LatencyKind>(k)).figures();
     end = platform::clock().steadySeconds();
     d.mount = platform::mountOf(st_.TestTarget);
     return completed;
@@ -328,6 +371,7 @@ void TransferRun::finish(bool completed)
         r.writeMBs = r.readMBs = r.fileOpSeconds = r.totalSeconds = 0;
         r.writeSeconds = r.readSeconds = 0;
         r.bytesWritten = r.bytesRead = 0;
+        r.latency = {};
     } else if (r.completed) {
         r.rateKBs = st_.LastRate;
         r.writeMBs = megabytesPerSecond(r.bytesWritten, r.writeSeconds);

@@ -5,9 +5,12 @@
 // repeat RepeatCount times, delete the files, and turn bytes and time into a
 // rate in KB per second.
 #include <QString>
+#include <array>
 #include <atomic>
+#include <memory>
 
 #include "engine/enginestate.h"
+#include "engine/latencyhistogram.h"
 #include "engine/runhost.h"
 #include "engine/testfileset.h"
 
@@ -37,6 +40,9 @@ private:
     // The time the operations took is added to `spent`.
     template <typename Op>
     bool phase(StepKind kind, Op op, bool checkCreate, double& spent);
+    // Keeps the longest wait for a step and tells the window the step ended.
+    void noteStepEnded(const RunStep& step);
+    LatencyHistogram& times(LatencyKind k) { return (*times_)[static_cast<std::size_t>(k)]; }
     // The rounds and the deletion; false when the run stopped early.
     // `end` is the steady clock's reading after the last step.
     bool steps(double& end);
@@ -60,4 +66,6 @@ private:
     bool onWorker_ = false;
     int32_t round_ = 0;  // the round in progress, 0 for the deletion
     std::atomic<bool> stepsRunning_{false};
+    // One histogram per kind of operation, made once with the run.
+    std::unique_ptr<std::array<LatencyHistogram, kLatencyKinds>> times_;
 };

@@ -6,9 +6,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollArea>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/latencytext.h"
 #include "engine/resultfields.h"
 #include "engine/rundiagnosis.h"
 #include "log/historytable.h"
@@ -62,32 +66,38 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     rateValue->setWordWrap(true);
     figures->setColumnStretch(1, 1);
     figures->setColumnStretch(3, 1);
+    latencyButton = new QPushButton(QStringLiteral("Ventetid"), this);
+    latencyButton->setObjectName(QStringLiteral("latencyButton"));
+    latencyButton->setCheckable(true);
+    latencyButton->setAccessibleDescription(QStringLiteral("Viser ventetiden per operasjon i stedet for tidligere resultater"));
+    figures->addWidget(latencyButton, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(figures);
 
-    auto* options = new QHBoxLayout;
-    options->setSpacing(12);
+    // Two options a row, so that the tab is no wider than the window.
+    auto* options = new QGridLayout;
+    options->setHorizontalSpacing(12);
+    options->setVerticalSpacing(0);
     randomBox = new QCheckBox(QStringLiteral("Tilfeldige testdata (kan ikke komprimeres)"), this);
     randomBox->setObjectName(QStringLiteral("randomBox"));
     uncachedBox = new QCheckBox(QStringLiteral("Les uten hurtigbuffer"), this);
     uncachedBox->setObjectName(QStringLiteral("uncachedBox"));
     verifyBox = new QCheckBox(QStringLiteral("Kontroller data"), this);
     verifyBox->setObjectName(QStringLiteral("verifyBox"));
-    auto* note = new QLabel(
-        QStringLiteral("«Les uten hurtigbuffer» virker ikke på tmpfs og ramfs: der finnes filene bare i minnet."), this);
-    note->setObjectName(QStringLiteral("uncachedNote"));
-    note->setWordWrap(true);
-    QFont small = note->font();
-    if (small.pixelSize() > 0)  // the window's font is set in pixels
-        small.setPixelSize(std::max(small.pixelSize() - 1, 8));
-    else
-        small.setPointSizeF(small.pointSizeF() * 0.9);
-    note->setFont(small);
-    options->addWidget(randomBox);
-    options->addWidget(uncachedBox);
-    options->addWidget(verifyBox);
-    options->addStretch(1);
+    // Said where it matters: on the box, and among the warnings after a run
+    // on such a file system. A line of its own would take the row the four
+    // options need.
+    const QString note =
+        QStringLiteral("«Les uten hurtigbuffer» virker ikke på tmpfs og ramfs: der finnes filene bare i minnet.");
+    uncachedBox->setToolTip(note);
+    uncachedBox->setAccessibleDescription(note);
+    blockLatencyBox = new QCheckBox(QStringLiteral("Mål ventetid per blokk"), this);
+    blockLatencyBox->setObjectName(QStringLiteral("blockLatencyBox"));
+    options->addWidget(randomBox, 0, 0);
+    options->addWidget(uncachedBox, 0, 1);
+    options->addWidget(verifyBox, 1, 0);
+    options->addWidget(blockLatencyBox, 1, 1);
+    options->setColumnStretch(2, 1);
     column->addLayout(options);
-    column->addWidget(note);
 
     randomBox->setChecked(st_.options.randomData);
     uncachedBox->setChecked(st_.options.uncached);
@@ -95,6 +105,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     connect(uncachedBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.uncached = on; });
     verifyBox->setChecked(st_.options.verify);
     connect(verifyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.verify = on; });
+    blockLatencyBox->setChecked(st_.options.blockLatency);
+    connect(blockLatencyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.blockLatency = on; });
 
     warnings = new QLabel(this);
     warnings->setObjectName(QStringLiteral("warnings"));
@@ -106,8 +118,59 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     warnings->hide();
     column->addWidget(warnings);
 
-    history = new HistoryTable(results, this);
-    column->addWidget(history, 1);
+    // Latency: a compact grid, one row per kind, in the history's place
+    // while «Ventetid» is down: the tab has no room for both.
+    auto* lower = new QStackedWidget(this);
+    lower->setObjectName(QStringLiteral("detailPages"));
+    latencyTable = new QWidget(lower);
+    latencyTable->setObjectName(QStringLiteral("latencyTable"));
+    latencyTable->setAccessibleName(QStringLiteral("Ventetid"));
+    auto* grid = new QGridLayout(latencyTable);
+    grid->setContentsMargins(4, 4, 4, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(0);
+    const QStringList headings = latencyHeadings();
+    const QStringList ids{"count", "p50", "p90", "p99", "p99_9", "max", "ops"};
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        auto* h = new QLabel(headings[c], latencyTable);
+        h->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(h, 0, static_cast<int>(c) + 1);
+        latencyHeadings_.append(h);
+    }
+    for (int k = 0; k < kLatencyKinds; ++k) {
+        const QString caption = latencyCaption(static_cast<LatencyKind>(k));
+        QList<QLabel*> cells{new QLabel(caption, latencyTable)};
+        grid->addWidget(cells[0], k + 1, 0);
+        for (qsizetype c = 0; c < headings.size(); ++c) {
+            auto* v = new QLabel(latencyTable);
+            v->setObjectName(QStringLiteral("latency_%1_%2")
+                                 .arg(QLatin1String(latencyKey(static_cast<LatencyKind>(k))), ids[c]));
+            v->setAccessibleName(caption + u' ' + headings[c]);
+            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            grid->addWidget(v, k + 1, static_cast<int>(c) + 1);
+            cells.append(v);
+        }
+        latencyCells_.append(cells);
+    }
+    grid->setColumnStretch(static_cast<int>(headings.size()) + 1, 1);
+    latencyEmpty = new QLabel(QStringLiteral("Ingen ventetider målt ennå."), latencyTable);
+    latencyEmpty->setObjectName(QStringLiteral("latencyEmpty"));
+    grid->addWidget(latencyEmpty, kLatencyKinds + 1, 0, 1, -1);
+    grid->setRowStretch(kLatencyKinds + 2, 1);
+    history = new HistoryTable(results, lower);
+    lower->addWidget(history);
+    // Scrolled where the window is smaller than the table, so that the
+    // table never makes the window taller.
+    auto* latencyPage = new QScrollArea(lower);
+    latencyPage->setObjectName(QStringLiteral("latencyPage"));
+    latencyPage->setFrameShape(QFrame::NoFrame);
+    latencyPage->setWidgetResizable(true);
+    latencyPage->setWidget(latencyTable);
+    lower->addWidget(latencyPage);
+    connect(latencyButton, &QPushButton::toggled, lower, [lower](bool on) { lower->setCurrentIndex(on ? 1 : 0); });
+    column->addWidget(lower, 1);
+    showLatency(ResultRecord{});
 }
 
 void DetailTab::showRun(const ResultRecord& record)
@@ -117,8 +180,10 @@ void DetailTab::showRun(const ResultRecord& record)
             l->setText(QStringLiteral("–"));
         rateValue->setText(QStringLiteral("Feil nr.%1, %2").arg(record.errorCode).arg(record.errorText));
         warnings->hide();
+        showLatency(ResultRecord{});
         return;
     }
+    showLatency(record);
     const QLocale locale;
     for (qsizetype i = 0; i < figures_.size(); ++i) {
         const ResultField& f = *figureFields().at(i);
@@ -128,4 +193,26 @@ void DetailTab::showRun(const ResultRecord& record)
     const QStringList w = runWarnings(record);
     warnings->setText(w.join(QLatin1Char('\n')));
     warnings->setVisible(!w.isEmpty());
+}
+
+void DetailTab::showLatency(const ResultRecord& record)
+{
+    const QLocale locale;
+    bool any = false;
+    for (int k = 0; k < kLatencyKinds; ++k) {
+        const QList<QLabel*>& cells = latencyCells_.at(k);
+        RunLatency one;
+        one.kinds[static_cast<std::size_t>(k)] = record.latency.kinds[static_cast<std::size_t>(k)];
+        const QList<QStringList> rows = latencyRows(one, locale);
+        const bool timed = !rows.isEmpty();
+        any = any || timed;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (c > 0)
+                cells[c]->setText(timed ? rows.first().at(c) : QString());
+            cells[c]->setVisible(timed);
+        }
+    }
+    latencyEmpty->setVisible(!any);
+    for (QLabel* heading : latencyHeadings_)
+        heading->setVisible(any);
 }

@@ -15,6 +15,7 @@ class HistoryTable;
 class ResultHistory;
 class QCheckBox;
 class QLabel;
+class QPushButton;
 
 class DetailTab : public QWidget {
     Q_OBJECT
@@ -29,6 +30,15 @@ public:
     QCheckBox* randomBox = nullptr;    // "Tilfeldige testdata (kan ikke komprimeres)"
     QCheckBox* uncachedBox = nullptr;  // "Les uten hurtigbuffer"
     QCheckBox* verifyBox = nullptr;    // "Kontroller data", not kept between starts
+    QCheckBox* blockLatencyBox = nullptr;  // "Mål ventetid per blokk"
+    // The latency table: one row per kind of operation, hidden where the
+    // last run timed none; the cells are named "latency_<kind>_<column>"
+    // (count, p50, p90, p99, p99_9, max, ops), their accessible names
+    // "<caption> <heading>", as "Opprett p99".
+    // Shows the latency table in the place of "Tidligere resultater" while down.
+    QPushButton* latencyButton = nullptr;  // "Ventetid"
+    QWidget* latencyTable = nullptr;
+    QLabel* latencyEmpty = nullptr;  // "Ingen ventetider målt ennå."
     QLabel* writeValue = nullptr;
     QLabel* readValue = nullptr;
     QLabel* fileOpsValue = nullptr;
@@ -39,4 +49,8 @@ public:
 private:
     EngineState& st_;
     QList<QLabel*> figures_;  // one per figure field, in its order
+    void showLatency(const ResultRecord& record);
+    // Per kind: its caption and its cells, in the order of latencyHeadings().
+    QList<QList<QLabel*>> latencyCells_;
+    QList<QLabel*> latencyHeadings_;
 };

@@ -348,6 +348,33 @@ void TFilForm::showPendingStatus()
     // event loop, which is running now.
     if (statusPending())
         moveStatusToPanels();
+    showStall();
+}
+
+void TFilForm::showStall()
+{
+    // A step that has not ended for a while: say so in the last panel,
+    // counting the seconds, until the step ends and its text comes back.
+    const double since = state_.stepEndedAt.load(std::memory_order_acquire);
+    const double waited = since >= 0 ? platform::clock().coarseSteadySeconds() - since : 0.0;
+    QLabel* panel = StatusPanels[3];
+    if (waited < kStallSeconds) {
+        if (stallShown_) {
+            stallShown_ = false;
+            const std::lock_guard lock(statusMutex_);
+            panel->setText(panelText_[3]);
+        }
+        return;
+    }
+    QString step;
+    {
+        const std::lock_guard lock(statusMutex_);
+        step = panelText_[3];
+    }
+    const QString text = stallText(waited, step);
+    if (panel->text() != text)
+        panel->setText(text);
+    stallShown_ = true;
 }
 
 void TFilForm::flushStatus()

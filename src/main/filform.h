@@ -227,6 +227,8 @@ private:
     void intervalPauseCorrection();
     // Puts the status texts and counts as set onto the panels.
     void moveStatusToPanels();
+    // The wait for a step that has not ended in kStallSeconds, or its text again.
+    void showStall();
     bool statusPending() const;
 
     EngineState state_;
@@ -244,6 +246,7 @@ private:
     std::array<std::atomic<int64_t>, 2> pendingCount_{};
     std::array<std::atomic<bool>, 2> countDirty_{};
     QElapsedTimer paintClock_;
+    bool stallShown_ = false;  // the last panel shows the wait, not the step
     bool closePending_ = false;
     bool shown_ = false;
     bool skipSaving_ = false;  // the update hand-over ends the program without saving the window

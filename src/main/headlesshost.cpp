@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <sys/stat.h>
 
 #include "platform/clock.h"
@@ -26,7 +27,41 @@ HeadlessHost::HeadlessHost() : run_(state_, *this)
     fields_[index(ConfigField::Repeat)] = QString::number(state_.config.RepeatCount);
 }
 
-HeadlessHost::~HeadlessHost() = default;
+HeadlessHost::~HeadlessHost() { stopWatching(); }
+
+void HeadlessHost::watchForStalls()
+{
+    if (!progress_ || watcher_.joinable())
+        return;
+    watcher_ = std::thread([this] {
+        std::unique_lock lock(progressLock_);
+        while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopWatching_; })) {
+            const double since = state_.stepEndedAt.load(std::memory_order_acquire);
+            const double waited = since >= 0 ? platform::clock().coarseSteadySeconds() - since : 0.0;
+            if (waited < kStallSeconds)
+                continue;
+            const QString text = stallText(waited, stepShown_);
+            if (text == stallShown_)
+                continue;
+            stallShown_ = text;
+            std::fprintf(progress_, "\r\033[K%s", text.toLocal8Bit().constData());
+            std::fflush(progress_);
+            progressShown_ = true;
+        }
+    });
+}
+
+void HeadlessHost::stopWatching()
+{
+    if (!watcher_.joinable())
+        return;
+    {
+        const std::lock_guard lock(progressLock_);
+        stopWatching_ = true;
+    }
+    wake_.notify_all();
+    watcher_.join();
+}
 
 void HeadlessHost::setTarget(const QString& folder, const QString& driveText)
 {
@@ -99,12 +134,24 @@ void HeadlessHost::setStatusPanel(int panel, const QString& text)
         panels_[static_cast<std::size_t>(panel)] = text;
 }
 
-void HeadlessHost::runStarted(const RunPlan& plan) { stepsPlanned_ = plan.steps(); }
+void HeadlessHost::runStarted(const RunPlan& plan)
+{
+    stepsPlanned_ = plan.steps();
+    watchForStalls();
+}
 
 void HeadlessHost::stepBegun(const RunStep& step)
 {
     ++steps_;
     MainHost::stepBegun(step);
+    if (progress_) {
+        const std::lock_guard lock(progressLock_);
+        stepShown_ = panels_[3];
+        if (!stallShown_.isEmpty()) {
+            stallShown_.clear();
+            lastProgress_ = -1;  // the steps' own line again at once
+        }
+    }
 }
 
 void HeadlessHost::stepEnded(const RunStep& step, int code)
@@ -146,6 +193,7 @@ void HeadlessHost::showProgress(bool now)
 {
     if (!progress_ || steps_ == 0)
         return;
+    const std::lock_guard lock(progressLock_);
     const double t = platform::clock().coarseSteadySeconds();
     if (!now && lastProgress_ >= 0 && t - lastProgress_ < kProgressSeconds)
         return;
@@ -166,7 +214,10 @@ void HeadlessHost::showProgress(bool now)
 
 void HeadlessHost::clearProgress()
 {
-    if (!progress_ || !progressShown_)
+    if (!progress_)
+        return;
+    const std::lock_guard lock(progressLock_);
+    if (!progressShown_)
         return;
     std::fputs("\r\033[K", progress_);
     std::fflush(progress_);

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "engine/enginestate.h"
 #include "benchmarks/mainhost.h"
@@ -82,6 +85,11 @@ private:
     void removeFilesMade();
     void showProgress(bool now);
     void clearProgress();
+    // On a terminal: a thread of its own that, while a step has not ended
+    // for kStallSeconds, puts the wait on the progress line once a second,
+    // since this thread is held in the step.
+    void watchForStalls();
+    void stopWatching();
 
     EngineState state_;
     TransferRun run_;
@@ -103,6 +111,14 @@ private:
     int runsPlanned_ = 1;
 
     std::FILE* progress_ = nullptr;
+    // The progress line is written by this thread and by the watcher, under
+    // the lock, which also guards the step text the watcher shows.
+    std::mutex progressLock_;
     double lastProgress_ = -1;
     bool progressShown_ = false;
+    QString stepShown_;
+    QString stallShown_;  // the wait on the line, empty for none
+    std::thread watcher_;
+    std::condition_variable wake_;
+    bool stopWatching_ = false;
 };

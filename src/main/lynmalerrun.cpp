@@ -23,6 +23,7 @@
 #include "common/safefile.h"
 #include "common/textfile.h"
 #include "engine/errortexts.h"
+#include "engine/latencytext.h"
 #include "engine/resultfields.h"
 #include "engine/resultrecord.h"
 #include "engine/rundiagnosis.h"
@@ -79,7 +80,7 @@ QString figuresText(const ResultRecord& r, const QString& statusText)
         if (const QString value = f->figureText(r, loc, FigureStyle::Terminal); !value.isEmpty())
             text += f->figure + QStringLiteral(": ") + value + u'\n';
     }
-    return text;
+    return text + latencyTerminalText(r.latency, loc);
 }
 
 // Appends `lines` to a log file in the format the "Logg" tab saves and

@@ -181,6 +181,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
                 given = flag(o.runOptions.uncached);
             } else if (name == QLatin1String("--verify")) {
                 given = flag(o.runOptions.verify);
+            } else if (name == QLatin1String("--block-latency")) {
+                given = flag(o.runOptions.blockLatency);
             } else if (name == QLatin1String("--sweep")) {
                 given = flag(o.sweep);
             } else if (name == QLatin1String("--json")) {
@@ -230,7 +232,7 @@ QString runnerUsageLine()
 {
     return QStringLiteral("Bruk: lynmaler-run [--preset ") + presetCommandNames(QStringLiteral("|")) + QStringLiteral(
         "] [--files N] [--blocks N] [--block-size BYTES] "
-        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--verify] [--sweep] [--json] [--log FILE] "
+        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--verify] [--block-latency] [--sweep] [--json] [--log FILE] "
         "[--start-at TIME] DIR");
 }
 
@@ -251,6 +253,7 @@ QString runnerHelpText()
         "  --uncached         les uten hurtigbuffer\n"
         "  --verify           kontroller dataene: hver blokk bærer kjøringen, plassen og en kontrollsum, som\n"
         "                     sjekkes ved tilbakelesing (blokker på minst 32 byte)\n"
+        "  --block-latency    mål ventetid per blokk\n"
         "  --sweep            blokktest: de tolv blokkstørrelsene 16 til 32768 byte\n"
         "  --json             ett JSON-objekt per kjøring på standard ut, ellers ingenting\n"
         "  --log FILE         legg resultatlinjen til loggfilen FILE (kan åpnes med «Åpne logg»)\n"

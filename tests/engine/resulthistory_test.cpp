@@ -52,6 +52,12 @@ ResultRecord fullRecord()
     r.fileOpSeconds = 0.125;
     r.totalSeconds = 3.75;
     r.longestStepMs = 812.5;
+    r.options.blockLatency = true;
+    r.longestStallSeconds = 12.25;
+    r.stallStep = QStringLiteral("Skriver til fil 3 av 8[4096]");
+    r.latency[LatencyKind::Create] = {64, 120.5, 180, 250, 999.5, 1250, 7800.25};
+    r.latency[LatencyKind::Delete] = {8, 40, 41, 42.125, 42.125, 42.125, 24000};
+    r.latency[LatencyKind::Read] = {2048, 0.25, 0.5, 1.5, 30, 812.5, 1.5e6};
     r.errorCode = 5;
     r.errorText = QStringLiteral("Ingen tilgang,\nlinje to");
     return r;
@@ -84,7 +90,9 @@ const QStringList kKeys = {"target",         "file_system",    "files",         
                            "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "verify",
                            "verified_blocks", "total_seconds",
                            "bytes_written",  "write_seconds",  "bytes_read",    "read_seconds",
-                           "longest_step_ms", "start",         "error_code",     "error"};
+                           "longest_step_ms", "longest_stall_s", "stall_step", "block_latency", "create_p99_ms",
+                           "open_p99_ms",    "close_p99_ms",   "delete_p99_ms", "write_p99_ms",  "read_p99_ms",
+                           "latency",        "start",          "error_code",     "error"};
 
 // RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
 // quotes and line breaks.
@@ -185,6 +193,15 @@ TEST(ResultJson, MissingOrIllTypedKeysAreRefused)
         {"error_code", "5"},
         {"error_code", 2.5},
         {"error", 5},
+        {"block_latency", 0},
+        {"longest_stall_s", "2"},
+        {"stall_step", 3},
+        {"create_p99_ms", "0,25"},
+        {"latency", 5},
+        {"latency", QJsonObject{{"create", 1}}},
+        {"latency", QJsonObject{{"read", QJsonObject{{"count", 1}, {"p50_us", 1}}}}},
+        {"latency", QJsonObject{{"read", QJsonObject{{"count", -1}, {"p50_us", 1}, {"p90_us", 1}, {"p99_us", 1},
+                                                     {"p99.9_us", 1}, {"max_us", 1}, {"ops_per_s", 1}}}}},
     };
     for (const auto& [key, value] : bad) {
         QJsonObject o = good;
@@ -348,38 +365,43 @@ TEST_F(ResultHistoryTest, ABadLineIsKeptAsideByteForByteAndTheGoodRowsStay)
 // line of the newer format must have it.
 TEST_F(ResultHistoryTest, AnOlderLineLoadsWithTheDefaultsOfNewerFields)
 {
-    auto line = [](const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; };
-    QJsonObject old = recordToJson(fullRecord());
-    old.remove(QStringLiteral("format"));
-    old.remove(QStringLiteral("longest_step_ms"));
-    old.remove(QStringLiteral("verify"));
-    old.remove(QStringLiteral("verified_blocks"));
-    const QByteArray oldLine = line(old);
-    // Format 2 had the longest step but not the check of the data.
-    QJsonObject second = recordToJson(fullRecord());
-    second.insert(QStringLiteral("format"), 2);
-    second.remove(QStringLiteral("verify"));
-    second.remove(QStringLiteral("verified_blocks"));
-    const QByteArray secondLine = line(second);
-    QJsonObject newer = recordToJson(fullRecord());
-    newer.remove(QStringLiteral("longest_step_ms"));
-    QJsonObject newest = recordToJson(fullRecord());
-    newest.remove(QStringLiteral("verified_blocks"));
-    writeBytes(file, oldLine + secondLine + line(newer) + line(newest));
+    // A line as format `format` wrote it: without the keys of later formats.
+    auto lineOf = [](int format) {
+        QJsonObject o = recordToJson(fullRecord());
+        for (const ResultField& f : resultFields())
+            if (f.since > format)
+                o.remove(QLatin1StringView(f.key));
+        if (format == 1)
+            o.remove(QStringLiteral("format"));
+        else
+            o.insert(QStringLiteral("format"), format);
+        return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    };
+    // Lines of the newest format that lack a key of an older one, and of
+    // its own.
+    auto without = [](const char* key) {
+        QJsonObject o = recordToJson(fullRecord());
+        o.remove(QLatin1StringView(key));
+        return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    };
+    const QByteArray good = lineOf(1) + lineOf(2) + lineOf(3);
+    writeBytes(file, good + without("longest_step_ms") + without("latency"));
 
     ResultHistory h;
     const HistoryLoad load = h.load(file);
     EXPECT_EQ(load.badLines, 2);
-    EXPECT_EQ(load.badLine, 3);
-    ASSERT_EQ(h.records().size(), 2);
-    ResultRecord expected = fullRecord();
-    expected.options.verify = false;
-    expected.verifiedBlocks = 0;
-    expectSame(h.records().at(1), expected);
-    expected.longestStepMs = 0;
-    expectSame(h.records().at(0), expected);
+    EXPECT_EQ(load.badLine, 4);
+    ASSERT_EQ(h.records().size(), 3);
+    // Each field as written where its format had it, else its default.
+    const ResultRecord full = fullRecord();
+    const ResultRecord none;
+    for (int format = 1; format <= 3; ++format) {
+        SCOPED_TRACE(format);
+        for (const ResultField& f : resultFields())
+            EXPECT_EQ(f.get(h.records().at(format - 1)), f.since <= format ? f.get(full) : f.get(none)) << f.key;
+    }
     // The old lines stay as they were until the file is written again.
-    EXPECT_EQ(readBytes(file), oldLine + secondLine);
+    EXPECT_EQ(readBytes(file), good);
 }
 
 TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
@@ -396,7 +418,7 @@ TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
         {"an array", good + good + "[1, 2]\n", 3, "[1, 2]\n", 2},
         {"a wrong type", QByteArray(good).replace("\"files\":32", "\"files\":\"32\""), 1, {}, 0},
         {"text after the object", good.trimmed() + " x\n", 1, good.trimmed() + " x\n", 0},
-        {"a format that is not a number", QByteArray(good).replace("\"format\":3", "\"format\":\"3\""), 1, {}, 0},
+        {"a format that is not a number", QByteArray(good).replace("\"format\":" + QByteArray::number(kResultFormat), "\"format\":\"x\""), 1, {}, 0},
         {"a key of the first format missing", QByteArray(good).replace("\"files\":32,", ""), 1, {}, 0},
         {"a byte count below 0", QByteArray(good).replace("\"bytes_written\":12345678901234", "\"bytes_written\":-1"), 1, {}, 0},
         {"a byte count not whole", QByteArray(good).replace("\"bytes_written\":12345678901234", "\"bytes_written\":1.5"), 1, {}, 0},
@@ -523,6 +545,7 @@ QJsonValue valueFromText(const ResultField& f, const QString& text, const QLocal
     case FieldType::Whole: return locale.toInt(text, &ok);
     case FieldType::Count: return static_cast<double>(locale.toLongLong(text, &ok));
     case FieldType::Code: return text.isEmpty() ? QJsonValue() : QJsonValue(locale.toInt(text, &ok));
+    case FieldType::Object: return QJsonDocument::fromJson(text.toUtf8()).object();
     case FieldType::Real: {
         const double v = locale.toDouble(text, &ok);
         EXPECT_TRUE(ok) << f.key << ": " << text.toStdString();
@@ -581,11 +604,14 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
     const QJsonObject full = recordToJson(fullRecord());
     EXPECT_EQ(rows[1],
               (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
-                           "98.765", "0.125", "true", "6144", "3.75", "0", "0", "0", "0", "812.5",
+                           "98.765", "0.125", "true", "6144", "3.75", "0", "0", "0", "0", "812.5", "12.25",
+                           "Skriver til fil 3 av 8[4096]", "true", "0.25", "0", "0", "0.042125", "0", "0.0015",
+                           QJsonDocument(full.value("latency").toObject()).toJson(QJsonDocument::Compact),
                            full.value("start").toString(), "5", "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
-                           "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0",
+                           "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0", "0", "", "false",
+                           "0", "0", "0", "0", "0", "0", "{}",
                            recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));

@@ -21,10 +21,12 @@ TEST(RunDiagnosisTest, WarningsFollowTheMountAndTheRun)
         bool readBack, uncached, random;
         int64_t perRound;
         QStringList starts;  // the warnings, by their first words
+        double fileOpSeconds = 0, totalSeconds = 0;
     };
     const QString memory = QStringLiteral("Lesing kan komme fra minnet");
     const QString packs = QStringLiteral("Filsystemet komprimerer");
     const QString noDrop = QStringLiteral("Hurtigbufferen kan ikke tømmes på tmpfs");
+    const QString perFile = QStringLiteral("Filoperasjonene tok");
     const std::vector<Case> cases{
         {"ext4, small, cached", line("ext4", "rw,relatime", "rw"), true, false, false, 16 << 20, {memory}},
         {"ext4, bigger than memory", line("ext4", "rw", "rw"), true, false, false, 9000000000, {}},
@@ -40,6 +42,9 @@ TEST(RunDiagnosisTest, WarningsFollowTheMountAndTheRun)
         {"zfs, random", line("zfs", "rw", "rw"), true, true, true, 16 << 20, {}},
         {"tmpfs, uncached", line("tmpfs", "rw", "rw,size=100k"), true, true, false, 16 << 20, {noDrop}},
         {"cifs, cached", line("cifs", "rw", "rw,vers=3.1.1,cache=strict"), true, false, true, 16 << 20, {memory}},
+        {"cifs, file operations most of the time", line("cifs", "rw", "rw"), true, true, true, 16 << 20, {perFile},
+         6.0, 10.0},
+        {"cifs, file operations half the time", line("cifs", "rw", "rw"), true, true, true, 16 << 20, {}, 5.0, 10.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,7 +52,9 @@ TEST(RunDiagnosisTest, WarningsFollowTheMountAndTheRun)
         in.mount = platform::mountOf(c.mountinfo, QStringLiteral("/mnt/t/lyntest"), -1);
         in.run.completed = true;
         in.run.readBack = c.readBack;
-        in.run.options = RunOptions{c.random, c.uncached};
+        in.run.options = RunOptions{c.random, c.uncached, false};
+        in.run.fileOpSeconds = c.fileOpSeconds;
+        in.run.totalSeconds = c.totalSeconds;
         in.bytesPerRound = c.perRound;
         in.availableMemory = kFree;
         const QStringList got = runWarnings(in);
@@ -100,6 +107,12 @@ TEST(RunDiagnosisTest, WarningTextsNameTheFiguresAndTheOption)
     EXPECT_TRUE(w[0].contains(QStringLiteral("(2000 MB)")));
     EXPECT_TRUE(w[1].contains(QStringLiteral("(btrfs compress=zstd:3)")));
     EXPECT_TRUE(w[1].contains(QStringLiteral("«Tilfeldige testdata (kan ikke komprimeres)»")));
+    in.run.fileOpSeconds = 7.25;
+    in.run.totalSeconds = 10;
+    EXPECT_EQ(runWarnings(in).value(2),
+              QStringLiteral("Filoperasjonene tok 73 % av tiden: tallet avgjøres av hvor lang tid målet bruker per "
+                             "fil (opprette, åpne, lukke og slette), ikke av overføringshastigheten. Færre og større "
+                             "filer (flere blokker per fil) måler overføringen bedre."));
     in.run.completed = false;  // a run that did not finish has nothing to warn about
     EXPECT_TRUE(runWarnings(in).isEmpty());
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -122,12 +123,15 @@ TEST_F(TransferDetailTest, OptionsChangeOnlyTheirOwnCalls)
         bool random;
         int blockBytes;
         std::vector<std::string> round;  // the calls of one round
+        bool blockLatency = false;       // timing blocks adds no call
     };
     const std::vector<Case> cases{
         {"both off", false, false, 1024,
          {"createx2", "writex6", "closex2", "openx2", "readx6", "closex2"}},
         {"random data", false, true, 1024,
          {"createx2", "writex6", "closex2", "openx2", "readx6", "closex2"}},
+        {"block latency", false, false, 1024,
+         {"createx2", "writex6", "closex2", "openx2", "readx6", "closex2"}, true},
         // The flush ends each file's writes; the cache is dropped after each open.
         {"uncached, small blocks", true, false, 1024,
          {"createx2", "writex3", "fsyncx1", "writex3", "fsyncx1", "closex2", "openx1", "fadvisex1", "openx1",
@@ -144,6 +148,7 @@ TEST_F(TransferDetailTest, OptionsChangeOnlyTheirOwnCalls)
         configure(2, 3, c.blockBytes, 2);
         st.options.uncached = c.uncached;
         st.options.randomData = c.random;
+        st.options.blockLatency = c.blockLatency;
         run.start();
         std::vector<std::string> expected = c.round;
         expected.insert(expected.end(), c.round.begin(), c.round.end());
@@ -159,6 +164,69 @@ TEST_F(TransferDetailTest, OptionsChangeOnlyTheirOwnCalls)
                   }()));
         EXPECT_EQ(st.lastRun.directRead, c.uncached && c.blockBytes % 4096 == 0);
         EXPECT_EQ(st.lastRun.options.randomData, c.random);
+        EXPECT_EQ(st.lastRun.latency[LatencyKind::Write].count, c.blockLatency ? 12 : 0);
+    }
+}
+
+// A clock that makes the k-th operation of each kind take cost(k) µs: the
+// figures of every kind are the exact nearest-rank percentiles of those.
+TEST_F(TransferDetailTest, EveryKindOfOperationHasItsOwnExactPercentiles)
+{
+    struct Distribution {
+        const char* name;
+        double (*cost)(int k);  // µs of the k-th operation of a kind, k from 1
+    };
+    const Distribution distributions[] = {
+        {"constant", [](int) { return 30.0; }},
+        {"operation k takes k us", [](int k) { return static_cast<double>(k); }},
+        {"one outlier", [](int k) { return k == 3 ? 5000.0 : 10.0; }},
+    };
+    const std::map<std::string, LatencyKind> kinds{{"create", LatencyKind::Create}, {"open", LatencyKind::Open},
+                                                   {"close", LatencyKind::Close},   {"unlink", LatencyKind::Delete},
+                                                   {"write", LatencyKind::Write},   {"read", LatencyKind::Read}};
+    configure(4, 3, 1024, 2);
+    for (bool blocks : {true, false}) {
+        for (const Distribution& d : distributions) {
+            SCOPED_TRACE(std::string(d.name) + (blocks ? ", blocks timed" : ""));
+            FileLayerScope layer(/*nullData=*/true);
+            std::map<LatencyKind, std::vector<double>> took;
+            fileCalls().onCall = [&](const std::string& call) {
+                const auto it = kinds.find(call);
+                if (it == kinds.end())
+                    return;
+                std::vector<double>& times = took[it->second];
+                times.push_back(d.cost(static_cast<int>(times.size()) + 1));
+                clock.split += times.back() / 1e6;
+            };
+            st.options.blockLatency = blocks;
+            run.start();
+            ASSERT_TRUE(st.lastRun.completed);
+            const RunLatency& got = view.records.back().latency;
+            // 2 rounds of 4 files: 8 creates and opens, 16 closes, 4 deletions, 24 blocks each way.
+            EXPECT_EQ(took[LatencyKind::Close].size(), 16u);
+            EXPECT_EQ(took[LatencyKind::Write].size(), 24u);
+            for (const auto& [name, kind] : kinds) {
+                SCOPED_TRACE(name);
+                std::vector<double> v = took[kind];
+                const LatencyFigures& f = got[kind];
+                if (!blocks && (kind == LatencyKind::Write || kind == LatencyKind::Read)) {
+                    EXPECT_EQ(f, LatencyFigures{});
+                    continue;
+                }
+                std::sort(v.begin(), v.end());
+                auto rank = [&](double q) { return v[static_cast<std::size_t>(std::ceil(q * v.size())) - 1]; };
+                EXPECT_EQ(f.count, static_cast<int64_t>(v.size()));
+                EXPECT_EQ(f.p50, rank(0.5));
+                EXPECT_EQ(f.p90, rank(0.9));
+                EXPECT_EQ(f.p99, rank(0.99));
+                EXPECT_EQ(f.p999, rank(0.999));
+                EXPECT_EQ(f.max, v.back());
+                double sum = 0;
+                for (double us : v)
+                    sum += us;
+                EXPECT_NEAR(f.opsPerSecond, static_cast<double>(v.size()) / (sum / 1e6), 1e-6 * f.opsPerSecond);
+            }
+        }
     }
 }
 

@@ -182,3 +182,62 @@ TEST_F(DetailTabTest, FailedRunShowsItsErrorAndKeepsItsRow)
 }
 
 }  // namespace
+
+namespace {
+
+// The latency page after a run: a row per kind timed, each cell named for a
+// screen reader; the block rows only with «Mål ventetid per blokk».
+TEST_F(DetailTabTest, LatencyPageShowsEveryKindTimedInTheUsersLocale)
+{
+    FileLayerScope layer;
+    const std::map<std::string, double> cost{{"create", 0.1}, {"open", 0.0025}, {"close", 0.05},
+                                             {"unlink", 2.0},  {"write", 0.001}, {"read", 0.00005}};
+    fileCalls().onCall = [&](const std::string& call) {
+        if (auto it = cost.find(call); it != cost.end())
+            clock.split += it->second;
+    };
+    auto cell = [&](const char* kind, const char* column) {
+        auto* l = tab().latencyTable->findChild<QLabel*>(QStringLiteral("latency_%1_%2").arg(kind, column));
+        EXPECT_TRUE(l) << kind << ' ' << column;
+        return l;
+    };
+    EXPECT_TRUE(tab().latencyEmpty->isVisibleTo(tab().latencyTable));
+    EXPECT_EQ(tab().blockLatencyBox->text(), QStringLiteral("Mål ventetid per blokk"));
+    for (bool blocks : {false, true}) {
+        SCOPED_TRACE(blocks ? "blocks timed" : "file operations only");
+        tab().blockLatencyBox->setChecked(blocks);
+        form->start();
+        ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+        EXPECT_FALSE(tab().latencyEmpty->isVisibleTo(tab().latencyTable));
+        const struct {
+            const char* kind;
+            QString count, p50, max;
+            bool shown;
+        } rows[] = {
+            {"create", "2", "100 ms", "100 ms", true},
+            {"open", "2", "2" + dp() + "50 ms", "2" + dp() + "50 ms", true},
+            {"close", "4", "50" + dp() + "0 ms", "50" + dp() + "0 ms", true},
+            {"delete", "2", "2" + dp() + "00 s", "2" + dp() + "00 s", true},
+            {"write", "10", "1" + dp() + "00 ms", "1" + dp() + "00 ms", blocks},
+            {"read", "10", "50" + dp() + "0 µs", "50" + dp() + "0 µs", blocks},
+        };
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.kind);
+            QLabel* count = cell(r.kind, "count");
+            ASSERT_TRUE(count);
+            EXPECT_EQ(count->isVisibleTo(tab().latencyTable), r.shown);
+            if (!r.shown)
+                continue;
+            EXPECT_EQ(count->text(), r.count);
+            EXPECT_EQ(cell(r.kind, "p50")->text(), r.p50);
+            EXPECT_EQ(cell(r.kind, "p99_9")->text(), r.p50);
+            EXPECT_EQ(cell(r.kind, "max")->text(), r.max);
+        }
+        EXPECT_EQ(cell("create", "p99")->accessibleName(), QStringLiteral("Opprett p99"));
+        EXPECT_EQ(cell("read", "ops")->accessibleName(), QStringLiteral("Les blokk Op/s"));
+        EXPECT_EQ(cell("delete", "ops")->text(), "0" + dp() + "5");  // one every 2 s
+        EXPECT_EQ(form->state().lastRun.options.blockLatency, blocks);
+    }
+}
+
+}  // namespace

@@ -28,6 +28,7 @@
 #include "benchmarks/searchtab.h"
 #include "common/hs_reg.h"
 #include "log/logtab.h"
+#include "main/detailtab.h"
 #include "main/filform.h"
 #include "main/shape.h"
 #include "platform/modaldialogs.h"
@@ -154,6 +155,61 @@ TEST_F(LiveRunTest, LongStepShowsItsTextAndTheWindowAnswers)
     EXPECT_EQ(shown(0), QStringLiteral("FERDIG."));
     EXPECT_TRUE(shown(3).startsWith(QStringLiteral("2 KB overført, "))) << shown(3).toStdString();
     EXPECT_EQ(fileCalls().unlinks, 2);
+}
+
+// A step the target does not answer: after 2 s without a step ending the
+// last panel says how long the window has waited, counting up, and shows
+// the steps again once the step has ended. The run keeps the longest wait.
+TEST_F(LiveRunTest, AStepWithoutAnswerIsReportedEverySecondUntilItEnds)
+{
+    struct CoarseClock : testsupport::FakeClock {
+        std::atomic<double> coarse{500.0};
+        double coarseSteadySeconds() const override { return coarse.load(); }
+    };
+    CoarseClock c;
+    c.stepPerRead = 20.0;
+    testsupport::ClockScope scope(c);
+    FileLayerScope layer(true);
+    setFields("2", "1", "512", "1");
+    fileCalls().beforeWrite = gate.holdCall(2);  // the write of file 2
+    StepGate next;
+    fileCalls().beforeRead = next.holdCall(1);  // then the read of file 1
+    const QString step = QStringLiteral("Skriver til fil 2 av 2[512]");
+    auto stall = [&](int s) { return QStringLiteral("Venter på svar fra målet: %1 s (%2)").arg(s).arg(step); };
+    QStringList seen;
+    QString spoken, afterwards;
+    auto after = [&](double seconds, const QString& want) {
+        c.coarse = c.coarse.load() + seconds;
+        waitFor([&] { return shown(3) == want; }, 1000);
+        seen << shown(3);
+    };
+    gate.whileHeld(form.get(), [&] {
+        waitFor([&] { return shown(3) == step; });
+        after(1.75, step);
+        after(0.25, stall(2));
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(form->StatusPanels[3]))
+            spoken = a->text(QAccessible::Name);
+        after(1.0, stall(3));
+        after(9.5, stall(12));
+    });
+    next.whileHeld(form.get(), [&] {
+        waitFor([&] { return shown(3) == QStringLiteral("Leser fra fil 1 av 2"); });
+        afterwards = shown(3);
+    });
+    form->SpeedButton10Click();
+    ASSERT_TRUE(gate.wasHeld());
+    ASSERT_TRUE(next.wasHeld());
+    EXPECT_EQ(seen, (QStringList{step, stall(2), stall(3), stall(12)}));
+    EXPECT_EQ(spoken, stall(2));
+    EXPECT_EQ(afterwards, QStringLiteral("Leser fra fil 1 av 2"));
+    EXPECT_EQ(shown(0), QStringLiteral("FERDIG."));
+    EXPECT_TRUE(shown(3).startsWith(QStringLiteral("2 KB overført, "))) << shown(3).toStdString();
+    const ResultRecord& r = form->state().lastRun;
+    EXPECT_EQ(r.longestStallSeconds, 12.5);
+    EXPECT_EQ(r.stallStep, step);
+    EXPECT_TRUE(form->detailTab->findChild<QLabel*>(QStringLiteral("longestStepValue"))
+                    ->text()
+                    .endsWith("; ventet 12" + QLocale().decimalPoint() + "5 s på svar (" + step + ")"));
 }
 
 TEST_F(LiveRunTest, AvbrytDuringALongStepIsTakenAtOnceAndStopsAfterTheStep)

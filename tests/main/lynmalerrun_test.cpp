@@ -130,12 +130,15 @@ TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
         QStringList args;
         int files, blocks, blockSize, rounds;
         bool readBack, randomData, uncached;
+        bool blockLatency = false;
     };
     const Case cases[] = {
         {{"--files", "3", "--blocks", "4", "--block-size", "512", "--rounds", "2"}, 3, 4, 512, 2, true, false, false},
         {{"--preset", "tele", "--no-read-back"}, 1, 256, 64, 16, false, false, false},
         {{"--files", "2", "--blocks", "2", "--rounds", "1", "--random-data", "--uncached"}, 2, 2, 1024, 1, true,
          true, true},
+        {{"--files", "3", "--blocks", "5", "--rounds", "2", "--block-latency"}, 3, 5, 1024, 2, true, false, false,
+         true},
         // The window's limit: at most 1024 files. (A block size past 65536
         // is refused, like any number out of its range.)
         {{"--files", "2000", "--blocks", "1", "--block-size", "1", "--rounds", "1"}, 1024, 1, 1, 1, true, false,
@@ -176,6 +179,42 @@ TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
         EXPECT_TRUE(j["read_back"].isBool());
         EXPECT_EQ(j["random_data"].toBool(), c.randomData);
         EXPECT_EQ(j["uncached"].toBool(), c.uncached);
+        EXPECT_EQ(j["block_latency"].toBool(), c.blockLatency);
+        // Each kind that was timed, with as many operations as the run made.
+        const QJsonObject latency = j["latency"].toObject();
+        const int64_t perFile = int64_t{c.files} * c.rounds;
+        const int64_t blocks = perFile * c.blocks;
+        const std::vector<std::pair<QString, int64_t>> kinds{
+            {"create", perFile},
+            {"open", c.readBack ? perFile : 0},
+            {"close", c.readBack ? 2 * perFile : perFile},
+            {"delete", c.files},
+            {"write", c.blockLatency ? blocks : 0},
+            {"read", c.blockLatency && c.readBack ? blocks : 0}};
+        QStringList timed;
+        for (const auto& [kind, count] : kinds) {
+            SCOPED_TRACE(kind.toStdString());
+            if (count == 0)
+                continue;
+            timed << kind;
+            const QJsonObject k = latency[kind].toObject();
+            EXPECT_EQ(k.keys(), (QStringList{"count", "max_us", "ops_per_s", "p50_us", "p90_us", "p99.9_us", "p99_us"}));
+            EXPECT_EQ(k["count"].toInteger(), count);
+            EXPECT_LE(k["p50_us"].toDouble(), k["p90_us"].toDouble());
+            EXPECT_LE(k["p90_us"].toDouble(), k["p99_us"].toDouble());
+            EXPECT_LE(k["p99_us"].toDouble(), k["p99.9_us"].toDouble());
+            EXPECT_LE(k["p99.9_us"].toDouble(), k["max_us"].toDouble());
+            EXPECT_GT(k["max_us"].toDouble(), 0.0);
+            EXPECT_GT(k["ops_per_s"].toDouble(), 0.0);
+            EXPECT_DOUBLE_EQ(j[kind + "_p99_ms"].toDouble(), k["p99_us"].toDouble() / 1000);
+        }
+        timed.sort();
+        EXPECT_EQ(latency.keys(), timed);
+        // And the record reads back with them.
+        ResultRecord back;
+        ASSERT_TRUE(recordFromJson(j, back));
+        EXPECT_EQ(back.latency[LatencyKind::Create].count, perFile);
+        EXPECT_EQ(back.latency[LatencyKind::Create].p99, latency["create"].toObject()["p99_us"].toDouble());
         EXPECT_TRUE(j["kb_per_s"].isDouble());
         EXPECT_GT(j["total_seconds"].toDouble(), 0.0);
         EXPECT_TRUE(j["error_code"].isNull());
@@ -200,7 +239,7 @@ TEST_F(Runner, TextOutputIsTheStatusTextAndTheFigures)
     // 32 KB read back fit in memory: the warning the Detaljer tab shows.
     EXPECT_TRUE(o.err.startsWith(QStringLiteral("Advarsel: Lesing kan komme fra minnet"))) << o.err.toStdString();
     const QStringList lines = nonEmptyLines(o.out);
-    ASSERT_EQ(lines.size(), 5) << o.out.toStdString();
+    ASSERT_EQ(lines.size(), 11) << o.out.toStdString();
     // 2 × 8 × 1024 bytes each way, read back: 32 KB.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^32 KB overført, {1,20}\\d+ KB sec$")).match(lines[0]).hasMatch())
         << lines[0].toStdString();
@@ -213,6 +252,20 @@ TEST_F(Runner, TextOutputIsTheStatusTextAndTheFigures)
         << lines[3].toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Lengste steg: \\d+[.,]\\d ms$")).match(lines[4]).hasMatch())
         << lines[4].toStdString();
+    // The latency table: a heading, then one row per kind of file operation.
+    EXPECT_EQ(lines[5], QStringLiteral("Ventetid:"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ +Antall +p50 +p90 +p99 +p99,9 +Maks +Op/s$")).match(lines[6]).hasMatch())
+        << lines[6].toStdString();
+    const QString time = QStringLiteral(" +\\d+([.,]\\d+)? (µs|ms|s)");
+    const QStringList rows{"Opprett +2", "Lukk +4", "Åpne +2", "Slett +2"};
+    for (int i = 0; i < 4; ++i) {
+        const QString row = lines[7 + i];
+        EXPECT_TRUE(QRegularExpression("^  (" + rows.join(u'|') + ")(" + time + "){5} +\\d+([.,]\\d)?$").match(row).hasMatch())
+            << row.toStdString();
+    }
+    const Outcome timed = run({"--files", "2", "--blocks", "8", "--rounds", "1", "--block-latency", path()});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\n  Skriv blokk +16 ")).match(timed.out).hasMatch()) << timed.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\n  Les blokk +16 ")).match(timed.out).hasMatch()) << timed.out.toStdString();
 
     const Outcome noReadBack = run({"--files", "1", "--blocks", "1", "--rounds", "1", "--no-read-back", path()});
     ASSERT_EQ(noReadBack.exitCode, 0);
@@ -249,8 +302,7 @@ TEST_F(Runner, VerifiedRunReportsTheBlocksChecked)
     Outcome o = run({"--verify", "--files", "2", "--blocks", "8", "--rounds", "1", path()});
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     QStringList lines = nonEmptyLines(o.out);
-    ASSERT_EQ(lines.size(), 6) << o.out.toStdString();
-    EXPECT_EQ(lines[4], QStringLiteral("Kontrollert: 16 blokker, ingen feil"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Kontrollert: 16 blokker, ingen feil"))) << o.out.toStdString();
     EXPECT_TRUE(testFiles(path()).isEmpty());
 
     o = run({"--verify", "--json", "--uncached", "--random-data", "--files", "3", "--blocks", "4", "--block-size",

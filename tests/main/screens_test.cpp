@@ -2,7 +2,9 @@
 // Paints every tab of the main window after a finished run and a sweep. The
 // pictures are written when LYN_SCREENSHOT_DIR names a folder (the README's
 // screenshots come from here); the test itself checks that each tab paints.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/hs_reg.h"
+#include "main/detailtab.h"
 #include "main/filform.h"
 
 namespace {
@@ -26,6 +29,7 @@ TEST(Screens, EveryTabPaintsAfterARunAndASweep)
     form.FullBlokkKnappClick();  // fills the eight series of the monitor
     form.StardardTestKnappClick();
     form.eRepeat->setText(QStringLiteral("4"));
+    form.detailTab->blockLatencyBox->setChecked(true);  // the latency table at its fullest
     form.SpeedButton10Click();
     const QString out = qEnvironmentVariable("LYN_SCREENSHOT_DIR");
     const QStringList names{"logg", "blokktest", "soketid", "system", "printer", "monitor", "intervalltest", "manuell", "detaljer"};
@@ -36,6 +40,13 @@ TEST(Screens, EveryTabPaintsAfterARunAndASweep)
         if (!out.isEmpty())
             shot.save(QDir(out).filePath(names[i] + QStringLiteral(".png")));
     }
+    // The Detaljer tab's latency page.
+    form.PageControl->setCurrentWidget(form.DetaljerSide);
+    form.detailTab->latencyButton->setChecked(true);
+    const QPixmap latency = form.grab();
+    EXPECT_FALSE(latency.isNull());
+    if (!out.isEmpty())
+        latency.save(QDir(out).filePath(QStringLiteral("detaljer-ventetid.png")));
 }
 
 }  // namespace
