@@ -77,7 +77,9 @@ void TestFileSet::CreateTestFile(int n)
 
 void TestFileSet::OpenTestFile(int n)
 {
-    if (!st_.options.uncached) {
+    // The run's own copy of its options: a box ticked meanwhile is for the
+    // next run.
+    if (!st_.lastRun.options.uncached) {
         st_.IoStatus = slot(n).open(nativeName(n), recordBytes());
         return;
     }
@@ -203,7 +205,7 @@ void TestFileSet::transferAll(int n)
         }
     }
     // Uncached, the data is on the storage before the write counts as done.
-    if (Writing && st_.options.uncached && f.isOpen()) {
+    if (Writing && st_.lastRun.options.uncached && f.isOpen()) {
         const int rc = f.sync();
         if (rc != 0)
             failed = rc;

@@ -164,7 +164,7 @@ void TransferRun::start()
     r.config = c;
     r.options = st_.options;
     r.readBack = host_.okLes();
-    files_.prepareData(st_.options.randomData);
+    files_.prepareData(r.options.randomData);
     files_.prepareCheck(r.options.verify);
     for (LatencyHistogram& h : *times_)
         h.clear();

@@ -307,4 +307,26 @@ TEST_F(TransferDetailTest, FailedRunIsRecordedWithItsErrorAndAbortedRunIsNot)
     EXPECT_EQ(view.records.size(), 1u);
 }
 
+// An option changed while a run goes on is for the next run: this one
+// makes the calls it started with, and its record says what it did.
+TEST_F(TransferDetailTest, OptionsChangedDuringARunApplyToTheNext)
+{
+    FileLayerScope layer(/*nullData=*/true);
+    for (const bool startUncached : {false, true}) {
+        SCOPED_TRACE(startUncached ? "started uncached" : "started cached");
+        st.options.uncached = startUncached;
+        int fsyncs = 0;
+        fileCalls().onCall = [&](const std::string& call) { fsyncs += call == "fsync"; };
+        // Ticked after the first step.
+        view.onEvents = [&] { st.options.uncached = !startUncached; };
+        run.start();
+        view.onEvents = nullptr;
+        // 2 rounds × 2 files, each flushed when the run began uncached.
+        EXPECT_EQ(fsyncs, startUncached ? 4 : 0);
+        ASSERT_FALSE(view.records.empty());
+        EXPECT_EQ(view.records.back().options.uncached, startUncached);
+        EXPECT_EQ(st.options.uncached, !startUncached);  // the box's state, for the next run
+    }
+}
+
 }  // namespace
