@@ -73,7 +73,7 @@ cleanup() {
         wait "$p" 2>/dev/null || true
     done
     rm -rf -- "$work"
-    [ -n "$made_run_dir" ] && rmdir /run/sshd 2>/dev/null || true
+    if [ -n "$made_run_dir" ]; then rmdir /run/sshd 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -99,7 +99,7 @@ python3 "$here/delay_relay.py" 127.0.0.1 "$port" "$delay" "$work/relay.port" 2>"
 relay_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/relay.port" ] && grep -q 'Server listening' "$work/sshd.log" && break
-    kill -0 "$sshd_pid" 2>/dev/null && kill -0 "$relay_pid" 2>/dev/null || break
+    if ! kill -0 "$sshd_pid" 2>/dev/null || ! kill -0 "$relay_pid" 2>/dev/null; then break; fi
     sleep 0.05
 done
 if ! [ -s "$work/relay.port" ] || ! grep -q 'Server listening' "$work/sshd.log"; then
@@ -144,7 +144,9 @@ run_fio() {
     {
         printf '[global]\ndirectory=%s\nioengine=psync\nbs=%s\nfilesize=%s\nnrfiles=%s\n' \
             "$1" "$bs" "$((blocks * bs))" "$files"
-        # Shared by every job, as the run's FIL1 … FILn are by its rounds.
+        # Shared by every job, as the run's FIL1 … FILn are by its rounds
+        # ($filenum is fio's, not the shell's).
+        # shellcheck disable=SC2016
         printf 'filename_format=lyn.$filenum\nfile_service_type=sequential\nnumjobs=1\ninvalidate=0\ncreate_on_open=1\n'
         # Every round's files are new and written from empty, as the run's,
         # which it creates with O_TRUNC: fio removes them after each read.

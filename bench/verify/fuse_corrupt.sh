@@ -67,8 +67,8 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-gcc -std=c11 -O2 -Wall -Wextra -Wpedantic -o "$work/fuse_corrupt" "$here/fuse_corrupt/fuse_corrupt.c" \
-    $(pkg-config --cflags --libs fuse3)
+read -r -a fuse_flags <<<"$(pkg-config --cflags --libs fuse3)"
+gcc -std=c11 -O2 -Wall -Wextra -Wpedantic -o "$work/fuse_corrupt" "$here/fuse_corrupt/fuse_corrupt.c" "${fuse_flags[@]}"
 
 files=4 blocks=32 bs=4096 rounds=2
 config=(--files "$files" --blocks "$blocks" --block-size "$bs" --rounds "$rounds")
