@@ -239,7 +239,7 @@ static struct kept *kept_for(const char *path, int make)
 	return free_slot;
 }
 
-// The part of [off, off + size) that falls in the chosen block.
+// Where [off, off + size) and the chosen block meet.
 static int overlap(off_t off, size_t size, off_t *from, off_t *to)
 {
 	const off_t start = (off_t)now.block * now.block_size;
