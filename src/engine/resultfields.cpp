@@ -269,10 +269,23 @@ ResultField p99Field(const char* key, const QString& heading, int at)
     return column(f, heading, at, 3);
 }
 
+QString readMethodCell(const ResultRecord& r, const QLocale&)
+{
+    if (r.readMethod == QLatin1String("o_direct"))
+        return QStringLiteral("O_DIRECT");
+    if (r.readMethod == QLatin1String("dropped_pages"))
+        return QStringLiteral("tømt hurtigbuffer");
+    if (r.readMethod == QLatin1String("page_cache"))
+        return QStringLiteral("hurtigbuffer");
+    return r.readMethod;
+}
+
 QString writeFigure(const ResultRecord& r, const QLocale& locale, FigureStyle style)
 {
     QString text = rateTexts(r.writeMBs, locale).joined(style);
-    if (style == FigureStyle::Screen && r.options.uncached)
+    if (style == FigureStyle::Screen && r.directWrite)
+        text += QStringLiteral("   (O_DIRECT)");
+    else if (style == FigureStyle::Screen && r.options.uncached)
         text += QStringLiteral("   (med fsync)");
     return text;
 }
@@ -285,6 +298,8 @@ QString readFigure(const ResultRecord& r, const QLocale& locale, FigureStyle sty
     QString text = rateTexts(r.readMBs, locale).joined(style);
     if (style == FigureStyle::Screen && r.directRead)
         text += QStringLiteral("   (O_DIRECT)");
+    else if (style == FigureStyle::Screen && r.options.uncached)
+        text += QStringLiteral("   (hurtigbuffer tømt)");
     return text;
 }
 
@@ -388,6 +403,10 @@ QList<ResultField> makeFields()
         field<F::Real>("longest_stall_s", [](R& r) -> auto& { return r.longestStallSeconds; }, 4),
         field<F::OptText>("stall_step", [](R& r) -> auto& { return r.stallStep; }, 4),
         field<F::YesNo>("block_latency", [](R& r) -> auto& { return r.options.blockLatency; }, 4),
+        field<F::YesNo>("direct", [](R& r) -> auto& { return r.options.direct; }, 5),
+        field<F::OptText>("write_method", [](R& r) -> auto& { return r.writeMethod; }, 5),
+        column(field<F::OptText>("read_method", [](R& r) -> auto& { return r.readMethod; }, 5),
+               QStringLiteral("Lesemetode"), 9),
         // Before "latency", which sets the same p99 from its microseconds.
         p99Field<LatencyKind::Create>("create_p99_ms", QStringLiteral("Opprett p99 ms"), 15),
         p99Field<LatencyKind::Open>("open_p99_ms", QStringLiteral("Åpne p99 ms"), 16),
@@ -408,6 +427,8 @@ QList<ResultField> makeFields()
             f.cell = readCell;
         else if (key == QLatin1StringView("error"))
             f.cell = errorCell;
+        else if (key == QLatin1StringView("read_method"))
+            f.cell = readMethodCell;
     }
     return fields;
 }

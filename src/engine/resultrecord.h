@@ -42,9 +42,17 @@ struct ResultRecord {
     int64_t bytesRead = 0;    //   the configuration asks for them
     double writeSeconds = 0;  // in block writes (and, uncached, the flush)
     double readSeconds = 0;   // in block reads
-    // Uncached: whether the reads went past the page cache with O_DIRECT,
-    // or only had the pages dropped beforehand.
+    // "Direkte I/O": whether the writes and the reads went past the page
+    // cache with O_DIRECT (the file system or the block size may not let
+    // them).
+    bool directWrite = false;
     bool directRead = false;
+    // How the blocks went to the storage and came back, as it ran:
+    // "o_direct", "fsync" or "page_cache"; "o_direct", "dropped_pages" or
+    // "page_cache" (empty without a read-back, and in rows from before
+    // these were kept).
+    QString writeMethod;
+    QString readMethod;
     // The mount the target is on, looked up once the steps are over, on the
     // thread that made them: a share that stalls then holds up that thread,
     // not the window.

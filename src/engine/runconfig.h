@@ -19,7 +19,8 @@ struct RunOptions {
     // pseudo-random bytes, filled once before the run is timed.
     bool randomData = false;
     // "Les uten hurtigbuffer": every file is flushed to the storage before
-    // it is closed and its cached pages are dropped before it is read back.
+    // it is closed and its cached pages are dropped before it is read back,
+    // at every block size; reads then get the read-ahead any program gets.
     bool uncached = false;
     // "Kontroller data": every block carries a header naming the run and
     // its place and a checksum, and every block read back is checked
@@ -28,4 +29,8 @@ struct RunOptions {
     // "Mål ventetid per blokk": every block write and read is timed on its
     // own, besides the file operations, which are always timed.
     bool blockLatency = false;
+    // "Direkte I/O (O_DIRECT)": files are written and read past the page
+    // cache where the block size is whole pages and the file system lets
+    // it; elsewhere as without it (the record says which).
+    bool direct = false;
 };

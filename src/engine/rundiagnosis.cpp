@@ -42,7 +42,8 @@ QStringList runWarnings(const DiagnosisInput& in)
     if (!d.completed)
         return out;
     const QString fs = in.mount.fsType.isEmpty() ? QStringLiteral("ukjent") : in.mount.fsType;
-    if (d.readBack && !d.options.uncached && in.bytesPerRound > 0
+    const bool readsPastCache = d.options.uncached || d.directRead;
+    if (d.readBack && !readsPastCache && in.bytesPerRound > 0
         && static_cast<uint64_t>(in.bytesPerRound) <= in.availableMemory)
         out << QStringLiteral("Lesing kan komme fra minnet: filene som leses tilbake (%1 MB pr. runde) får plass "
                               "i ledig minne (%2 MB), og hurtigbufferen ble ikke forbigått. Slå på «Les uten "
@@ -60,7 +61,15 @@ QStringList runWarnings(const DiagnosisInput& in)
         out << QStringLiteral("Hurtigbufferen kan ikke tømmes på %1: filene finnes bare i minnet, så lesingen "
                               "kommer alltid fra minnet.")
                    .arg(fs);
-    if (d.options.verify && d.readBack && !d.options.uncached)
+    if (d.options.direct && !(d.directWrite && (d.directRead || !d.readBack))) {
+        const QString why = d.config.BlockBytes % 4096 != 0
+                                ? QStringLiteral("blokkstørrelsen %1 byte er ikke et helt antall sider på 4096 byte")
+                                      .arg(d.config.BlockBytes)
+                                : QStringLiteral("filsystemet (%1) tillater det ikke").arg(fs);
+        out << QStringLiteral("Direkte I/O (O_DIRECT) ble ikke brukt: %1, så filene gikk gjennom hurtigbufferen.")
+                   .arg(why);
+    }
+    if (d.options.verify && d.readBack && !readsPastCache)
         out << QStringLiteral("Dataene ble kontrollert mot lesing fra hurtigbufferen, ikke fra lagringen. Slå på "
                               "«Les uten hurtigbuffer» for å kontrollere det som faktisk er lagret.");
     // On a share each file costs round trips of its own.

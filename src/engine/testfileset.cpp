@@ -12,7 +12,8 @@ namespace {
 // Random data: a few MiB, an odd size so that the blocks' places in the
 // pool shift from one pass to the next.
 constexpr std::size_t kPoolBytes = (4u << 20) + 4093;
-// Reads past the page cache need whole pages of the block size.
+// Transfers past the page cache need whole pages of the block size, from
+// page-aligned buffers.
 constexpr int kDirectAlign = 4096;
 
 // xoshiro256**: fast, and plenty random for data no compressor may shrink.
@@ -70,24 +71,24 @@ std::size_t TestFileSet::recordBytes() const
     return static_cast<std::size_t>(std::clamp(st_.config.BlockBytes, 1, kBufferBytes));
 }
 
+bool TestFileSet::directFits() const
+{
+    // The run's own copy of its options: a box ticked meanwhile is for the
+    // next run.
+    return st_.lastRun.options.direct && recordBytes() % kDirectAlign == 0;
+}
+
 void TestFileSet::CreateTestFile(int n)
 {
-    st_.IoStatus = slot(n).create(nativeName(n), recordBytes());
+    st_.IoStatus = slot(n).create(nativeName(n), recordBytes(), directFits());
 }
 
 void TestFileSet::OpenTestFile(int n)
 {
-    // The run's own copy of its options: a box ticked meanwhile is for the
-    // next run.
-    if (!st_.lastRun.options.uncached) {
-        st_.IoStatus = slot(n).open(nativeName(n), recordBytes());
-        return;
-    }
+    st_.IoStatus = slot(n).open(nativeName(n), recordBytes(), directFits());
     // The file was flushed before it was closed, so its pages are clean
     // and the system can let go of them.
-    const bool direct = recordBytes() % kDirectAlign == 0;
-    st_.IoStatus = slot(n).open(nativeName(n), recordBytes(), direct);
-    if (st_.IoStatus == 0)
+    if (st_.lastRun.options.uncached && st_.IoStatus == 0)
         (void)slot(n).dropCache();  // a file system that keeps its pages still reads correctly
 }
 
@@ -95,8 +96,11 @@ void TestFileSet::prepareData(bool random)
 {
     random_ = random;
     poolOffset_ = 0;
+    alignWrites_ = random && directFits();
     if (!random)
         return;
+    if (alignWrites_ && !alignedBlock_)
+        alignedBlock_ = std::make_unique<Buffer>();
     randomPool_.resize(kPoolBytes);
     std::random_device entropy;
     Xoshiro gen((static_cast<uint64_t>(entropy()) << 32) ^ entropy());
@@ -118,6 +122,11 @@ const unsigned char* TestFileSet::nextWriteBlock(std::size_t bytes)
         poolOffset_ = (poolOffset_ + bytes) % (randomPool_.size() - bytes + 1);
     const unsigned char* block = randomPool_.data() + poolOffset_;
     poolOffset_ += bytes;
+    // Past the page cache a block must start on a page.
+    if (alignWrites_ && reinterpret_cast<std::uintptr_t>(block) % kDirectAlign != 0) {
+        std::memcpy(alignedBlock_->bytes, block, bytes);
+        return alignedBlock_->bytes;
+    }
     return block;
 }
 

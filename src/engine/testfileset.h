@@ -33,8 +33,8 @@ public:
     void DeleteTestFile(int n);  // IoStatus untouched; the result is not looked at
 
     bool isOpen(int n) const { return slot(n).isOpen(); }
-    // True when the last open of file n reads past the page cache.
-    bool readsDirect(int n) const { return slot(n).direct(); }
+    // True when the last create or open of file n went past the page cache.
+    bool goesDirect(int n) const { return slot(n).direct(); }
 
     // Readies the data the next run writes: zero bytes, or, with random
     // data chosen, a pool of pseudo-random bytes filled once here, outside
@@ -68,6 +68,9 @@ private:
     platform::RecordFile& slot(int n) { return slots_[static_cast<std::size_t>(n - 1)]; }
     const platform::RecordFile& slot(int n) const { return slots_[static_cast<std::size_t>(n - 1)]; }
     std::string nativeName(int n) const;
+    // Whether this run's files go past the page cache: asked for, and
+    // whole pages.
+    bool directFits() const;
     // The record size the configuration asks for, kept inside the buffer.
     std::size_t recordBytes() const;
     template <bool Writing>
@@ -87,6 +90,8 @@ private:
     struct alignas(4096) Buffer { unsigned char bytes[kBufferBytes]; };
     std::unique_ptr<Buffer> BlockBuffer;  // all zero bytes; nothing checks what a read brings
     std::vector<unsigned char> randomPool_;  // empty unless the run writes random data
+    std::unique_ptr<Buffer> alignedBlock_;   // a pool block copied to a page, for O_DIRECT
+    bool alignWrites_ = false;
     std::size_t poolOffset_ = 0;
     bool random_ = false;
     int randomFills_ = 0;

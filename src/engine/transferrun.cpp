@@ -173,6 +173,7 @@ void TransferRun::start()
     else
         files_.timeBlocks(nullptr, nullptr);
     const platform::Clock& clk = platform::clock();
+    clk.prepareSplits();
     st_.starttid = clk.now();
     r.start = platform::fromDateTime(st_.starttid);
     host_.runStarted(RunPlan{c, r.readBack});
@@ -230,9 +231,11 @@ bool TransferRun::steps(double& end)
         completed = phase(StepKind::Create, [&](int i) { f.CreateTestFile(i); }, true, fileOps)
                     && phase(StepKind::Write, transfer([&f](int i) { f.WriteTestFile(i); }), false, d.writeSeconds)
                     && phase(StepKind::Close, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
+        if (completed)
+            d.directWrite = c.FileCount > 0 && f.goesDirect(1);
         if (completed && host_.okLes()) {
             completed = phase(StepKind::Open, [&](int i) { f.OpenTestFile(i); }, false, fileOps);
-            d.directRead = completed && c.FileCount > 0 && f.readsDirect(1);
+            d.directRead = completed && c.FileCount > 0 && f.goesDirect(1);
         }
         if (completed && host_.okLes())
             completed = phase(StepKind::Read, transfer([&f](int i) { f.ReadTestFile(i); }), false, d.readSeconds);
@@ -244,6 +247,13 @@ bool TransferRun::steps(double& end)
         completed = phase(StepKind::Delete, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
     st_.stepEndedAt.store(-1.0, std::memory_order_release);
     d.fileOpSeconds = fileOps;
+    d.writeMethod = d.directWrite ? QStringLiteral("o_direct")
+                    : d.options.uncached ? QStringLiteral("fsync")
+                                         : QStringLiteral("page_cache");
+    if (d.readBack)
+        d.readMethod = d.directRead ? QStringLiteral("o_direct")
+                       : d.options.uncached ? QStringLiteral("dropped_pages")
+                                            : QStringLiteral("page_cache");
     for (int k = 0; k < kLatencyKinds; ++k)
         d.latency.kinds[static_cast<std::size_t>(k)] = times(static_cast<LatencyKind>(k)).figures();
     end = platform::clock().steadySeconds();

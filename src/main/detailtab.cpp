@@ -73,10 +73,9 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     figures->addWidget(latencyButton, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(figures);
 
-    // Two options a row, so that the tab is no wider than the window.
-    auto* options = new QGridLayout;
-    options->setHorizontalSpacing(12);
-    options->setVerticalSpacing(0);
+    // The options in two rows, so that the tab is no wider than the window.
+    auto* options = new QVBoxLayout;
+    options->setSpacing(0);
     randomBox = new QCheckBox(QStringLiteral("Tilfeldige testdata (kan ikke komprimeres)"), this);
     randomBox->setObjectName(QStringLiteral("randomBox"));
     uncachedBox = new QCheckBox(QStringLiteral("Les uten hurtigbuffer"), this);
@@ -92,11 +91,26 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     uncachedBox->setAccessibleDescription(note);
     blockLatencyBox = new QCheckBox(QStringLiteral("Mål ventetid per blokk"), this);
     blockLatencyBox->setObjectName(QStringLiteral("blockLatencyBox"));
-    options->addWidget(randomBox, 0, 0);
-    options->addWidget(uncachedBox, 0, 1);
-    options->addWidget(verifyBox, 1, 0);
-    options->addWidget(blockLatencyBox, 1, 1);
-    options->setColumnStretch(2, 1);
+    directBox = new QCheckBox(QStringLiteral("Direkte I/O (O_DIRECT)"), this);
+    directBox->setObjectName(QStringLiteral("directBox"));
+    const QString directNote = QStringLiteral(
+        "Skriver og leser forbi hurtigbufferen der blokkstørrelsen er hele sider på 4096 byte og filsystemet tillater det.");
+    directBox->setToolTip(directNote);
+    directBox->setAccessibleDescription(directNote);
+    // What is written on one row, how it goes to the storage on the other.
+    auto* dataRow = new QHBoxLayout;
+    auto* ioRow = new QHBoxLayout;
+    for (QHBoxLayout* row : {dataRow, ioRow})
+        row->setSpacing(12);
+    dataRow->addWidget(randomBox);
+    dataRow->addWidget(verifyBox);
+    dataRow->addStretch(1);
+    ioRow->addWidget(uncachedBox);
+    ioRow->addWidget(directBox);
+    ioRow->addWidget(blockLatencyBox);
+    ioRow->addStretch(1);
+    options->addLayout(dataRow);
+    options->addLayout(ioRow);
     column->addLayout(options);
 
     randomBox->setChecked(st_.options.randomData);
@@ -105,6 +119,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     connect(uncachedBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.uncached = on; });
     verifyBox->setChecked(st_.options.verify);
     connect(verifyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.verify = on; });
+    directBox->setChecked(st_.options.direct);
+    connect(directBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.direct = on; });
     blockLatencyBox->setChecked(st_.options.blockLatency);
     connect(blockLatencyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.blockLatency = on; });
 

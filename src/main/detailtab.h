@@ -31,6 +31,7 @@ public:
     QCheckBox* uncachedBox = nullptr;  // "Les uten hurtigbuffer"
     QCheckBox* verifyBox = nullptr;    // "Kontroller data", not kept between starts
     QCheckBox* blockLatencyBox = nullptr;  // "Mål ventetid per blokk"
+    QCheckBox* directBox = nullptr;        // "Direkte I/O (O_DIRECT)"
     // The latency table: one row per kind of operation, hidden where the
     // last run timed none; the cells are named "latency_<kind>_<column>"
     // (count, p50, p90, p99, p99_9, max, ops), their accessible names

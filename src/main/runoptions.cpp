@@ -179,6 +179,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
                 given = flag(o.runOptions.randomData);
             } else if (name == QLatin1String("--uncached")) {
                 given = flag(o.runOptions.uncached);
+            } else if (name == QLatin1String("--direct")) {
+                given = flag(o.runOptions.direct);
             } else if (name == QLatin1String("--verify")) {
                 given = flag(o.runOptions.verify);
             } else if (name == QLatin1String("--block-latency")) {
@@ -232,7 +234,7 @@ QString runnerUsageLine()
 {
     return QStringLiteral("Bruk: lynmaler-run [--preset ") + presetCommandNames(QStringLiteral("|")) + QStringLiteral(
         "] [--files N] [--blocks N] [--block-size BYTES] "
-        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--verify] [--block-latency] [--sweep] [--json] [--log FILE] "
+        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--direct] [--verify] [--block-latency] [--sweep] [--json] [--log FILE] "
         "[--start-at TIME] DIR");
 }
 
@@ -250,7 +252,9 @@ QString runnerHelpText()
         "  --rounds N         antall ganger (standard 16)\n"
         "  --no-read-back     les ikke filene tilbake\n"
         "  --random-data      tilfeldige testdata (kan ikke komprimeres)\n"
-        "  --uncached         les uten hurtigbuffer\n"
+        "  --uncached         les uten hurtigbuffer: fsync før lukking, hurtigbufferen tømt før lesing\n"
+        "  --direct           direkte I/O (O_DIRECT) der blokkstørrelsen er hele sider på 4096 byte\n"
+        "                     og filsystemet tillater det\n"
         "  --verify           kontroller dataene: hver blokk bærer kjøringen, plassen og en kontrollsum, som\n"
         "                     sjekkes ved tilbakelesing (blokker på minst 32 byte)\n"
         "  --block-latency    mål ventetid per blokk\n"

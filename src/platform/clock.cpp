@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/clock.h"
 
+#include "platform/cycleclock.h"
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -8,6 +10,15 @@
 namespace platform {
 
 namespace {
+// Splits come from the cycle counter once prepareSplits() has calibrated it.
+CycleClock& splitCounter()
+{
+    static CycleClock counter;
+    return counter;
+}
+// Its base reading is taken when the program starts, so that by the first
+// run its rate can usually be found without waiting.
+[[maybe_unused]] const CycleClock& kCounterAtStart = splitCounter();
 const Clock kSystemClock;
 const Clock* gClock = &kSystemClock;
 const qint64 kEpochJulian = QDate(1899, 12, 30).toJulianDay();
@@ -21,6 +32,14 @@ double Clock::steadySeconds() const
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+double Clock::splitSeconds() const
+{
+    const CycleClock& counter = splitCounter();
+    return counter.calibrated() ? counter.seconds() : steadySeconds();
+}
+
+void Clock::prepareSplits() const { splitCounter().calibrate(); }
+
 double Clock::coarseSteadySeconds() const
 {
     timespec ts{};
@@ -30,6 +49,7 @@ double Clock::coarseSteadySeconds() const
 
 const Clock& clock() { return *gClock; }
 void setClock(const Clock* c) { gClock = c ? c : &kSystemClock; }
+
 
 DateTime toDateTime(const QDateTime& dt)
 {

@@ -27,7 +27,11 @@ public:
     // run into its writes, reads and file operations: many reads per run).
     // The system's is steadySeconds(); a test clock can keep these reads
     // apart from the reads that bound the span.
-    virtual double splitSeconds() const { return steadySeconds(); }
+    virtual double splitSeconds() const;
+    // Called before a run starts splitting, outside the time it measures:
+    // the system's clock settles there how it reads splits (the processor's
+    // cycle counter, calibrated, where it has a steady one).
+    virtual void prepareSplits() const;
 };
 
 // The clock in use; the system's unless a test installed its own.

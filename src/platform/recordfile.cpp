@@ -84,22 +84,28 @@ int RecordFile::openWith(const std::string& path, std::size_t recordSize, int fl
     return 0;
 }
 
-int RecordFile::create(const std::string& path, std::size_t recordSize)
-{
-    return openWith(path, recordSize, O_RDWR | O_CREAT | O_TRUNC);
-}
-
-int RecordFile::open(const std::string& path, std::size_t recordSize, bool direct)
+int RecordFile::openMaybeDirect(const std::string& path, std::size_t recordSize, int flags, bool direct)
 {
     if (direct) {
-        // tmpfs and some network file systems refuse O_DIRECT with EINVAL.
-        const int rc = openWith(path, recordSize, O_RDWR | O_DIRECT);
+        // Some file systems (older tmpfs, many network ones) refuse
+        // O_DIRECT with EINVAL; the file is then used through the cache.
+        const int rc = openWith(path, recordSize, flags | O_DIRECT);
         direct_ = rc == 0;
         if (rc == 0 || openErrno_ != EINVAL)
             return rc;
     }
     direct_ = false;
-    return openWith(path, recordSize, O_RDWR);
+    return openWith(path, recordSize, flags);
+}
+
+int RecordFile::create(const std::string& path, std::size_t recordSize, bool direct)
+{
+    return openMaybeDirect(path, recordSize, O_RDWR | O_CREAT | O_TRUNC, direct);
+}
+
+int RecordFile::open(const std::string& path, std::size_t recordSize, bool direct)
+{
+    return openMaybeDirect(path, recordSize, O_RDWR, direct);
 }
 
 int RecordFile::writeRecord(const void* buf)

@@ -45,13 +45,15 @@ public:
 
     // Creates the file anew (empty, replacing one of that name) for reading
     // and writing. Other programs may share it. A link, folder, pipe or
-    // device of that name is never opened through: it gives 5.
-    int create(const std::string& path, std::size_t recordSize);
+    // device of that name is never opened through: it gives 5. With
+    // `direct`, as open() below.
+    int create(const std::string& path, std::size_t recordSize, bool direct = false);
     // Opens an existing file for reading and writing. With `direct`, reads
-    // go past the page cache (O_DIRECT) where the file system allows it;
-    // where it does not, the file is opened as usual.
+    // and writes go past the page cache (O_DIRECT) where the file system
+    // allows it (whole pages, from page-aligned buffers); where it does not,
+    // the file is opened as usual.
     int open(const std::string& path, std::size_t recordSize, bool direct = false);
-    // True when the last open went past the page cache.
+    // True when the last create or open went past the page cache.
     bool direct() const { return direct_; }
     // One record from `buf`; 103 when not open.
     int writeRecord(const void* buf);
@@ -66,6 +68,7 @@ public:
 
 private:
     int openWith(const std::string& path, std::size_t recordSize, int flags);
+    int openMaybeDirect(const std::string& path, std::size_t recordSize, int flags, bool direct);
     int fd_ = -1;
     std::size_t recordSize_ = 0;
     bool direct_ = false;

@@ -118,3 +118,43 @@ TEST(RunDiagnosisTest, WarningTextsNameTheFiguresAndTheOption)
 }
 
 }  // namespace
+
+// "Direkte I/O" asked for and not had says why; had, it says nothing, and
+// reads past the cache need no warning that they may come from memory.
+TEST(RunDiagnosisTest, DirectIoNotHadSaysWhy)
+{
+    struct Case {
+        const char* name;
+        const char* fs;
+        int blockBytes;
+        bool directWrite, directRead;
+        QStringList expected;
+    };
+    const QString memory = QStringLiteral("Lesing kan komme fra minnet");
+    const Case cases[] = {
+        {"had both ways", "ext4", 8192, true, true, {}},
+        {"block size not whole pages", "ext4", 1000, false, false,
+         {memory, QStringLiteral("Direkte I/O (O_DIRECT) ble ikke brukt: blokkstørrelsen 1000 byte er ikke et helt antall "
+                         "sider på 4096 byte, så filene gikk gjennom hurtigbufferen.")}},
+        {"file system refuses", "cifs", 4096, false, false,
+         {memory, QStringLiteral("Direkte I/O (O_DIRECT) ble ikke brukt: filsystemet (cifs) tillater det ikke, så filene "
+                         "gikk gjennom hurtigbufferen.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosisInput in;
+        in.mount = platform::mountOf(line(c.fs, "rw", "rw"), QStringLiteral("/mnt/t"), -1);
+        in.run.completed = true;
+        in.run.readBack = true;
+        in.run.config = {4, 16, c.blockBytes, 1};
+        in.run.options.direct = true;
+        in.run.directWrite = c.directWrite;
+        in.run.directRead = c.directRead;
+        in.bytesPerRound = 16777216;  // fits in memory
+        in.availableMemory = 2000000000;
+        const QStringList w = runWarnings(in);
+        ASSERT_EQ(w.size(), c.expected.size()) << w.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < w.size(); ++i)
+            EXPECT_TRUE(w[i].startsWith(c.expected[i])) << w[i].toStdString();
+    }
+}

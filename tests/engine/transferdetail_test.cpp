@@ -124,6 +124,7 @@ TEST_F(TransferDetailTest, OptionsChangeOnlyTheirOwnCalls)
         int blockBytes;
         std::vector<std::string> round;  // the calls of one round
         bool blockLatency = false;       // timing blocks adds no call
+        bool direct = false;
     };
     const std::vector<Case> cases{
         {"both off", false, false, 1024,
@@ -136,10 +137,21 @@ TEST_F(TransferDetailTest, OptionsChangeOnlyTheirOwnCalls)
         {"uncached, small blocks", true, false, 1024,
          {"createx2", "writex3", "fsyncx1", "writex3", "fsyncx1", "closex2", "openx1", "fadvisex1", "openx1",
           "fadvisex1", "readx6", "closex2"}},
-        // Whole pages go past the cache altogether.
+        // The same at whole pages: one method at every block size.
         {"uncached, whole pages", true, false, 8192,
-         {"createx2", "writex3", "fsyncx1", "writex3", "fsyncx1", "closex2", "open-directx1", "fadvisex1",
-          "open-directx1", "fadvisex1", "readx6", "closex2"}},
+         {"createx2", "writex3", "fsyncx1", "writex3", "fsyncx1", "closex2", "openx1", "fadvisex1", "openx1",
+          "fadvisex1", "readx6", "closex2"}},
+        // Direct I/O is its own choice: whole pages go past the cache both ways...
+        {"direct, whole pages", false, false, 8192,
+         {"create-directx2", "writex6", "closex2", "open-directx2", "readx6", "closex2"}, false, true},
+        {"direct, random data", false, true, 4096,
+         {"create-directx2", "writex6", "closex2", "open-directx2", "readx6", "closex2"}, false, true},
+        {"direct and uncached", true, false, 4096,
+         {"create-directx2", "writex3", "fsyncx1", "writex3", "fsyncx1", "closex2", "open-directx1", "fadvisex1",
+          "open-directx1", "fadvisex1", "readx6", "closex2"}, false, true},
+        // ...and other block sizes go through it as without the choice.
+        {"direct, small blocks", false, false, 1000,
+         {"createx2", "writex6", "closex2", "openx2", "readx6", "closex2"}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +161,11 @@ TEST_F(TransferDetailTest, OptionsChangeOnlyTheirOwnCalls)
         st.options.uncached = c.uncached;
         st.options.randomData = c.random;
         st.options.blockLatency = c.blockLatency;
+        st.options.direct = c.direct;
+        std::vector<bool> aligned;
+        fileCalls().onWrite = [&](const void* buf, size_t) {
+            aligned.push_back(reinterpret_cast<std::uintptr_t>(buf) % 4096 == 0);
+        };
         run.start();
         std::vector<std::string> expected = c.round;
         expected.insert(expected.end(), c.round.begin(), c.round.end());
@@ -162,7 +179,13 @@ TEST_F(TransferDetailTest, OptionsChangeOnlyTheirOwnCalls)
                       }
                       return flat;
                   }()));
-        EXPECT_EQ(st.lastRun.directRead, c.uncached && c.blockBytes % 4096 == 0);
+        const bool direct = c.direct && c.blockBytes % 4096 == 0;
+        EXPECT_EQ(st.lastRun.directWrite, direct);
+        EXPECT_EQ(st.lastRun.directRead, direct);
+        // O_DIRECT takes its blocks from whole pages only, random data too.
+        if (direct) {
+            EXPECT_EQ(std::count(aligned.begin(), aligned.end(), false), 0);
+        }
         EXPECT_EQ(st.lastRun.options.randomData, c.random);
         EXPECT_EQ(st.lastRun.latency[LatencyKind::Write].count, c.blockLatency ? 12 : 0);
     }

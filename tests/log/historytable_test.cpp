@@ -40,6 +40,7 @@ ResultRecord shareRun()
     r.readBack = true;
     r.options.randomData = true;
     r.options.uncached = true;
+    r.readMethod = QStringLiteral("dropped_pages");
     r.rateKBs = 12345;
     r.writeMBs = 12.5;
     r.readMBs = 98.25;
@@ -115,21 +116,21 @@ TEST_F(HistoryTableTest, RowsShowInTheUsersNumberFormat)
     for (int c = 0; c < table.model()->columnCount(); ++c)
         headers << table.model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"Tid", "Mål", "Filsystem", "Filer", "Blokker", "Blokk", "Runder", "Les",
-                                    "Tilfeldig", "Uten hurtigbuffer", "KB/s", "Skriving MB/s", "Lesing MB/s",
+                                    "Tilfeldig", "Uten hurtigbuffer", "Lesemetode", "KB/s", "Skriving MB/s", "Lesing MB/s",
                                     "Filoperasjoner s", "Lengste steg ms", "Kontrollert", "Opprett p99 ms", "Åpne p99 ms",
                                     "Lukk p99 ms", "Slett p99 ms", "Skriv blokk p99 ms", "Les blokk p99 ms", "Feil"}));
     ASSERT_EQ(table.model()->rowCount(), 2);
     EXPECT_EQ(rowTexts(0),
               (QStringList{platform::dateTimeText(platform::toDateTime(shareRun().start)), shareRun().target, "cifs",
-                           "8", "256", "4" + kNbsp + "096", "3", "Ja", "Ja", "Ja", "12" + kNbsp + "345", "12,50",
+                           "8", "256", "4" + kNbsp + "096", "3", "Ja", "Ja", "Ja", "tømt hurtigbuffer", "12" + kNbsp + "345", "12,50",
                            "98,25", "0,125", "1" + kNbsp + "520,3", "Nei", "1,250", "", "", "", "0,013", "",
                            "Ingen tilgang (feilkode 5)"}));
     // Without read-back there is no read rate to show.
     EXPECT_EQ(rowTexts(1),
               (QStringList{platform::dateTimeText(platform::toDateTime(localRun().start)), "/tmp/lyn", "ext4", "32",
-                           "512", "1" + kNbsp + "024", "16", "Nei", "Nei", "Nei", "900", "1" + kNbsp + "234,50", "",
+                           "512", "1" + kNbsp + "024", "16", "Nei", "Nei", "Nei", "", "900", "1" + kNbsp + "234,50", "",
                            "2,000", "0,0", "Nei", "", "", "", "", "", "", ""}));
-    for (const int c : {3, 10, 11, 13})
+    for (const int c : {3, 11, 12, 14})
         EXPECT_TRUE(table.model()->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
     EXPECT_TRUE(table.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
 
@@ -156,7 +157,7 @@ TEST_F(HistoryTableTest, TheNewestRowIsAtTheBottomAndInView)
     const QScrollBar* bar = table.Table->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_EQ(cell(table, 39, 10), "39");
+    EXPECT_EQ(cell(table, 39, 11), "39");
     EXPECT_EQ(table.Table->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "platform/cycleclock.h"
+
+#include <chrono>
+#include <thread>
 
 // The coarse reading is the steady clock, a little behind: never ahead of
 // the precise one by more than rounding, never behind by more than a few
@@ -20,4 +24,48 @@ TEST(SystemClock, CoarseReadingTracksTheSteadyClock)
         if (::testing::Test::HasFailure())
             break;
     }
+}
+
+// Splits, once the run has prepared them, read the steady clock's seconds
+// from the cycle counter: the same spans, to well within a per mille, and
+// never going back.
+TEST(SystemClock, PreparedSplitsMeasureTheSteadyClocksSpans)
+{
+    const platform::Clock& clock = platform::clock();
+    clock.prepareSplits();
+    const double split0 = clock.splitSeconds();
+    const double steady0 = clock.steadySeconds();
+    EXPECT_NEAR(split0, steady0, 1e-3);
+
+    double last = split0;
+    for (int i = 0; i < 10000; ++i) {
+        const double s = clock.splitSeconds();
+        ASSERT_GE(s, last);
+        last = s;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double splitSpan = clock.splitSeconds() - split0;
+    const double steadySpan = clock.steadySeconds() - steady0;
+    EXPECT_NEAR(splitSpan, steadySpan, steadySpan * 1e-3 + 20e-6);
+}
+
+TEST(CycleClock, FindsTheCountersRateOrStaysOff)
+{
+    platform::CycleClock counter;
+    if (!platform::CycleClock::invariantCounter()) {
+        EXPECT_FALSE(counter.calibrate(0.0));
+        EXPECT_FALSE(counter.calibrated());
+        GTEST_SKIP() << "no invariant cycle counter on this processor";
+    }
+    EXPECT_FALSE(counter.calibrated());
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(counter.calibrate(0.02));
+    // It waited out the span it needs, asleep.
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(15));
+    const double a = counter.seconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const double b = counter.seconds();
+    EXPECT_NEAR(b - a, 0.030, 0.030 * 0.01 + 5e-3);
+    // A second finding over the longer span agrees with the first.
+    EXPECT_TRUE(counter.calibrate(0.0));
 }

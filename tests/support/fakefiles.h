@@ -26,7 +26,7 @@ struct FileCalls {
     int fadvises = 0;
     int lastOpenFlags = 0;
     // With `trace`, the name of every call in order ("create", "open",
-    // "open-direct", "write", "read", "close", "unlink", "fsync", "fadvise").
+    // "open-direct", "create-direct", "write", "read", "close", "unlink", "fsync", "fadvise").
     bool trace = false;
     std::vector<std::string> calls;
     // Called with the name of every call as it is made.

@@ -28,7 +28,8 @@ public:
         const bool create = (flags & O_CREAT) != 0;
         (create ? c.creates : c.opens)++;
         c.lastOpenFlags = flags;
-        note(create ? "create" : ((flags & O_DIRECT) ? "open-direct" : "open"));
+        const bool direct = (flags & O_DIRECT) != 0;
+        note(create ? (direct ? "create-direct" : "create") : (direct ? "open-direct" : "open"));
         if (c.beforeOpen) {
             if (const int err = c.beforeOpen(p, create)) {
                 errno = err;
