@@ -15,8 +15,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +34,7 @@
 #include "main/detailtab.h"
 #include "main/manualtab.h"
 #include "main/presets.h"
+#include "main/rowtabbar.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
@@ -184,13 +185,17 @@ void TFilForm::buildTabs()
     for (const TabRow& row : tabRows()) {
         auto* page = new QWidget(PageControl);
         page->setObjectName(QLatin1String(row.objectName));
-        PageControl->addTab(page, QString::fromUtf8(row.caption));
+        PageControl->addWidget(page);
+        PageTabs->addTab(QString::fromUtf8(row.caption));
         this->*row.page = page;
         // The tab's contents fill its page.
         auto* l = new QVBoxLayout(page);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(row.make(*this, page));
     }
+    // The page follows the tab chosen, and the tab the page a test brings to the front.
+    connect(PageTabs, &RowTabBar::currentChanged, PageControl, &QStackedWidget::setCurrentIndex);
+    connect(PageControl, &QStackedWidget::currentChanged, PageTabs, &RowTabBar::setCurrentIndex);
 }
 
 QWidget* TFilForm::makeBlokktestTab(TFilForm& f, QWidget* page)

@@ -12,8 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +29,7 @@
 #include "log/logtab.h"
 #include "main/detailtab.h"
 #include "main/filform.h"
+#include "main/rowtabbar.h"
 #include "main/shape.h"
 #include "platform/modaldialogs.h"
 #include "platform/quitsignals.h"
@@ -134,8 +134,8 @@ TEST_F(LiveRunTest, LongStepShowsItsTextAndTheWindowAnswers)
         waitFor([&] { return shown(3) == QStringLiteral("Skriver til fil 2 av 2[512]"); });
         during = shown(3);
         // A click on a tab and an accessibility query are answered at once.
-        QTest::mouseClick(form->PageControl->tabBar(), Qt::LeftButton, {},
-                          form->PageControl->tabBar()->tabRect(form->PageControl->indexOf(form->TabSheet7)).center());
+        QTest::mouseClick(form->PageTabs, Qt::LeftButton, {},
+                          form->PageTabs->tabRect(form->PageControl->indexOf(form->TabSheet7)).center());
         tabChanged = form->PageControl->currentWidget() == form->TabSheet7;
         if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(form->StatusPanels[3]))
             spoken = a->text(QAccessible::Name);
