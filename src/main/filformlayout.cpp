@@ -10,11 +10,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -119,6 +121,21 @@ void TFilForm::buildTopStrip(QWidget* strip)
                          QRect(464, 4, 57, 40), QStyle::SP_MediaPlay);
     SpeedButton1 = flat(QStringLiteral("Avbryt"), QStringLiteral("Avbryt operasjon"), "SpeedButton1",
                         QRect(528, 4, 41, 40), QStyle::SP_BrowserStop);
+
+    // F5 runs the last test again and Esc aborts, from anywhere in the
+    // window and without taking the focus from where it is; the key is
+    // named in the hint a mouse or a screen reader finds.
+    auto key = [](QToolButton* b, Qt::Key k) {
+        const QKeySequence seq(k);
+        auto* shortcut = new QShortcut(seq, b);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, b, &QToolButton::click);
+        const QString hint = b->toolTip() + QStringLiteral(" (") + seq.toString(QKeySequence::NativeText) + u')';
+        b->setToolTip(hint);
+        b->setAccessibleDescription(hint);
+    };
+    key(SpeedButton10, Qt::Key_F5);
+    key(SpeedButton1, Qt::Key_Escape);
 
     connect(Kildevalg, &QComboBox::currentIndexChanged, this, &TFilForm::KildevalgChange);
     connect(eStasjon, &QComboBox::currentIndexChanged, this, &TFilForm::eBaneChange);

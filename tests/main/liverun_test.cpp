@@ -235,6 +235,45 @@ TEST_F(LiveRunTest, AvbrytDuringALongStepIsTakenAtOnceAndStopsAfterTheStep)
     EXPECT_TRUE(logLines().isEmpty());
 }
 
+TEST_F(LiveRunTest, F5StartsTheTestAndEscStopsItWhereverTheFocusIs)
+{
+    // The captions stay; the hints name the keys.
+    EXPECT_EQ(form->SpeedButton10->text(), QStringLiteral("TEST"));
+    EXPECT_EQ(form->SpeedButton1->text(), QStringLiteral("Avbryt"));
+    EXPECT_EQ(form->SpeedButton10->toolTip(), QStringLiteral("Kjør siste test på nytt (F5)"));
+    EXPECT_EQ(form->SpeedButton1->toolTip(), QStringLiteral("Avbryt operasjon (Esc)"));
+    for (QToolButton* b : {form->SpeedButton10, form->SpeedButton1})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), b->toolTip());
+
+    FileLayerScope layer(true);
+    setFields("2", "1", "512", "3");
+    fileCalls().beforeWrite = gate.holdCall(1);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->eBane->setFocus();
+    QCoreApplication::processEvents();
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    bool aborted = false;
+    QWidget* focusDuring = nullptr;
+    gate.whileHeld(form.get(), [&] {
+        QTest::keyClick(typing, Qt::Key_Escape);
+        aborted = form->state().AbortRequested;
+        focusDuring = QApplication::focusWidget();
+    });
+    int finished = 0;
+    QObject::connect(form.get(), &TFilForm::testFinished, [&] { ++finished; });
+    QTest::keyClick(typing, Qt::Key_F5);
+    ASSERT_TRUE(gate.wasHeld());  // F5 started the run
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(aborted);
+    // The write of file 1 was finished, nothing after it was done.
+    EXPECT_EQ(fileCalls().writes, 1);
+    EXPECT_EQ(fileCalls().closes, 0);
+    EXPECT_EQ(focusDuring, typing);
+    EXPECT_EQ(QApplication::focusWidget(), typing);
+}
+
 TEST_F(LiveRunTest, SecondStartDuringALongStepIsIgnoredAndACloseWaitsForTheRun)
 {
     FileLayerScope layer(true);
