@@ -3,6 +3,7 @@
 // fixed places. The contents of each tab are a class of their own.
 #include "main/filform.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -81,6 +83,7 @@ void TFilForm::buildTopStrip(QWidget* strip)
     eBane->setInsertPolicy(QComboBox::NoInsert);
     eBane->setGeometry(boxLeft, 16, boxWidth, 21);
     eBane->setAccessibleName(QStringLiteral("UNC bane"));
+    eBane->lineEdit()->setAccessibleName(QStringLiteral("UNC bane"));  // the text field a screen reader lands in
 
     eStasjon = new QComboBox(strip);
     eStasjon->setObjectName(QStringLiteral("eStasjon"));
@@ -209,6 +212,18 @@ void TFilForm::buildTabs()
         auto* l = new QVBoxLayout(page);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(row.make(*this, page));
+    }
+    // A scroll bar says which way it scrolls and, where its area has a
+    // name, what.
+    for (QScrollBar* bar : PageControl->findChildren<QScrollBar*>()) {
+        QString name = bar->orientation() == Qt::Vertical ? QStringLiteral("loddrett rullefelt")
+                                                          : QStringLiteral("vannrett rullefelt");
+        auto* area = qobject_cast<QAbstractScrollArea*>(bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr);
+        if (area && !area->accessibleName().isEmpty())
+            name = area->accessibleName() + QStringLiteral(", ") + name;
+        else
+            name[0] = name[0].toUpper();
+        bar->setAccessibleName(name);
     }
     // The page follows the tab chosen, and the tab the page a test brings to the front.
     connect(PageTabs, &RowTabBar::currentChanged, PageControl, &QStackedWidget::setCurrentIndex);
