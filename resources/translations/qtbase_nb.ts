@@ -1751,4 +1751,85 @@ Sjekk at filnavnet er riktig.</translation>
         <translation>Konvolutt Personal</translation>
     </message>
 </context>
+<context>
+    <name>QDockWidget</name>
+    <message>
+        <source>Float</source>
+        <translation>Løsne</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Lukk</translation>
+    </message>
+    <message>
+        <source>Undocks and re-attaches the dock widget</source>
+        <translation>Løsner delvinduet og fester det igjen</translation>
+    </message>
+    <message>
+        <source>Closes the dock widget</source>
+        <translation>Lukker delvinduet</translation>
+    </message>
+</context>
+<context>
+    <name>QTabBar</name>
+    <message>
+        <source>Scroll Left</source>
+        <translation>Rull til venstre</translation>
+    </message>
+    <message>
+        <source>Scroll Right</source>
+        <translation>Rull til høyre</translation>
+    </message>
+</context>
+<context>
+    <name>QAccessibleActionInterface</name>
+    <message>
+        <source>Press</source>
+        <translation>Trykk</translation>
+    </message>
+    <message>
+        <source>Toggle</source>
+        <translation>Veksle</translation>
+    </message>
+    <message>
+        <source>Increase</source>
+        <translation>Øk</translation>
+    </message>
+    <message>
+        <source>Decrease</source>
+        <translation>Reduser</translation>
+    </message>
+    <message>
+        <source>ShowMenu</source>
+        <translation>Vis meny</translation>
+    </message>
+    <message>
+        <source>SetFocus</source>
+        <translation>Sett fokus</translation>
+    </message>
+    <message>
+        <source>Triggers the action</source>
+        <translation>Utfører handlingen</translation>
+    </message>
+    <message>
+        <source>Toggles the state</source>
+        <translation>Veksler tilstanden</translation>
+    </message>
+    <message>
+        <source>Increase the value</source>
+        <translation>Øker verdien</translation>
+    </message>
+    <message>
+        <source>Decrease the value</source>
+        <translation>Reduserer verdien</translation>
+    </message>
+    <message>
+        <source>Shows the menu</source>
+        <translation>Viser menyen</translation>
+    </message>
+    <message>
+        <source>Sets the focus</source>
+        <translation>Setter fokus</translation>
+    </message>
+</context>
 </TS>

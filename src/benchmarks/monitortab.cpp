@@ -74,7 +74,8 @@ MonitorTab::MonitorTab(MonitorState& state, QWidget* parent) : QWidget(parent), 
         const QString caption = QString::number(i + 1);
         b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 2));
         b->setText(caption);
-        b->setAccessibleName(caption);
+        // The caption is the series' number; a screen reader says which series.
+        b->setAccessibleName(QStringLiteral("Serie ") + caption);
         b->setCheckable(true);
         b->setAutoRaise(true);
         b->setFixedSize(25, 22);

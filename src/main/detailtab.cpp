@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QScrollArea>
 #include <QPushButton>
@@ -175,6 +176,10 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     grid->addWidget(latencyEmpty, kLatencyKinds + 1, 0, 1, -1);
     grid->setRowStretch(kLatencyKinds + 2, 1);
     history = new HistoryTable(results, lower);
+    // Narrow margins inside the frame: the tab shares the window's height
+    // with two rows of tabs.
+    history->layout()->setContentsMargins(6, 2, 6, 2);
+    history->layout()->setSpacing(4);
     lower->addWidget(history);
     // Scrolled where the window is smaller than the table, so that the
     // table never makes the window taller.

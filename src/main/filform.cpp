@@ -13,8 +13,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +33,7 @@
 #include "main/detailtab.h"
 #include "main/manualtab.h"
 #include "main/presets.h"
+#include "main/rowtabbar.h"
 #include "main/shape.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -66,12 +67,15 @@ TFilForm::TFilForm(QWidget* parent)
     buildTopStrip(strip);
     column->addWidget(strip);
 
-    PageControl = new QTabWidget(central);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    QFont bold = PageControl->tabBar()->font();
+    // The tabs on as many rows as the width needs, over the pages.
+    PageTabs = new RowTabBar(central);
+    PageTabs->setObjectName(QStringLiteral("PageTabs"));
+    QFont bold = PageTabs->font();
     bold.setBold(true);
-    PageControl->tabBar()->setFont(bold);
-    PageControl->setUsesScrollButtons(true);
+    PageTabs->setFont(bold);
+    column->addWidget(PageTabs);
+    PageControl = new QStackedWidget(central);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
     column->addWidget(PageControl, 1);
     setCentralWidget(central);
 

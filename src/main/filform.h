@@ -29,9 +29,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
+class QStackedWidget;
 class QToolButton;
 class QWidget;
+class RowTabBar;
 class Shape;
 class BlokktestTab;
 class LogTab;
@@ -63,7 +64,8 @@ public:
     QComboBox* eStasjon = nullptr;
     QToolButton* SpeedButton10 = nullptr;  // "TEST"
     QToolButton* SpeedButton1 = nullptr;   // "Avbryt"
-    QTabWidget* PageControl = nullptr;
+    QStackedWidget* PageControl = nullptr;  // the pages, one a tab
+    RowTabBar* PageTabs = nullptr;          // the tabs, on several rows when needed
     QWidget* LoggSide = nullptr;
     QWidget* StatusSide = nullptr;
     QWidget* TabSheet2 = nullptr;

@@ -3,6 +3,7 @@
 // fixed places. The contents of each tab are a class of their own.
 #include "main/filform.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -10,13 +11,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +38,7 @@
 #include "main/detailtab.h"
 #include "main/manualtab.h"
 #include "main/presets.h"
+#include "main/rowtabbar.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
@@ -78,6 +83,7 @@ void TFilForm::buildTopStrip(QWidget* strip)
     eBane->setInsertPolicy(QComboBox::NoInsert);
     eBane->setGeometry(boxLeft, 16, boxWidth, 21);
     eBane->setAccessibleName(QStringLiteral("UNC bane"));
+    eBane->lineEdit()->setAccessibleName(QStringLiteral("UNC bane"));  // the text field a screen reader lands in
 
     eStasjon = new QComboBox(strip);
     eStasjon->setObjectName(QStringLiteral("eStasjon"));
@@ -118,6 +124,21 @@ void TFilForm::buildTopStrip(QWidget* strip)
                          QRect(464, 4, 57, 40), QStyle::SP_MediaPlay);
     SpeedButton1 = flat(QStringLiteral("Avbryt"), QStringLiteral("Avbryt operasjon"), "SpeedButton1",
                         QRect(528, 4, 41, 40), QStyle::SP_BrowserStop);
+
+    // F5 runs the last test again and Esc aborts, from anywhere in the
+    // window and without taking the focus from where it is; the key is
+    // named in the hint a mouse or a screen reader finds.
+    auto key = [](QToolButton* b, Qt::Key k) {
+        const QKeySequence seq(k);
+        auto* shortcut = new QShortcut(seq, b);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, b, &QToolButton::click);
+        const QString hint = b->toolTip() + QStringLiteral(" (") + seq.toString(QKeySequence::NativeText) + u')';
+        b->setToolTip(hint);
+        b->setAccessibleDescription(hint);
+    };
+    key(SpeedButton10, Qt::Key_F5);
+    key(SpeedButton1, Qt::Key_Escape);
 
     connect(Kildevalg, &QComboBox::currentIndexChanged, this, &TFilForm::KildevalgChange);
     connect(eStasjon, &QComboBox::currentIndexChanged, this, &TFilForm::eBaneChange);
@@ -184,13 +205,29 @@ void TFilForm::buildTabs()
     for (const TabRow& row : tabRows()) {
         auto* page = new QWidget(PageControl);
         page->setObjectName(QLatin1String(row.objectName));
-        PageControl->addTab(page, QString::fromUtf8(row.caption));
+        PageControl->addWidget(page);
+        PageTabs->addTab(QString::fromUtf8(row.caption));
         this->*row.page = page;
         // The tab's contents fill its page.
         auto* l = new QVBoxLayout(page);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(row.make(*this, page));
     }
+    // A scroll bar says which way it scrolls and, where its area has a
+    // name, what.
+    for (QScrollBar* bar : PageControl->findChildren<QScrollBar*>()) {
+        QString name = bar->orientation() == Qt::Vertical ? QStringLiteral("loddrett rullefelt")
+                                                          : QStringLiteral("vannrett rullefelt");
+        auto* area = qobject_cast<QAbstractScrollArea*>(bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr);
+        if (area && !area->accessibleName().isEmpty())
+            name = area->accessibleName() + QStringLiteral(", ") + name;
+        else
+            name[0] = name[0].toUpper();
+        bar->setAccessibleName(name);
+    }
+    // The page follows the tab chosen, and the tab the page a test brings to the front.
+    connect(PageTabs, &RowTabBar::currentChanged, PageControl, &QStackedWidget::setCurrentIndex);
+    connect(PageControl, &QStackedWidget::currentChanged, PageTabs, &RowTabBar::setCurrentIndex);
 }
 
 QWidget* TFilForm::makeBlokktestTab(TFilForm& f, QWidget* page)

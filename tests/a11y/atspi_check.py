@@ -88,6 +88,26 @@ def main():
             if find(app, lambda a: a.getRole() == pyatspi.ROLE_CHECK_BOX and a.name == caption) is None:
                 failures.append("no check box named %r" % caption)
 
+        # The tabs are page tabs in one page tab list, in their order, and
+        # their captions do not make them buttons: "Blokktest" and
+        # "Intervalltest" above are the tabs' buttons of the same caption.
+        tabs = find_all(app, lambda a: a.getRole() == pyatspi.ROLE_PAGE_TAB, [])
+        names = [t.name for t in tabs]
+        wanted = ["Logg", "Blokktest", "Søketid", "System", "Printer", "Monitor", "Intervalltest", "Manuell",
+                  "Detaljer"]
+        if names != wanted:
+            failures.append("page tabs %r, not %r" % (names, wanted))
+        elif tabs[0].parent is None or tabs[0].parent.getRole() != pyatspi.ROLE_PAGE_TAB_LIST:
+            failures.append("the page tabs are not in a page tab list")
+        else:
+            manual = tabs[wanted.index("Manuell")]
+            manual.queryAction().doAction(0)
+            time.sleep(0.3)
+            if not manual.getState().contains(pyatspi.STATE_SELECTED):
+                failures.append("pressing the Manuell tab did not select it")
+            tabs[wanted.index("Blokktest")].queryAction().doAction(0)
+            time.sleep(0.3)
+
         # The target boxes are named by the label related to them.
         def labelled_by(acc):
             names = []

@@ -53,7 +53,7 @@ TEST(MonitorTab, ControlsAtStart)
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b, tab.seriesButton(i));
         EXPECT_EQ(b->text(), QString::number(i + 1));
-        EXPECT_EQ(b->accessibleName(), QString::number(i + 1));
+        EXPECT_EQ(b->accessibleName(), QStringLiteral("Serie %1").arg(i + 1));
         EXPECT_TRUE(b->isCheckable());
         EXPECT_TRUE(b->autoRaise());
         EXPECT_EQ(b->isChecked(), i == 0);

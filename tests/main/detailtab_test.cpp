@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLocale>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "log/historytable.h"
 #include "main/detailtab.h"
 #include "main/filform.h"
+#include "main/rowtabbar.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
 #include "windowfixture.h"
@@ -44,7 +46,7 @@ protected:
 TEST_F(DetailTabTest, TabComesAfterManuellAndStartsEmpty)
 {
     const int manual = form->PageControl->indexOf(form->TabSheet7);
-    EXPECT_EQ(form->PageControl->tabText(manual + 1), QStringLiteral("Detaljer"));
+    EXPECT_EQ(form->PageTabs->tabText(manual + 1), QStringLiteral("Detaljer"));
     EXPECT_EQ(tab().writeValue->text(), QStringLiteral("–"));
     EXPECT_FALSE(tab().randomBox->isChecked());
     EXPECT_FALSE(tab().uncachedBox->isChecked());

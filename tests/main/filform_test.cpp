@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +19,7 @@
 #include "common/hs_reg.h"
 #include "main/filform.h"
 #include "main/presets.h"
+#include "main/rowtabbar.h"
 #include "main/runoptions.h"
 #include "main/shape.h"
 #include "support/fakefiles.h"
@@ -37,9 +38,11 @@ TEST_F(FilFormTest, StartsAsDesigned)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Lynmaler 3.11"));
     const QStringList tabs{"Logg", "Blokktest", "Søketid", "System", "Printer", "Monitor", "Intervalltest", "Manuell", "Detaljer"};
     ASSERT_EQ(form->PageControl->count(), tabs.size());
+    ASSERT_EQ(form->PageTabs->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)
-        EXPECT_EQ(form->PageControl->tabText(i), tabs[i]);
+        EXPECT_EQ(form->PageTabs->tabText(i), tabs[i]);
     EXPECT_EQ(form->PageControl->currentWidget(), form->StatusSide);
+    EXPECT_EQ(form->PageTabs->currentIndex(), form->PageControl->currentIndex());
     EXPECT_EQ(form->Kildevalg->currentText(), QStringLiteral("Stasjonsnavn"));
     EXPECT_EQ(form->eAntFiler->text(), QStringLiteral("32"));
     EXPECT_EQ(form->eAntBlokk->text(), QStringLiteral("512"));

@@ -12,8 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +29,7 @@
 #include "log/logtab.h"
 #include "main/detailtab.h"
 #include "main/filform.h"
+#include "main/rowtabbar.h"
 #include "main/shape.h"
 #include "platform/modaldialogs.h"
 #include "platform/quitsignals.h"
@@ -134,8 +134,8 @@ TEST_F(LiveRunTest, LongStepShowsItsTextAndTheWindowAnswers)
         waitFor([&] { return shown(3) == QStringLiteral("Skriver til fil 2 av 2[512]"); });
         during = shown(3);
         // A click on a tab and an accessibility query are answered at once.
-        QTest::mouseClick(form->PageControl->tabBar(), Qt::LeftButton, {},
-                          form->PageControl->tabBar()->tabRect(form->PageControl->indexOf(form->TabSheet7)).center());
+        QTest::mouseClick(form->PageTabs, Qt::LeftButton, {},
+                          form->PageTabs->tabRect(form->PageControl->indexOf(form->TabSheet7)).center());
         tabChanged = form->PageControl->currentWidget() == form->TabSheet7;
         if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(form->StatusPanels[3]))
             spoken = a->text(QAccessible::Name);
@@ -233,6 +233,45 @@ TEST_F(LiveRunTest, AvbrytDuringALongStepIsTakenAtOnceAndStopsAfterTheStep)
     EXPECT_EQ(form->state().LastRate, 4321);
     EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status:"));
     EXPECT_TRUE(logLines().isEmpty());
+}
+
+TEST_F(LiveRunTest, F5StartsTheTestAndEscStopsItWhereverTheFocusIs)
+{
+    // The captions stay; the hints name the keys.
+    EXPECT_EQ(form->SpeedButton10->text(), QStringLiteral("TEST"));
+    EXPECT_EQ(form->SpeedButton1->text(), QStringLiteral("Avbryt"));
+    EXPECT_EQ(form->SpeedButton10->toolTip(), QStringLiteral("Kjør siste test på nytt (F5)"));
+    EXPECT_EQ(form->SpeedButton1->toolTip(), QStringLiteral("Avbryt operasjon (Esc)"));
+    for (QToolButton* b : {form->SpeedButton10, form->SpeedButton1})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), b->toolTip());
+
+    FileLayerScope layer(true);
+    setFields("2", "1", "512", "3");
+    fileCalls().beforeWrite = gate.holdCall(1);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->eBane->setFocus();
+    QCoreApplication::processEvents();
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    bool aborted = false;
+    QWidget* focusDuring = nullptr;
+    gate.whileHeld(form.get(), [&] {
+        QTest::keyClick(typing, Qt::Key_Escape);
+        aborted = form->state().AbortRequested;
+        focusDuring = QApplication::focusWidget();
+    });
+    int finished = 0;
+    QObject::connect(form.get(), &TFilForm::testFinished, [&] { ++finished; });
+    QTest::keyClick(typing, Qt::Key_F5);
+    ASSERT_TRUE(gate.wasHeld());  // F5 started the run
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(aborted);
+    // The write of file 1 was finished, nothing after it was done.
+    EXPECT_EQ(fileCalls().writes, 1);
+    EXPECT_EQ(fileCalls().closes, 0);
+    EXPECT_EQ(focusDuring, typing);
+    EXPECT_EQ(QApplication::focusWidget(), typing);
 }
 
 TEST_F(LiveRunTest, SecondStartDuringALongStepIsIgnoredAndACloseWaitsForTheRun)

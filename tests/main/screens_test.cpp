@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,6 +17,23 @@
 #include "main/filform.h"
 
 namespace {
+
+// The controls of `page` that do not lie whole on it: the children of the
+// tab that fills the page, by object name or class.
+QStringList cutOff(QWidget* page)
+{
+    QStringList cut;
+    for (QWidget* tab : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget* w : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible())
+                continue;
+            const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+            if (!page->rect().contains(r))
+                cut << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName()) +
+                           QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+    return cut;
+}
 
 TEST(Screens, EveryTabPaintsAfterARunAndASweep)
 {
@@ -37,6 +54,11 @@ TEST(Screens, EveryTabPaintsAfterARunAndASweep)
         form.PageControl->setCurrentIndex(i);
         const QPixmap shot = form.grab();
         EXPECT_FALSE(shot.isNull());
+        // The window keeps its size under two rows of tabs, and every
+        // control of the tab is whole on its page.
+        EXPECT_EQ(form.frameGeometry().size(), QSize(587, 394)) << names[i].toStdString();
+        for (const QString& cut : cutOff(form.PageControl->currentWidget()))
+            ADD_FAILURE() << names[i].toStdString() << ": " << cut.toStdString();
         if (!out.isEmpty())
             shot.save(QDir(out).filePath(names[i] + QStringLiteral(".png")));
     }
@@ -45,6 +67,7 @@ TEST(Screens, EveryTabPaintsAfterARunAndASweep)
     form.detailTab->latencyButton->setChecked(true);
     const QPixmap latency = form.grab();
     EXPECT_FALSE(latency.isNull());
+    EXPECT_EQ(form.frameGeometry().size(), QSize(587, 394));
     if (!out.isEmpty())
         latency.save(QDir(out).filePath(QStringLiteral("detaljer-ventetid.png")));
 }
