@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "benchmarks/searchwalk.h"
 
-#include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "benchmarks/mainhost.h"
 #include "engine/offthread.h"
 #include "platform/clock.h"
+#include "platform/pathbytes.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ QString entryPath(const QString& prefix, const char* name)
     if (ascii)
         path.append(QLatin1String(name, static_cast<qsizetype>(len)));
     else
-        path.append(QFile::decodeName(name));
+        path.append(platform::pathFromBytes(name, static_cast<qsizetype>(len)));
     return path;
 }
 
@@ -153,7 +153,7 @@ void WalkFolder(const QString& folder, SearchRun& run)
 {
     // An empty target stands for the root, as the test files of an empty
     // target land there.
-    const QByteArray path = folder.isEmpty() ? QByteArray("/") : QFile::encodeName(folder);
+    const QByteArray path = folder.isEmpty() ? QByteArray("/") : platform::pathBytes(folder);
     int fd;
     do {
         fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "engine/testfileset.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/pathbytes.h"
 
 namespace {
 // Random data: a few MiB, an odd size so that the blocks' places in the
@@ -60,7 +60,7 @@ QString TestFileSet::TestFileName(int n) const
 
 std::string TestFileSet::nativeName(int n) const
 {
-    return QFile::encodeName(TestFileName(n)).toStdString();
+    return platform::nativePath(TestFileName(n));
 }
 
 std::size_t TestFileSet::recordBytes() const

@@ -5,8 +5,6 @@
 // object per run, the result line optionally to a log file. It reads and
 // writes no settings and no program log.
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +30,7 @@
 #include "main/runoptions.h"
 #include "platform/clock.h"
 #include "platform/mounts.h"
+#include "platform/pathbytes.h"
 #include "platform/quitsignals.h"
 #include "platform/regional.h"
 
@@ -53,16 +52,17 @@ QString signalName(int sig)
     }
 }
 
+// A name's bytes that are not UTF-8 are shown as \xNN, not lost.
 void out(const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = platform::pathText(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
 void err(const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = platform::pathText(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -105,7 +105,7 @@ int checkLog(const QString& path)
     const int code = common::readTextFile(path, file, common::Links::Refuse);
     if (code == 0)
         return 0;
-    if (common::isMissingFile(code) && QFileInfo(QFileInfo(path).absolutePath()).isDir())
+    if (common::isMissingFile(code) && platform::isFolder(platform::parentPath(path)))
         return 0;
     return code;
 }
@@ -175,18 +175,18 @@ int main(int argc, char** argv)
 
     if (!opt.logFile.isEmpty()) {
         // What a runner killed while it replaced the log left beside it.
-        common::removeStaleTemporaryFiles(QFileInfo(opt.logFile).absolutePath());
+        common::removeStaleTemporaryFiles(platform::parentPath(opt.logFile));
         if (const int code = checkLog(opt.logFile); code != 0) {
             err(logError(opt.logFile, code));
             return kExitIoError;
         }
     }
 
-    const QString target = QDir::cleanPath(QFileInfo(opt.dir).absoluteFilePath());
+    const QString target = platform::absolutePath(opt.dir);
     const QList<platform::MountEntry> mounts = platform::listMounts();
-    const QString canonical = QFileInfo(target).canonicalFilePath();
+    const QString canonical = platform::canonicalPath(target);
     const int mount = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
-    const QString driveText = mount >= 0 ? mounts[mount].displayText() : target;
+    const QString driveText = mount >= 0 ? mounts[mount].displayText() : platform::pathText(target);
 
     HeadlessHost host;
     EngineState& st = host.state();
