@@ -227,6 +227,7 @@ bool TFilForm::runExclusive(const std::function<void()>& test)
         BusyGuard guard(state_);
         if (!guard.acquired())
             return false;  // one test at a time: a start while another runs is ignored
+        state_.CloseRequested = false;
         test();
         flushStatus();
     }
@@ -241,6 +242,7 @@ void TFilForm::closeEvent(QCloseEvent* e)
     if (state_.busy) {
         // Let the running test see the abort and return first.
         state_.AbortRequested = true;
+        state_.CloseRequested = true;
         closePending_ = true;
         e->ignore();
         return;

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "benchmarks/searchtab.h"
+#include "benchmarks/searchwalk.h"
 #include "common/hs_reg.h"
 #include "log/logtab.h"
 #include "main/detailtab.h"
@@ -345,6 +346,42 @@ TEST_F(LiveRunTest, FailedWritesShowTheErrorAndNoRateOnTheWindow)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" FEIL på ")));
     EXPECT_EQ(lines[1], QStringLiteral("Feil nr.112, 112"));
+}
+
+// A close during "Start søketest" on a share that lists slowly ends the walk
+// after the entry in progress, not after the whole tree; the window then
+// closes. "Avbryt" still leaves the walk running.
+TEST_F(LiveRunTest, CloseDuringTheSearchWalkEndsItAfterTheEntryInProgress)
+{
+    for (int i = 0; i < 61; ++i)
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("d%1").arg(i)));
+    std::atomic<int> listings{0};
+    std::atomic<int> afterClose{-1};
+    setReaddirHook([&](const QString&) {
+        ++listings;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    });
+    QElapsedTimer closedFor;
+    QTimer::singleShot(150, form.get(), [&] {
+        form->SpeedButton1Click();  // "Avbryt" first: no effect on this test
+        QTimer::singleShot(100, form.get(), [&] {
+            afterClose = listings.load();
+            closedFor.start();
+            form->close();
+        });
+    });
+    form->eBaneChange();
+    form->searchTab->STOP->setChecked(false);
+    QTest::mouseClick(form->searchTab->BitBtn2, Qt::LeftButton);
+    const qint64 endedAfter = closedFor.isValid() ? closedFor.elapsed() : -1;
+    setReaddirHook({});
+
+    ASSERT_GE(afterClose.load(), 0) << "the walk ended before the close";
+    // The whole tree is 61 folders of three listings each, about 2.7 s.
+    EXPECT_GT(afterClose.load(), 10);  // "Avbryt" did not stop it
+    EXPECT_LE(listings.load() - afterClose.load(), 1);
+    EXPECT_LT(endedAfter, 1000);
+    EXPECT_TRUE(waitFor([&] { return !form->isVisible(); }));
 }
 
 TEST_F(LiveRunTest, FinalTextsOfSearchAndSweepArePaintedWhenTheHandlerReturns)
