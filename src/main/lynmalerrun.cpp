@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
@@ -25,6 +26,7 @@
 #include "engine/resultfields.h"
 #include "engine/resultrecord.h"
 #include "engine/rundiagnosis.h"
+#include "engine/testfileset.h"
 #include "lynversion.h"
 #include "main/headlesshost.h"
 #include "main/runoptions.h"
@@ -201,6 +203,23 @@ int main(int argc, char** argv)
         host.setProgressStream(stderr);
     host.setRunsPlanned(opt.sweep ? Sweeps::kSteps : 1);
 
+    // Test files of an earlier run that was killed: said, or with
+    // --clean-leftovers deleted, before this run adds its own.
+    QStringList leftoverWarnings;
+    {
+        const int32_t filesOfRun = opt.sweep ? 0 : std::min<int32_t>(opt.files, TestFileSet::kSlots);
+        const Leftovers found = findLeftovers(target, filesOfRun);
+        if (found.count() > 0 && opt.cleanLeftovers) {
+            const Leftovers removed = removeLeftovers(target, found);
+            err(QStringLiteral("Slettet %1 igjen fra en tidligere kjøring.\n").arg(leftoversText(removed)));
+        } else if (found.count() > 0) {
+            leftoverWarnings << QStringLiteral("Målet har %1 igjen fra en tidligere kjøring; --clean-leftovers "
+                                               "sletter dem.")
+                                    .arg(leftoversText(found));
+            err(QStringLiteral("Advarsel: ") + leftoverWarnings.first() + u'\n');
+        }
+    }
+
     bool failed = false;
     host.setAfterRun([&] {
         // A run cut short by a signal has no figures to report.
@@ -223,13 +242,13 @@ int main(int argc, char** argv)
         }
         // Where the figures may describe something other than the storage,
         // as the Detaljer tab warns.
-        const QStringList warnings = runWarnings(r);
+        const QStringList warnings = leftoverWarnings + runWarnings(r);
         if (opt.json) {
             QJsonObject o = recordToJson(r);
             o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
             out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
         } else if (completed) {
-            for (const QString& w : warnings)
+            for (const QString& w : runWarnings(r))
                 err(QStringLiteral("Advarsel: ") + w + u'\n');
             if (opt.sweep)
                 out(QStringLiteral("Blokkstørrelse %1, %2 blokker\n").arg(st.config.BlockBytes)

@@ -488,6 +488,64 @@ TEST_F(Runner, FolderAndLogNamesThatAreNotUtf8AreUsedAsGiven)
     }
 }
 
+// Test files a killed run left are reported before the next run, with their
+// count and size; --clean-leftovers deletes them, and only them: a link, a
+// file with a second name, another user's file, a name that is not exactly
+// ours and the files the run makes itself are not leftovers.
+TEST_F(Runner, LeftoversOfAnEarlierRunAreReportedAndCleanedOnlyWhereOurs)
+{
+    const QByteArray base = QFile::encodeName(path());
+    auto make = [&](const char* name, qint64 bytes) {
+        QFile f(path() + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(bytes));
+    };
+    make("FIL5", 3 * 1024 * 1024);
+    make("FIL6", 3 * 1024 * 1024);
+    make("FIL16", 1);
+    make("FIL2", 100);   // the run's own: emptied and deleted by it
+    make("FIL05", 10);   // not a name of ours
+    make("FIL1025", 10); // past the last slot
+    make("FIL9", 10);
+    ASSERT_EQ(::link((base + "/FIL9").constData(), (base + "/FIL10").constData()), 0);  // two names
+    ASSERT_EQ(::symlink("FIL5", (base + "/FIL11").constData()), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        make("FIL12", 10);
+        ASSERT_EQ(::chown((base + "/FIL12").constData(), testsupport::kNobody, testsupport::kNobody), 0);
+    }
+    const QStringList strangers = QStringList{"FIL05", "FIL10", "FIL1025", "FIL11", "FIL9"}
+                                  + (root ? QStringList{"FIL12"} : QStringList{});
+    const QString said = QStringLiteral("Målet har 3 testfiler (7 MB) igjen fra en tidligere kjøring; "
+                                        "--clean-leftovers sletter dem.");
+    const QStringList args{"--files", "4", "--blocks", "1", "--rounds", "1"};
+
+    Outcome o = run(args + QStringList{"--json", path()});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("Advarsel: ") + said + u'\n')) << o.err.toStdString();
+    EXPECT_EQ(parseLine(nonEmptyLines(o.out).value(0))["warnings"].toArray().first().toString(), said);
+    QStringList left = strangers + QStringList{"FIL16", "FIL5", "FIL6"};
+    left.sort();
+    QStringList there = testFiles(path());
+    there.sort();
+    EXPECT_EQ(there, left);
+
+    o = run(args + QStringList{"--clean-leftovers", path()});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("Slettet 3 testfiler (7 MB) igjen fra en tidligere kjøring.\n")))
+        << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains(QStringLiteral("Målet har"))) << o.err.toStdString();
+    there = testFiles(path());
+    there.sort();
+    QStringList kept = strangers;
+    kept.sort();
+    EXPECT_EQ(there, kept);
+
+    // Nothing of ours left: nothing said.
+    o = run(args + QStringList{path()});
+    EXPECT_FALSE(o.err.contains(QStringLiteral("fra en tidligere kjøring"))) << o.err.toStdString();
+}
+
 // Runs the runner as an unprivileged user where the tests run as root, so
 // that permissions are what a user meets.
 Outcome runUnprivileged(const QStringList& runnerArgs)
