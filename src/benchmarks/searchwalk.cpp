@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "benchmarks/searchwalk.h"
 
-#include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +12,8 @@
 #include "benchmarks/mainhost.h"
 #include "engine/offthread.h"
 #include "platform/clock.h"
+#include "platform/pathbytes.h"
+#include "platform/quitsignals.h"
 
 namespace {
 
@@ -57,6 +58,27 @@ bool countStep(SearchRun& run)
     return true;
 }
 
+std::function<void(const QString&)>& readdirHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+dirent* nextEntry(DIR* dir, const QString& folder)
+{
+    if (readdirHook())
+        readdirHook()(folder);
+    return ::readdir(dir);
+}
+
+// True once the application quits or the window is closed: the walk then
+// lists nothing more.
+bool stopping(const SearchRun& run)
+{
+    return (run.quitting && run.quitting->load(std::memory_order_relaxed))
+           || (run.closing && run.closing->load(std::memory_order_relaxed));
+}
+
 // prefix + name in one allocation; names are mostly plain ASCII.
 QString entryPath(const QString& prefix, const char* name)
 {
@@ -70,7 +92,7 @@ QString entryPath(const QString& prefix, const char* name)
     if (ascii)
         path.append(QLatin1String(name, static_cast<qsizetype>(len)));
     else
-        path.append(QFile::decodeName(name));
+        path.append(platform::pathFromBytes(name, static_cast<qsizetype>(len)));
     return path;
 }
 
@@ -93,7 +115,7 @@ void walkOpen(int dirFd, const QString& folder, SearchRun& run)
     if (!dir && dirFd >= 0)
         ::close(dirFd);
     const bool more = countStep(run);  // the first step counts, found or not
-    dirent* entry = dir ? ::readdir(dir) : nullptr;
+    dirent* entry = dir && !stopping(run) ? nextEntry(dir, folder) : nullptr;
     if (more && entry) {
         const int fd = ::dirfd(dir);
         const QString prefix = joinPath(folder, QString());
@@ -124,12 +146,16 @@ void walkOpen(int dirFd, const QString& folder, SearchRun& run)
                 walkAt(fd, entry->d_name, path, run);
             }
 
-            entry = ::readdir(dir);
+            // A close waits for the entry in progress only, not for the next
+            // one from a share that answers slowly.
+            if (stopping(run))
+                break;
+            entry = nextEntry(dir, folder);
             if (!countStep(run))
                 break;
             if (run.stopFlag && run.steps >= run.limit)
                 break;
-            if (run.quitting && run.quitting->load(std::memory_order_relaxed))
+            if (stopping(run))
                 break;
             if (!entry)
                 break;
@@ -153,7 +179,7 @@ void WalkFolder(const QString& folder, SearchRun& run)
 {
     // An empty target stands for the root, as the test files of an empty
     // target land there.
-    const QByteArray path = folder.isEmpty() ? QByteArray("/") : QFile::encodeName(folder);
+    const QByteArray path = folder.isEmpty() ? QByteArray("/") : platform::pathBytes(folder);
     int fd;
     do {
         fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -161,9 +187,15 @@ void WalkFolder(const QString& folder, SearchRun& run)
     walkOpen(fd, folder, run);
 }
 
+void setReaddirHook(std::function<void(const QString& folder)> hook) { readdirHook() = std::move(hook); }
+
 void RunWalk(const QString& folder, SearchRun& run)
 {
+    if (run.host)
+        run.closing = &run.host->state().CloseRequested;
     run.onWorker = run.host && run.host->stepsOnWorker();
+    // A listing that never returns: a second signal ends the program.
+    const platform::ForcedQuitScope forcedQuit{QString()};
     if (!run.onWorker) {
         WalkFolder(folder, run);
         return;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class MainHost;
 
@@ -26,6 +27,9 @@ struct SearchRun {
     // walk: it then ends after the entry in progress. The stop button has
     // no effect on this test.
     const std::atomic<bool>* quitting = nullptr;
+    // The host's EngineState::CloseRequested (set by RunWalk): the window
+    // closed, or a termination signal, ends the walk the same way.
+    const std::atomic<bool>* closing = nullptr;
 
     // The bar is painted at most at the display's frame rate, with the
     // path of the entry in progress; the empty text that ends each folder
@@ -44,6 +48,10 @@ void WalkFolder(const QString& folder, SearchRun& run);
 // quitting meanwhile ends the walk after the entry in progress. Otherwise
 // it walks on this thread.
 void RunWalk(const QString& folder, SearchRun& run);
+
+// Test hook: called on the walk's thread before every readdir, with the
+// folder being listed (a slow share can be played by waiting in it).
+void setReaddirHook(std::function<void(const QString& folder)> hook);
 
 // Parses a whole number the way the step limit field is read: optional
 // blanks, an optional sign, decimal digits, within the signed 32-bit range.

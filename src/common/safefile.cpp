@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/safefile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -19,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/dosresult.h"
+#include "platform/pathbytes.h"
 
 namespace common {
 
@@ -26,7 +25,7 @@ namespace {
 
 std::string native(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
+    return platform::nativePath(path);
 }
 
 std::function<void(const QString&)>& beforeRename()
@@ -193,7 +192,7 @@ int replaceFile(const QString& path, const QByteArray& data, Links links)
     if (::close(fd) != 0 && err == 0)
         err = errno;
     if (err == 0 && beforeRename())
-        beforeRename()(QFile::decodeName(temp.c_str()));
+        beforeRename()(platform::pathFromBytes(QByteArray(temp.c_str())));
     if (err == 0 && ::rename(temp.c_str(), final.c_str()) != 0)
         err = errno;
     if (err != 0) {
@@ -303,7 +302,7 @@ int removeStaleTemporaryFiles(const QString& folder)
 
 UpdateLock::UpdateLock(const QString& path, int waitMs)
 {
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = platform::parentPath(path);
     const int fd = ::open(native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;

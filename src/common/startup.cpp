@@ -9,6 +9,7 @@
 #include "common/textfil.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/pathbytes.h"
 #include "platform/regional.h"
 
 CommandLineOptions ParseCommandLine(const QStringList& params)
@@ -67,7 +68,7 @@ QStringList ProgramCommandLine::parameters() const
     QStringList out;
     out.reserve(static_cast<qsizetype>(params_.size()));
     for (const std::string& p : params_)
-        out << QString::fromLocal8Bit(p.data(), static_cast<qsizetype>(p.size()));
+        out << platform::pathFromBytes(p.data(), static_cast<qsizetype>(p.size()));  // a name as given
     return out;
 }
 
@@ -75,7 +76,7 @@ void ApplicationStartup(int argc, char** argv)
 {
     QStringList params;
     for (int i = 1; i < argc; ++i)
-        params << QString::fromLocal8Bit(argv[i]);
+        params << platform::pathFromBytes(QByteArray(argv[i]));
     ApplicationStartup(params);
 }
 

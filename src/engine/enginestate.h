@@ -41,6 +41,10 @@ struct EngineState {
     // Set by "Avbryt", a close or a termination signal on the window's thread
     // and read after every file step, which may run on a worker thread.
     std::atomic<bool> AbortRequested{false};
+    // Set with it when the window is closed (or a termination signal
+    // closes it) while a test runs, and cleared when the next test starts:
+    // a test that "Avbryt" leaves running, the search walk, ends for this.
+    std::atomic<bool> CloseRequested{false};
     // The coarse steady clock when the last file step of the run in progress
     // ended (at first: when its steps began); below 0 while no steps run.
     // Set by the thread that makes the steps, read by the window's thread to

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/pathbytes.h"
 #include "platform/regional.h"
 
 namespace {
@@ -43,7 +44,7 @@ struct Codec;
 
 template <>
 struct Codec<FieldType::Text> {
-    static QJsonValue to(const QString& v) { return v; }
+    static QJsonValue to(const QString& v) { return platform::pathText(v); }  // a name's odd bytes as \xNN
     static bool from(const QJsonValue& j, QString& v)
     {
         if (!j.isString())

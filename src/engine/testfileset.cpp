@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "engine/testfileset.h"
 
-#include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/pathbytes.h"
 
 namespace {
 // Random data: a few MiB, an odd size so that the blocks' places in the
@@ -48,6 +53,90 @@ private:
 };
 }  // namespace
 
+namespace {
+
+// n of "FIL<n>", 1 … kSlots in decimal without a leading zero; 0 otherwise.
+int testFileNumber(const char* name)
+{
+    if (std::strncmp(name, "FIL", 3) != 0 || name[3] < '1' || name[3] > '9')
+        return 0;
+    int n = 0;
+    for (const char* p = name + 3; *p; ++p) {
+        if (*p < '0' || *p > '9' || p - name > 7)
+            return 0;
+        n = n * 10 + (*p - '0');
+    }
+    return n <= TestFileSet::kSlots ? n : 0;
+}
+
+bool isOurs(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
+
+int openTarget(const QString& target)
+{
+    const QByteArray path = target.isEmpty() ? QByteArray("/") : platform::pathBytes(target);
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+Leftovers findLeftovers(const QString& target, int32_t filesOfRun)
+{
+    Leftovers found;
+    const int fd = openTarget(target);
+    if (fd < 0)
+        return found;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return found;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const int n = testFileNumber(e->d_name);
+        if (n == 0 || n <= filesOfRun)
+            continue;
+        struct stat st {};
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !isOurs(st))
+            continue;
+        found.names.emplace_back(e->d_name);
+        found.bytes += st.st_size;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+Leftovers removeLeftovers(const QString& target, const Leftovers& found)
+{
+    Leftovers removed;
+    const int fd = openTarget(target);
+    if (fd < 0)
+        return removed;
+    for (const std::string& name : found.names) {
+        struct stat st {};
+        if (testFileNumber(name.c_str()) == 0 || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !isOurs(st))
+            continue;
+        if (::unlinkat(fd, name.c_str(), 0) == 0) {
+            removed.names.push_back(name);
+            removed.bytes += st.st_size;
+        }
+    }
+    ::close(fd);
+    return removed;
+}
+
+QString leftoversText(const Leftovers& found)
+{
+    constexpr int64_t kMB = 1024 * 1024;
+    return QStringLiteral("%1 testfiler (%2 MB)").arg(found.count()).arg((found.bytes + kMB - 1) / kMB);
+}
+
 TestFileSet::TestFileSet(EngineState& state, RunHost& host)
     : st_(state), host_(host), BlockBuffer(std::make_unique<Buffer>())
 {
@@ -61,7 +150,7 @@ QString TestFileSet::TestFileName(int n) const
 
 std::string TestFileSet::nativeName(int n) const
 {
-    return QFile::encodeName(TestFileName(n)).toStdString();
+    return platform::nativePath(TestFileName(n));
 }
 
 std::size_t TestFileSet::recordBytes() const

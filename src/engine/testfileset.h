@@ -5,7 +5,9 @@
 // in EngineState::IoStatus instead of failing.
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/blockcheck.h"
@@ -13,6 +15,24 @@
 #include "engine/latencyhistogram.h"
 #include "engine/runhost.h"
 #include "platform/recordfile.h"
+
+// Test files that an earlier run left in a target (it was killed before it
+// could delete them): regular files named exactly FIL1 … FIL1024, with no
+// second name, owned by this user, numbered above the files the coming run
+// makes anyway (those it empties and deletes itself).
+struct Leftovers {
+    std::vector<std::string> names;  // the file names in the target, as bytes
+    int64_t bytes = 0;
+    int count() const { return static_cast<int>(names.size()); }
+};
+// Looks for leftovers in `target` (a link given as the target is followed;
+// nothing inside it is). None when the folder cannot be read.
+Leftovers findLeftovers(const QString& target, int32_t filesOfRun);
+// Deletes the leftovers found, each only when it is still such a file (a
+// link or another's file put there meanwhile stays). Returns those that went.
+Leftovers removeLeftovers(const QString& target, const Leftovers& found);
+// "12 testfiler (90 MB)": the count and the size, whole MB rounded up.
+QString leftoversText(const Leftovers& found);
 
 class TestFileSet {
 public:

@@ -12,6 +12,8 @@
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/mounts.h"
+#include "platform/pathbytes.h"
+#include "platform/quitsignals.h"
 #include "platform/regional.h"
 
 namespace {
@@ -183,7 +185,13 @@ void TransferRun::start()
 
     double end = steadyStart;
     stepsRunning_ = true;
-    bool completed = host_.stepsOnWorker() ? stepsOnWorker(end) : steps(end);
+    bool completed;
+    {
+        // A target that stops answering holds a step for good; a second
+        // Ctrl+C or SIGTERM then ends the program, and says what is left.
+        const platform::ForcedQuitScope forcedQuit(leftBehindText());
+        completed = host_.stepsOnWorker() ? stepsOnWorker(end) : steps(end);
+    }
     stepsRunning_ = false;
     // A block that was not written or read moved no data: the nominal byte
     // count would give a rate that was never measured.
@@ -272,6 +280,14 @@ bool TransferRun::stepsOnWorker(double& end)
                  [this] { st_.AbortRequested = true; });
     onWorker_ = false;
     return completed;
+}
+
+QString TransferRun::leftBehindText() const
+{
+    const int32_t n = st_.config.FileCount;
+    const QString files = n > 1 ? QStringLiteral("FIL1 … FIL%1").arg(n) : QStringLiteral("FIL1");
+    return QStringLiteral("Testfiler kan være igjen i «%1»: %2")
+        .arg(platform::pathText(st_.TestTarget.isEmpty() ? QStringLiteral("/") : st_.TestTarget), files);
 }
 
 void TransferRun::result()

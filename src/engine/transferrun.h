@@ -55,6 +55,8 @@ private:
     // record; a bad block fails the run with its own error and no rate.
     void takeBlockChecks(bool& completed);
     QString failureText(int code) const;
+    // Where the run's test files are, for a program ended in a step.
+    QString leftBehindText() const;
 
     EngineState& st_;
     RunHost& host_;

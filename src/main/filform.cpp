@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "benchmarks/searchtab.h"
 #include "benchmarks/systemtab.h"
 #include "engine/errortexts.h"
+#include "engine/testfileset.h"
 #include "info/sysinfoform.h"
 #include "info/updater.h"
 #include "log/historytable.h"
@@ -51,6 +53,11 @@ TFilForm::TFilForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("FilForm"));
     setWindowTitle(QStringLiteral("Lynmaler " LYN_VERSION));
+    askDeleteLeftovers = [this](const QString& question) {
+        return QMessageBox::question(this, platform::applicationTitle(), question,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes;
+    };
     platform::installFontSubstitutes();
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(12);
@@ -225,12 +232,38 @@ void TFilForm::setAmountIndex(int index)
 
 void TFilForm::repaintGraph() { monitorTab->repaintNow(); }
 
+void TFilForm::runOnce()
+{
+    if (!leftoversAsked_) {
+        // Test files of a run that was killed: offered for deletion once,
+        // before this test adds its own.
+        leftoversAsked_ = true;
+        eBaneChange();
+        bool ok = false;
+        const int files = std::clamp(fieldText(ConfigField::AntFiler).trimmed().toInt(&ok), 0, TestFileSet::kSlots);
+        const Leftovers found = findLeftovers(state_.TestTarget, ok ? files : 0);
+        const QString key = state_.TestTarget + u'\n' + QString::number(found.count()) + u' '
+                            + QString::number(found.bytes);
+        if (found.count() > 0 && key != leftoversKept_) {
+            const QString question = QStringLiteral("Målet har %1 igjen fra en tidligere kjøring. Vil du slette dem?")
+                                         .arg(leftoversText(found));
+            if (askDeleteLeftovers(question))
+                (void)removeLeftovers(state_.TestTarget, found);
+            else
+                leftoversKept_ = key;
+        }
+    }
+    start();
+}
+
 bool TFilForm::runExclusive(const std::function<void()>& test)
 {
     {
         BusyGuard guard(state_);
         if (!guard.acquired())
             return false;  // one test at a time: a start while another runs is ignored
+        state_.CloseRequested = false;
+        leftoversAsked_ = false;
         test();
         flushStatus();
     }
@@ -245,6 +278,7 @@ void TFilForm::closeEvent(QCloseEvent* e)
     if (state_.busy) {
         // Let the running test see the abort and return first.
         state_.AbortRequested = true;
+        state_.CloseRequested = true;
         closePending_ = true;
         e->ignore();
         return;

@@ -56,6 +56,10 @@ public:
 
     // The block transfer run with the manual fields as they stand.
     void start() { run_->start(); }
+    // Asked before the first run of a test when the target holds test files
+    // an earlier run left: true deletes them. A message box with Ja and Nei
+    // unless a test puts its own answer here.
+    std::function<bool(const QString& question)> askDeleteLeftovers;
 
     // Controls other parts and the tests reach by name; those of a tab
     // point into the tab's own object.
@@ -164,7 +168,7 @@ protected:
 
     // MainHost
     QWidget* mainWindow() override { return this; }
-    void runOnce() override { start(); }
+    void runOnce() override;
     QString fieldText(ConfigField f) const override;
     void setFieldText(ConfigField f, const QString& text) override;
     bool okLes() const override;
@@ -250,6 +254,10 @@ private:
     QElapsedTimer paintClock_;
     bool stallShown_ = false;  // the last panel shows the wait, not the step
     bool closePending_ = false;
+    bool leftoversAsked_ = false;  // once per test, not per run of a sweep
+    // The leftovers the user chose to keep: not asked about again (the
+    // interval test's every run), unless they change.
+    QString leftoversKept_;
     bool shown_ = false;
     bool skipSaving_ = false;  // the update hand-over ends the program without saving the window
     // Mirrors of the check boxes, read by a run's worker.

@@ -193,7 +193,7 @@ const std::vector<TFilForm::TabRow>& TFilForm::tabRows()
          [](TFilForm& f, QWidget* page) -> QWidget* { return f.interval_ = new IntervalTab(f, page); },
          {{kTestIntervalPreset, [](TFilForm& f) { f.interval_->PulsKnappClick(); }}}},
         {"Manuell", "TabSheet7", &TFilForm::TabSheet7, &TFilForm::makeManualTab,
-         {{kTestSingleRun, [](TFilForm& f) { f.start(); }}}},
+         {{kTestSingleRun, [](TFilForm& f) { f.runOnce(); }}}},
         {"Detaljer", "DetaljerSide", &TFilForm::DetaljerSide,
          [](TFilForm& f, QWidget* page) -> QWidget* { return f.detailTab = new DetailTab(f.state_, f.results_, page); }, {}},
     };

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "main/headlesshost.h"
 
-#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 
 #include "platform/clock.h"
+#include "platform/pathbytes.h"
 #include "platform/quitsignals.h"
 #include "platform/recordfile.h"
 
@@ -106,7 +106,7 @@ void HeadlessHost::removeFilesMade()
     // put there meanwhile is not ours to remove).
     run_.files().closeAll();
     for (int n = 1; n <= filesMade_; ++n) {
-        const QByteArray name = QFile::encodeName(run_.files().TestFileName(n));
+        const QByteArray name = platform::pathBytes(run_.files().TestFileName(n));
         struct stat st {};
         if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
             (void)platform::deleteFile(name.toStdString());

@@ -5,12 +5,11 @@
 // object per run, the result line optionally to a log file. It reads and
 // writes no settings and no program log.
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
@@ -27,11 +26,13 @@
 #include "engine/resultfields.h"
 #include "engine/resultrecord.h"
 #include "engine/rundiagnosis.h"
+#include "engine/testfileset.h"
 #include "lynversion.h"
 #include "main/headlesshost.h"
 #include "main/runoptions.h"
 #include "platform/clock.h"
 #include "platform/mounts.h"
+#include "platform/pathbytes.h"
 #include "platform/quitsignals.h"
 #include "platform/regional.h"
 
@@ -53,16 +54,17 @@ QString signalName(int sig)
     }
 }
 
+// A name's bytes that are not UTF-8 are shown as \xNN, not lost.
 void out(const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = platform::pathText(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
 void err(const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = platform::pathText(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -105,7 +107,7 @@ int checkLog(const QString& path)
     const int code = common::readTextFile(path, file, common::Links::Refuse);
     if (code == 0)
         return 0;
-    if (common::isMissingFile(code) && QFileInfo(QFileInfo(path).absolutePath()).isDir())
+    if (common::isMissingFile(code) && platform::isFolder(platform::parentPath(path)))
         return 0;
     return code;
 }
@@ -175,18 +177,18 @@ int main(int argc, char** argv)
 
     if (!opt.logFile.isEmpty()) {
         // What a runner killed while it replaced the log left beside it.
-        common::removeStaleTemporaryFiles(QFileInfo(opt.logFile).absolutePath());
+        common::removeStaleTemporaryFiles(platform::parentPath(opt.logFile));
         if (const int code = checkLog(opt.logFile); code != 0) {
             err(logError(opt.logFile, code));
             return kExitIoError;
         }
     }
 
-    const QString target = QDir::cleanPath(QFileInfo(opt.dir).absoluteFilePath());
+    const QString target = platform::absolutePath(opt.dir);
     const QList<platform::MountEntry> mounts = platform::listMounts();
-    const QString canonical = QFileInfo(target).canonicalFilePath();
+    const QString canonical = platform::canonicalPath(target);
     const int mount = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
-    const QString driveText = mount >= 0 ? mounts[mount].displayText() : target;
+    const QString driveText = mount >= 0 ? mounts[mount].displayText() : platform::pathText(target);
 
     HeadlessHost host;
     EngineState& st = host.state();
@@ -200,6 +202,23 @@ int main(int argc, char** argv)
     if (::isatty(STDERR_FILENO))
         host.setProgressStream(stderr);
     host.setRunsPlanned(opt.sweep ? Sweeps::kSteps : 1);
+
+    // Test files of an earlier run that was killed: said, or with
+    // --clean-leftovers deleted, before this run adds its own.
+    QStringList leftoverWarnings;
+    {
+        const int32_t filesOfRun = opt.sweep ? 0 : std::min<int32_t>(opt.files, TestFileSet::kSlots);
+        const Leftovers found = findLeftovers(target, filesOfRun);
+        if (found.count() > 0 && opt.cleanLeftovers) {
+            const Leftovers removed = removeLeftovers(target, found);
+            err(QStringLiteral("Slettet %1 igjen fra en tidligere kjøring.\n").arg(leftoversText(removed)));
+        } else if (found.count() > 0) {
+            leftoverWarnings << QStringLiteral("Målet har %1 igjen fra en tidligere kjøring; --clean-leftovers "
+                                               "sletter dem.")
+                                    .arg(leftoversText(found));
+            err(QStringLiteral("Advarsel: ") + leftoverWarnings.first() + u'\n');
+        }
+    }
 
     bool failed = false;
     host.setAfterRun([&] {
@@ -223,13 +242,13 @@ int main(int argc, char** argv)
         }
         // Where the figures may describe something other than the storage,
         // as the Detaljer tab warns.
-        const QStringList warnings = runWarnings(r);
+        const QStringList warnings = leftoverWarnings + runWarnings(r);
         if (opt.json) {
             QJsonObject o = recordToJson(r);
             o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
             out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
         } else if (completed) {
-            for (const QString& w : warnings)
+            for (const QString& w : runWarnings(r))
                 err(QStringLiteral("Advarsel: ") + w + u'\n');
             if (opt.sweep)
                 out(QStringLiteral("Blokkstørrelse %1, %2 blokker\n").arg(st.config.BlockBytes)

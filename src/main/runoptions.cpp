@@ -189,6 +189,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
                 given = flag(o.sweep);
             } else if (name == QLatin1String("--json")) {
                 given = flag(o.json);
+            } else if (name == QLatin1String("--clean-leftovers")) {
+                given = flag(o.cleanLeftovers);
             } else if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
                 given = flag(o.help);
             } else if (name == QLatin1String("--version")) {
@@ -234,7 +236,7 @@ QString runnerUsageLine()
 {
     return QStringLiteral("Bruk: lynmaler-run [--preset ") + presetCommandNames(QStringLiteral("|")) + QStringLiteral(
         "] [--files N] [--blocks N] [--block-size BYTES] "
-        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--direct] [--verify] [--block-latency] [--sweep] [--json] [--log FILE] "
+        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--direct] [--verify] [--block-latency] [--sweep] [--json] [--clean-leftovers] [--log FILE] "
         "[--start-at TIME] DIR");
 }
 
@@ -260,6 +262,7 @@ QString runnerHelpText()
         "  --block-latency    mål ventetid per blokk\n"
         "  --sweep            blokktest: de tolv blokkstørrelsene 16 til 32768 byte\n"
         "  --json             ett JSON-objekt per kjøring på standard ut, ellers ingenting\n"
+        "  --clean-leftovers  slett først testfiler som en tidligere kjøring etterlot i DIR\n"
         "  --log FILE         legg resultatlinjen til loggfilen FILE (kan åpnes med «Åpne logg»)\n"
         "  --start-at TIME    vent til tiden TIME (ISO 8601, for eksempel 2025-03-15T12:00:00+01:00)\n"
         "  --help             vis denne teksten\n"

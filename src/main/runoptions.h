@@ -21,6 +21,7 @@ struct RunnerOptions {
     RunOptions runOptions;      // random data, uncached reads
     bool sweep = false;         // the twelve block sizes of "Blokktest"
     bool json = false;          // one JSON object per run on standard output
+    bool cleanLeftovers = false;  // delete test files an earlier run left first
     QString logFile;            // empty: no log file
     QDateTime startAt;          // invalid: start at once
     QString dir;                // the folder the test files go into

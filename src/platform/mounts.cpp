@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/mounts.h"
+#include "platform/pathbytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,13 +190,13 @@ MountEntry mountOf(const QString& text, const QString& canonicalPath, int mountI
 
 MountEntry mountOf(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = pathBytes(path);
     struct statx sx {};
     int id = -1;
     if (::statx(AT_FDCWD, native.constData(), AT_NO_AUTOMOUNT, STATX_MNT_ID, &sx) == 0
         && (sx.stx_mask & STATX_MNT_ID))
         id = static_cast<int>(sx.stx_mnt_id);
-    QString canonical = QFileInfo(path).canonicalFilePath();
+    QString canonical = canonicalPath(path);
     if (canonical.isEmpty())
         canonical = path;
     QFile f(QStringLiteral("/proc/self/mountinfo"));

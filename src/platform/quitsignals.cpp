@@ -4,7 +4,11 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,9 +25,52 @@ std::function<void()>& quitHandler()
     return handler;
 }
 
+// The notes of the forced quit: a slot is filled before it is published in
+// gArmed, and the handler only reads the published one.
+constexpr int kNoteSlots = 8;
+constexpr std::size_t kNoteBytes = 4096;
+char gNotes[kNoteSlots][kNoteBytes];
+std::size_t gNoteLength[kNoteSlots];
+std::atomic<int> gArmed{-1};  // the slot in force, -1 for none
+std::atomic<int> gDepth{0};
+
+void writeAll(const char* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(STDERR_FILENO, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void writeText(const char* s) { writeAll(s, std::strlen(s)); }
+
+const char* signalText(int sig)
+{
+    switch (sig) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "et signal";
+    }
+}
+
 void onSignal(int sig)
 {
     // Only async-signal-safe work here: note it and wake the main thread.
+    // A second signal while a step hangs ends the program from here.
+    const bool again = gCaught != 0;
+    if (const int slot = gArmed.load(std::memory_order_acquire); again && slot >= 0) {
+        writeText("\nAvslutter straks etter et nytt ");
+        writeText(signalText(sig));
+        writeText(": et steg svarer ikke.\n");
+        writeAll(gNotes[slot], gNoteLength[slot]);
+        ::_exit(128 + sig);
+    }
     gCaught = sig;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &c, 1);
@@ -63,6 +110,24 @@ void quitOnTerminationSignals(std::function<void()> onQuit)
         if (quitHandler())
             quitHandler()();
     });
+}
+
+ForcedQuitScope::ForcedQuitScope(const QString& note) : previous_(gArmed.load(std::memory_order_acquire))
+{
+    const int slot = gDepth.fetch_add(1) % kNoteSlots;
+    QByteArray bytes = note.toLocal8Bit();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes.append('\n');
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kNoteBytes);
+    std::memcpy(gNotes[slot], bytes.constData(), n);
+    gNoteLength[slot] = n;
+    gArmed.store(slot, std::memory_order_release);
+}
+
+ForcedQuitScope::~ForcedQuitScope()
+{
+    gArmed.store(previous_, std::memory_order_release);
+    gDepth.fetch_sub(1);
 }
 
 bool terminationRequested() { return gCaught != 0; }

@@ -3,6 +3,7 @@
 // SIGTERM, SIGINT and SIGHUP (a logout, kill, Ctrl+C in a terminal) end the
 // program the normal way, through the window's closing and the shutdown
 // that saves settings and log, instead of dropping them.
+#include <QString>
 #include <functional>
 
 namespace platform {
@@ -18,6 +19,25 @@ void quitOnTerminationSignals(std::function<void()> onQuit);
 bool terminationRequested();
 // The signal caught last (SIGTERM, SIGINT, SIGHUP), 0 for none.
 int terminationSignal();
+
+// While it lives, a step that may never return (a share that stopped
+// answering) is in progress: a termination signal that comes after an
+// earlier one then ends the program at once, with 128 + its number, after
+// writing to standard error that it did so and `note` (what the step may
+// leave behind, as text for the user; may be empty). Outside such a scope
+// a second signal is handled like the first. Scopes may nest; the inner
+// one's note counts until it ends.
+class ForcedQuitScope {
+public:
+    explicit ForcedQuitScope(const QString& note);
+    ~ForcedQuitScope();
+    ForcedQuitScope(const ForcedQuitScope&) = delete;
+    ForcedQuitScope& operator=(const ForcedQuitScope&) = delete;
+
+private:
+    int previous_;
+};
+
 // closeModalDialogs(), which the window's handler calls, is in
 // platform/modaldialogs.h.
 }  // namespace platform

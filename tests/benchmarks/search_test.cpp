@@ -399,7 +399,9 @@ TEST_F(SearchTabTest, QuittingEndsTheWalkAfterTheEntryInProgress)
         SearchTab tab(worker);
         tab.STOP->setChecked(false);
         tab.BitBtn2Click();
-        const bool stopped = worker.panels[3].contains("Antall filer og mapper: 2 ");
+        // The folder's first listing step and nothing after it: the next
+        // entry is not even asked for.
+        const bool stopped = worker.panels[3].contains("Antall filer og mapper: 1 ");
         ::_exit(stopped ? 0 : 1);
     }
     int status = 0;

@@ -3,13 +3,18 @@
 // counted in seconds, with the step's text.
 #include <QTemporaryDir>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "main/headlesshost.h"
+#include "platform/quitsignals.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
 
@@ -81,3 +86,101 @@ TEST(HeadlessHost, AStepWithoutAnswerPutsTheWaitOnTheProgressLine)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs a test of `files` files in a child process whose file layer never
+// returns from the first write (a share that has stopped answering), sends
+// it `signals` termination signals once it is held there, and gives back
+// how it ended and what it wrote to standard error. A child still running
+// 2 s after the last signal is killed (status -1).
+struct HeldRun {
+    int status = 0;
+    std::string err;
+};
+HeldRun runHeldAndSignal(const QString& target, int files, const std::vector<int>& sigs)
+{
+    HeldRun out;
+    int errPipe[2], heldPipe[2];
+    if (::pipe(errPipe) != 0 || ::pipe(heldPipe) != 0)
+        return out;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errPipe[1], STDERR_FILENO);
+        ::close(errPipe[0]);
+        ::close(heldPipe[0]);
+        platform::catchTerminationSignals();
+        testsupport::FileLayerScope layer(/*nullData=*/true);
+        testsupport::fileCalls().beforeWrite = [&] {
+            const char c = 1;
+            (void)!::write(heldPipe[1], &c, 1);
+            for (;;)
+                ::pause();  // no answer, signal or not
+            return 0;
+        };
+        HeadlessHost host;
+        host.setTarget(target, target);
+        host.setFieldText(ConfigField::AntFiler, QString::number(files));
+        host.setFieldText(ConfigField::AntBlokk, QStringLiteral("1"));
+        host.setFieldText(ConfigField::Repeat, QStringLiteral("1"));
+        host.runExclusive([&] { host.runOnce(); });
+        ::_exit(3);  // the step returned: it must not
+    }
+    ::close(errPipe[1]);
+    ::close(heldPipe[1]);
+    char c = 0;
+    if (::read(heldPipe[0], &c, 1) == 1) {
+        for (const int sig : sigs) {
+            ::kill(child, sig);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    ::close(heldPipe[0]);
+    int status = 0;
+    for (int i = 0; i < 200 && ::waitpid(child, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        out.status = -1;
+    } else {
+        out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+    char buf[4096];
+    for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;)
+        out.err.append(buf, static_cast<std::size_t>(n));
+    ::close(errPipe[0]);
+    return out;
+}
+
+}  // namespace
+
+// A step that never returns holds the run past the first Ctrl+C or
+// SIGTERM; the second ends the program at once with 128 + its number and
+// says where test files may be left and under which names.
+TEST(HeadlessHost, SecondSignalDuringAStepThatDoesNotReturnEndsAtOnce)
+{
+    QTemporaryDir dir{testsupport::scratchBase()};
+    struct Case {
+        std::vector<int> sigs;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{SIGTERM}, -1, nullptr},  // one signal waits for the step, which never ends
+        {{SIGTERM, SIGTERM}, 128 + SIGTERM, "Avslutter straks etter et nytt SIGTERM: et steg svarer ikke.\n"},
+        {{SIGINT, SIGINT}, 128 + SIGINT, "Avslutter straks etter et nytt SIGINT: et steg svarer ikke.\n"},
+        {{SIGTERM, SIGINT}, 128 + SIGINT, "Avslutter straks etter et nytt SIGINT: et steg svarer ikke.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const HeldRun r = runHeldAndSignal(dir.path(), 4, c.sigs);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (!c.said) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.err, std::string("\n") + c.said + "Testfiler kan være igjen i «" + dir.path().toStdString()
+                             + "»: FIL1 … FIL4\n");
+    }
+}

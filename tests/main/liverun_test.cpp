@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,8 +24,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 #include "benchmarks/searchtab.h"
+#include "benchmarks/searchwalk.h"
 #include "common/hs_reg.h"
 #include "log/logtab.h"
 #include "main/detailtab.h"
@@ -384,6 +387,90 @@ TEST_F(LiveRunTest, FailedWritesShowTheErrorAndNoRateOnTheWindow)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" FEIL på ")));
     EXPECT_EQ(lines[1], QStringLiteral("Feil nr.112, 112"));
+}
+
+// A close during "Start søketest" on a share that lists slowly ends the walk
+// after the entry in progress, not after the whole tree; the window then
+// closes. "Avbryt" still leaves the walk running.
+TEST_F(LiveRunTest, CloseDuringTheSearchWalkEndsItAfterTheEntryInProgress)
+{
+    for (int i = 0; i < 61; ++i)
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("d%1").arg(i)));
+    std::atomic<int> listings{0};
+    std::atomic<int> afterClose{-1};
+    setReaddirHook([&](const QString&) {
+        ++listings;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    });
+    QElapsedTimer closedFor;
+    QTimer::singleShot(150, form.get(), [&] {
+        form->SpeedButton1Click();  // "Avbryt" first: no effect on this test
+        QTimer::singleShot(100, form.get(), [&] {
+            afterClose = listings.load();
+            closedFor.start();
+            form->close();
+        });
+    });
+    form->eBaneChange();
+    form->searchTab->STOP->setChecked(false);
+    QTest::mouseClick(form->searchTab->BitBtn2, Qt::LeftButton);
+    const qint64 endedAfter = closedFor.isValid() ? closedFor.elapsed() : -1;
+    setReaddirHook({});
+
+    ASSERT_GE(afterClose.load(), 0) << "the walk ended before the close";
+    // The whole tree is 61 folders of three listings each, about 2.7 s.
+    EXPECT_GT(afterClose.load(), 10);  // "Avbryt" did not stop it
+    EXPECT_LE(listings.load() - afterClose.load(), 1);
+    EXPECT_LT(endedAfter, 1000);
+    EXPECT_TRUE(waitFor([&] { return !form->isVisible(); }));
+}
+
+// Before a test, the window asks once whether to delete the test files an
+// earlier run left in the target (not per run of a sweep); "Nei" keeps
+// them, "Ja" deletes them and only them.
+TEST_F(LiveRunTest, LeftoversOfAnEarlierRunAreOfferedForDeletionOnce)
+{
+    const QByteArray base = QFile::encodeName(dir.path());
+    for (const char* name : {"FIL7", "FIL8", "FIL9", "FIL07"}) {
+        QFile f(dir.path() + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(1024 * 1024));
+    }
+    ASSERT_EQ(::symlink("FIL7", (base + "/FIL10").constData()), 0);
+    auto names = [&] {
+        QStringList n = QDir(dir.path()).entryList({QStringLiteral("FIL*")}, QDir::Files | QDir::System);
+        n.sort();
+        return n;
+    };
+    const QString question =
+        QStringLiteral("Målet har 3 testfiler (3 MB) igjen fra en tidligere kjøring. Vil du slette dem?");
+
+    FileLayerScope layer(true);
+    setFields("2", "1", "512", "1");
+    QTest::mouseClick(form->SpeedButton10, Qt::LeftButton);
+    EXPECT_EQ(questions, QStringList{question});
+    EXPECT_EQ(names(), (QStringList{"FIL07", "FIL10", "FIL7", "FIL8", "FIL9"}));
+
+    // Kept once, not asked about again while they stay the same.
+    questions.clear();
+    QTest::mouseClick(form->SpeedButton10, Qt::LeftButton);
+    EXPECT_TRUE(questions.isEmpty());
+    {
+        QFile more(dir.path() + QStringLiteral("/FIL11"));
+        ASSERT_TRUE(more.open(QIODevice::WriteOnly));
+    }
+
+    // More of them: asked again. A sweep of twelve runs asks once; "Ja"
+    // leaves what is not ours.
+    answerDelete = true;
+    QTest::mouseClick(form->OptimalKnapp, Qt::LeftButton);
+    EXPECT_EQ(questions, QStringList{QStringLiteral(
+                             "Målet har 4 testfiler (3 MB) igjen fra en tidligere kjøring. Vil du slette dem?")});
+    EXPECT_EQ(names(), (QStringList{"FIL07", "FIL10"}));
+
+    questions.clear();
+    QTest::mouseClick(form->SpeedButton10, Qt::LeftButton);
+    EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(LiveRunTest, FinalTextsOfSearchAndSweepArePaintedWhenTheHandlerReturns)

@@ -102,6 +102,40 @@ Outcome run(const QStringList& args, int timeoutMs = 60000)
     return finish(p, t, timeoutMs);
 }
 
+// Runs the runner with parameters that are bytes, not text: a name that is
+// not UTF-8 would not survive QProcess, which encodes its parameters as
+// UTF-8. A shell turns each one back into its bytes (printf's octal
+// escapes) before it starts the runner.
+Outcome runBytes(const QList<QByteArray>& args, int timeoutMs = 60000)
+{
+    QStringList escaped;
+    for (const QByteArray& a : args) {
+        QString e;
+        for (const char ch : a) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (b >= 0x80 || b == '\\' || b < 0x20)
+                e += QStringLiteral("\\0%1").arg(b, 3, 8, QLatin1Char('0'));
+            else
+                e += QLatin1Char(static_cast<char>(b));
+        }
+        escaped << e;
+    }
+    // Each parameter gets a '.' after it inside the command substitution, so
+    // that a trailing newline would survive it, and loses it again after.
+    const QString script = QStringLiteral(
+        "for a; do b=$(printf '%b.' \"$a\"); set -- \"$@\" \"${b%.}\"; shift; done; exec \"$LYN_RUNNER\" \"$@\"");
+    QProcess p;
+    QProcessEnvironment env = headlessEnvironment();
+    env.insert(QStringLiteral("LYN_RUNNER"), QStringLiteral(LYN_RUNNER_PATH));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QDir(privateHome().path()).filePath("cwd"));
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + escaped);
+    EXPECT_TRUE(p.waitForStarted(10000));
+    return finish(p, t, timeoutMs);
+}
+
 QStringList nonEmptyLines(const QString& text) { return text.split(u'\n', Qt::SkipEmptyParts); }
 
 QJsonObject parseLine(const QString& line)
@@ -382,6 +416,134 @@ TEST_F(Runner, IoErrorsExitOneWithTheErrorText)
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_TRUE(o.err.startsWith(QStringLiteral("Feil nr.5, IKKE TILGANG TIL"))) << o.err.toStdString();
     EXPECT_EQ(testFiles(path()), QStringList{QStringLiteral("FIL3")});
+}
+
+// A folder or log whose name is not UTF-8 is used under its own bytes, never
+// under the name Qt's decoding would make of it (U+FFFD for each odd byte),
+// even where a folder of that other name exists; texts and JSON show the
+// odd bytes as \xNN.
+TEST_F(Runner, FolderAndLogNamesThatAreNotUtf8AreUsedAsGiven)
+{
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"dir\xff", "dir\\xff"},
+        {"\x80", "\\x80"},                 // a continuation byte alone
+        {"dir\xe2\x82", "dir\\xe2\\x82"},  // a three-byte sequence cut short
+        {"\xc3\xa6\xc3\xb8\xc3\xa5", "\xc3\xa6\xc3\xb8\xc3\xa5"},  // æøå, valid: as it is
+    };
+    const QByteArray base = QFile::encodeName(path());
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    auto modified = [](const QByteArray& p) {
+        struct stat st {};
+        return ::stat(p.constData(), &st) == 0 ? st.st_mtim.tv_sec : -1;
+    };
+    auto isFile = [](const QByteArray& p) {
+        struct stat st {};
+        return ::lstat(p.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const QByteArray name(c.name);
+        const QByteArray lossy = QString::fromUtf8(name).toUtf8();  // what Qt makes of the name
+        const QByteArray folder = base + '/' + name;
+        const QByteArray decoy = base + '/' + lossy;
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        if (decoy != folder) {
+            ASSERT_EQ(::mkdir(decoy.constData(), 0700), 0);
+            ASSERT_EQ(::utimensat(AT_FDCWD, decoy.constData(), old, 0), 0);
+        }
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.constData(), old, 0), 0);
+
+        const QByteArray log = base + "/log-" + name + ".txt";
+        const Outcome o = runBytes({"--files", "2", "--blocks", "2", "--rounds", "1", "--json", "--log", log, folder});
+        EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+        const QJsonObject j = parseLine(nonEmptyLines(o.out).value(0));
+        EXPECT_EQ(j["target"].toString(), path() + u'/' + QString::fromUtf8(c.shown));
+        EXPECT_EQ(j["error_code"], QJsonValue());
+        // The test files came and went in the folder named, and only there.
+        EXPECT_GT(modified(folder), old[0].tv_sec);
+        if (decoy != folder) {
+            EXPECT_EQ(modified(decoy), old[0].tv_sec);
+        }
+        EXPECT_TRUE(isFile(log));
+        if (lossy != name) {
+            EXPECT_FALSE(isFile(base + "/log-" + lossy + ".txt"));
+        }
+
+        // A log in a folder of that name that is not there: the message
+        // names it as given.
+        const QByteArray missing = base + "/nope-" + name + "/x.log";
+        const Outcome m = runBytes({"--files", "1", "--blocks", "1", "--rounds", "1", "--log", missing, folder});
+        EXPECT_EQ(m.exitCode, 1);
+        EXPECT_EQ(m.err, QStringLiteral("lynmaler-run: kan ikke skrive loggfilen «%1/nope-%2/x.log» (feilkode 3)\n")
+                             .arg(path(), QString::fromUtf8(c.shown)));
+
+        // QTemporaryDir would look for these under their Qt names.
+        ::unlink(log.constData());
+        ::rmdir(folder.constData());
+        ::rmdir(decoy.constData());
+    }
+}
+
+// Test files a killed run left are reported before the next run, with their
+// count and size; --clean-leftovers deletes them, and only them: a link, a
+// file with a second name, another user's file, a name that is not exactly
+// ours and the files the run makes itself are not leftovers.
+TEST_F(Runner, LeftoversOfAnEarlierRunAreReportedAndCleanedOnlyWhereOurs)
+{
+    const QByteArray base = QFile::encodeName(path());
+    auto make = [&](const char* name, qint64 bytes) {
+        QFile f(path() + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(bytes));
+    };
+    make("FIL5", 3 * 1024 * 1024);
+    make("FIL6", 3 * 1024 * 1024);
+    make("FIL16", 1);
+    make("FIL2", 100);   // the run's own: emptied and deleted by it
+    make("FIL05", 10);   // not a name of ours
+    make("FIL1025", 10); // past the last slot
+    make("FIL9", 10);
+    ASSERT_EQ(::link((base + "/FIL9").constData(), (base + "/FIL10").constData()), 0);  // two names
+    ASSERT_EQ(::symlink("FIL5", (base + "/FIL11").constData()), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        make("FIL12", 10);
+        ASSERT_EQ(::chown((base + "/FIL12").constData(), testsupport::kNobody, testsupport::kNobody), 0);
+    }
+    const QStringList strangers = QStringList{"FIL05", "FIL10", "FIL1025", "FIL11", "FIL9"}
+                                  + (root ? QStringList{"FIL12"} : QStringList{});
+    const QString said = QStringLiteral("Målet har 3 testfiler (7 MB) igjen fra en tidligere kjøring; "
+                                        "--clean-leftovers sletter dem.");
+    const QStringList args{"--files", "4", "--blocks", "1", "--rounds", "1"};
+
+    Outcome o = run(args + QStringList{"--json", path()});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("Advarsel: ") + said + u'\n')) << o.err.toStdString();
+    EXPECT_EQ(parseLine(nonEmptyLines(o.out).value(0))["warnings"].toArray().first().toString(), said);
+    QStringList left = strangers + QStringList{"FIL16", "FIL5", "FIL6"};
+    left.sort();
+    QStringList there = testFiles(path());
+    there.sort();
+    EXPECT_EQ(there, left);
+
+    o = run(args + QStringList{"--clean-leftovers", path()});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("Slettet 3 testfiler (7 MB) igjen fra en tidligere kjøring.\n")))
+        << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains(QStringLiteral("Målet har"))) << o.err.toStdString();
+    there = testFiles(path());
+    there.sort();
+    QStringList kept = strangers;
+    kept.sort();
+    EXPECT_EQ(there, kept);
+
+    // Nothing of ours left: nothing said.
+    o = run(args + QStringList{path()});
+    EXPECT_FALSE(o.err.contains(QStringLiteral("fra en tidligere kjøring"))) << o.err.toStdString();
 }
 
 // Runs the runner as an unprivileged user where the tests run as root, so

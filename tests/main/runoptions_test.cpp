@@ -59,7 +59,7 @@ TEST(RunOptions, SwitchesLogAndFolder)
     ASSERT_TRUE(p.ok());
     EXPECT_TRUE(p.options.readBack);
     EXPECT_FALSE(p.options.runOptions.randomData || p.options.runOptions.uncached || p.options.sweep
-                 || p.options.json || p.options.help);
+                 || p.options.json || p.options.help || p.options.cleanLeftovers);
     EXPECT_TRUE(p.options.logFile.isEmpty());
     EXPECT_FALSE(p.options.startAt.isValid());
 
@@ -81,6 +81,9 @@ TEST(RunOptions, SwitchesLogAndFolder)
     EXPECT_TRUE(p.options.json);
     EXPECT_EQ(p.options.logFile, QStringLiteral("/var/log/x.LOG"));
     EXPECT_EQ(p.options.dir, QStringLiteral("/mnt/nas"));
+    EXPECT_TRUE(parseRunnerOptions(split("--clean-leftovers /mnt/nas")).options.cleanLeftovers);
+    EXPECT_EQ(parseRunnerOptions(split("--clean-leftovers=yes /mnt/nas")).error,
+              QStringLiteral("--clean-leftovers tar ingen verdi"));
 
     // After "--" a folder may start with a dash.
     p = parseRunnerOptions({QStringLiteral("--json"), QStringLiteral("--"), QStringLiteral("-dir")});

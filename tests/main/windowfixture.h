@@ -21,6 +21,12 @@ protected:
         resetSettingsForTests();
         testsupport::messages().clear();
         form = std::make_unique<TFilForm>();
+        // The question about an earlier run's test files, answered "Nei"
+        // unless a test says otherwise, and recorded.
+        form->askDeleteLeftovers = [this](const QString& question) {
+            questions << question;
+            return answerDelete;
+        };
         clock.stepPerRead = 20.0;
     }
     // The path box chosen, with `path` typed in.
@@ -39,6 +45,8 @@ protected:
     }
     QStringList logLines() const { return form->LoggMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
+    QStringList questions;
+    bool answerDelete = false;
     QTemporaryDir dir{testsupport::scratchBase()};
     testsupport::FakeClock clock;
     testsupport::ClockScope clockScope{clock};
