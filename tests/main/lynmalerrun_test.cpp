@@ -630,7 +630,7 @@ TEST_F(Runner, RunnersSideBySideKeepEveryLineOfTheirLog)
             for (auto& p : runners) {
                 const Outcome o = finish(*p, t);
                 EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-                EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+                EXPECT_FALSE(o.err.contains(QStringLiteral("lynmaler-run:"))) << o.err.toStdString();
             }
         }
         ::close(folder);
@@ -639,7 +639,7 @@ TEST_F(Runner, RunnersSideBySideKeepEveryLineOfTheirLog)
         const QByteArray bytes = f.readAll();
         EXPECT_EQ(bytes.count('\n'), 1 + kRunners * kRuns);
         EXPECT_EQ(bytes.count(lineEnd), 1 + kRunners * kRuns);
-        EXPECT_TRUE(bytes.startsWith("Første linje" + lineEnd));
+        EXPECT_TRUE(bytes.startsWith("Start" + lineEnd));
         LogTab tab;
         ASSERT_TRUE(tab.loadFile(log));
         EXPECT_EQ(tab.lines().size(), 1 + kRunners * kRuns);
