@@ -29,7 +29,7 @@ run() {  # name, rows: the history of that many rows, then the window
     local file=$home/data/Norvalde/data/Lynmaler-resultater.jsonl
     : >"$file"
     if [ "$2" -gt 0 ]; then
-        yes -- "$line" | head -n "$2" >"$file"
+        LINE=$line awk -v n="$2" 'BEGIN { for (i = 0; i < n; i++) print ENVIRON["LINE"] }' >"$file"
     fi
     printf '%s: %s rows, %s bytes\n' "$1" "$2" "$(stat -c %s "$file")"
     env -u APPDATA HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \

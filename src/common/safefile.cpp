@@ -423,6 +423,26 @@ QByteArray AppendFile::read(qint64 from, qint64 to) const
     return out;
 }
 
+QByteArray AppendFile::tail(qint64 n)
+{
+    QByteArray out;
+    for (int look = 0; look < 20; ++look) {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+            return out;
+        if (look > 0 && st.st_size == size_)
+            break;  // not growing: the end is as it stays
+        size_ = st.st_size;
+        qint64 from = std::max<qint64>(0, size_ - n);
+        from -= from % 2;
+        out = read(from, size_);
+        if (out.isEmpty() || out.endsWith('\n') || out.endsWith('\r'))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return out;
+}
+
 int AppendFile::append(const QByteArray& data, qint64* at)
 {
     if (fd_ < 0)

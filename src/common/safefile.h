@@ -97,6 +97,11 @@ public:
     // The bytes from `from` up to `to` (both within the file), or fewer
     // when the file is shorter. Reading never changes where appends go.
     QByteArray read(qint64 from, qint64 to) const;
+    // The file's last bytes (up to `n`, from an even offset) as they are
+    // once no write is under way: another writer's line may be seen half
+    // written for a moment, so an end without a line end is looked at
+    // again until the file stops growing.
+    QByteArray tail(qint64 n);
     // Adds `data` at the end with one write. Returns 0 or a DOS result code;
     // `at` gets the offset where the bytes went.
     int append(const QByteArray& data, qint64* at = nullptr);

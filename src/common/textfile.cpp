@@ -133,7 +133,11 @@ int appendTextLines(const QString& path, const QStringList& lines, TextEncoding 
             from = std::max<qint64>(2, from + (from % 2));
         else if (encoding == TextEncoding::Utf8)
             from = std::max<qint64>(3, from);
-        const QByteArray tailBytes = file.read(from, file.size());
+        QByteArray tailBytes = file.tail(65536);
+        // Whole UTF-16 units after the mark; the text's own after a UTF-8 mark.
+        const qint64 tailFrom = file.size() - tailBytes.size();
+        if (tailFrom < from)
+            tailBytes.remove(0, static_cast<qsizetype>(from - tailFrom));
         // Only CR and LF matter here, and they are the same in 8 bits.
         const QByteArray tail = wide ? decodeWith(encoding == TextEncoding::Utf16LE ? QStringConverter::Utf16LE
                                                                                    : QStringConverter::Utf16BE,

@@ -409,7 +409,7 @@ void ResultHistory::writeSave(PendingSave& p)
     p.code = file.open(p.path);
     if (p.code != 0)
         return;
-    const QByteArray tail = file.read(std::max<qint64>(0, file.size() - 65536), file.size());
+    const QByteArray tail = file.tail(65536);
     qint64 at = 0;
     p.code = file.append(common::linesToAppend(tail, p.lines, "\n"), &at);
     if (p.code == 0) {

@@ -624,8 +624,11 @@ TEST_F(Runner, RunnersSideBySideKeepEveryLineOfTheirLog)
             QElapsedTimer t;
             t.start();
             for (int i = 0; i < kRunners; ++i) {
+                // Each its own target, one log.
+                const QString target = QDir(path()).filePath(QStringLiteral("target%1").arg(i));
+                QDir().mkpath(target);
                 runners.push_back(std::make_unique<QProcess>());
-                startRunner(*runners.back(), {"--files", "1", "--blocks", "1", "--rounds", "1", "--log", log, path()});
+                startRunner(*runners.back(), {"--files", "1", "--blocks", "1", "--rounds", "1", "--log", log, target});
             }
             for (auto& p : runners) {
                 const Outcome o = finish(*p, t);
