@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "common/safefile.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -31,6 +34,12 @@ std::string native(const QString& path)
 std::function<void(const QString&)>& beforeRename()
 {
     static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+std::function<int(const QString&)>& beforeAppend()
+{
+    static std::function<int(const QString&)> hook;
     return hook;
 }
 
@@ -125,6 +134,62 @@ int moveAside(const QString& path, QString& asidePath)
     if (!S_ISREG(st.st_mode))
         return 5;
     return placeAside(path, asidePath, [&](const std::string& to) { return renameNoReplace(from, to); });
+}
+
+int moveToFreeName(const QString& path, const std::function<QString(int n)>& nameFor, QString& newPath)
+{
+    const std::string from = native(path);
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0)
+        return platform::dosCodeFromErrno(errno, from, platform::IoDirection::Write);
+    if (!S_ISREG(st.st_mode))
+        return 5;
+    int err = EEXIST;
+    for (int n = 1; n <= 100 && err == EEXIST; ++n) {
+        const QString candidate = nameFor(n);
+        err = renameNoReplace(from, native(candidate));
+        if (err == 0)
+            newPath = candidate;
+    }
+    return err == 0 ? 0 : platform::dosCodeFromErrno(err, from, platform::IoDirection::Write);
+}
+
+int readTail(const QString& path, qint64 bytes, QByteArray& out, qint64& from)
+{
+    const std::string name = native(path);
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ELOOP ? 5 : platform::dosCodeFromErrno(errno, name, platform::IoDirection::Read);
+    struct stat st {};
+    int code = 0;
+    if (::fstat(fd, &st) != 0)
+        code = platform::dosCodeFromErrno(errno, name, platform::IoDirection::Read);
+    else if (!S_ISREG(st.st_mode))
+        code = 5;
+    QByteArray data;
+    if (code == 0) {
+        from = std::max<qint64>(0, st.st_size - bytes);
+        data.resize(static_cast<qsizetype>(st.st_size - from));
+        qsizetype got = 0;
+        while (got < data.size()) {
+            const ssize_t n = ::pread(fd, data.data() + got, static_cast<size_t>(data.size() - got), from + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                code = platform::dosCodeFromErrno(errno, name, platform::IoDirection::Read);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        data.truncate(got);
+    }
+    ::close(fd);
+    if (code == 0)
+        out = std::move(data);
+    return code;
 }
 
 int writeAside(const QString& path, const QByteArray& data, QString& asidePath)
@@ -300,7 +365,161 @@ int removeStaleTemporaryFiles(const QString& folder)
     return removed;
 }
 
-UpdateLock::UpdateLock(const QString& path, int waitMs)
+AppendFile::~AppendFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int AppendFile::open(const QString& path)
+{
+    close();
+    name_ = native(path);
+    // Not waiting on a pipe or a device: whatever is there besides a
+    // regular file is refused before anything is written.
+    int fd;
+    do {
+        fd = ::open(name_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO)
+            return 5;  // a link, a folder, a pipe without a reader
+        return platform::dosCodeFromErrno(errno, name_, platform::IoDirection::Write);
+    }
+    struct stat st {};
+    int code = 0;
+    if (::fstat(fd, &st) != 0)
+        code = platform::dosCodeFromErrno(errno, name_, platform::IoDirection::Write);
+    else if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        code = 5;
+    else if (::fcntl(fd, F_SETFL, O_APPEND) != 0)
+        code = platform::dosCodeFromErrno(errno, name_, platform::IoDirection::Write);
+    if (code != 0) {
+        ::close(fd);
+        return code;
+    }
+    fd_ = fd;
+    size_ = st.st_size;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    return 0;
+}
+
+QByteArray AppendFile::read(qint64 from, qint64 to) const
+{
+    QByteArray out;
+    if (fd_ < 0 || to <= from)
+        return out;
+    out.resize(static_cast<qsizetype>(to - from));
+    qsizetype got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::pread(fd_, out.data() + got, static_cast<size_t>(out.size() - got), from + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    out.truncate(got);
+    return out;
+}
+
+QByteArray AppendFile::tail(qint64 n)
+{
+    QByteArray out;
+    for (int look = 0; look < 20; ++look) {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+            return out;
+        if (look > 0 && st.st_size == size_)
+            break;  // not growing: the end is as it stays
+        size_ = st.st_size;
+        qint64 from = std::max<qint64>(0, size_ - n);
+        from -= from % 2;
+        out = read(from, size_);
+        if (out.isEmpty() || out.endsWith('\n') || out.endsWith('\r'))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return out;
+}
+
+int AppendFile::append(const QByteArray& data, qint64* at)
+{
+    if (fd_ < 0)
+        return 6;
+    int err = beforeAppend() ? beforeAppend()(QFile::decodeName(name_.c_str())) : 0;
+    if (err == 0) {
+        // One write: the system puts it whole at the end, wherever other
+        // writers have got to meanwhile. A write cut short (a full disk) is
+        // a failure; the next append starts a line of its own after it.
+        ssize_t n;
+        do {
+            n = ::write(fd_, data.constData(), static_cast<size_t>(data.size()));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            err = errno;
+        else if (n < data.size())
+            err = ENOSPC;
+    }
+    if (err == 0 && ::fsync(fd_) != 0)
+        err = errno;
+    if (err != 0)
+        return platform::dosCodeFromErrno(err, name_, platform::IoDirection::Write);
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end >= 0) {
+        size_ = end;
+        if (at)
+            *at = end - data.size();
+    }
+    return 0;
+}
+
+int AppendFile::close()
+{
+    if (fd_ < 0)
+        return 0;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        return platform::dosCodeFromErrno(errno, name_, platform::IoDirection::Write);
+    return 0;
+}
+
+QByteArray lastLineEnd(QByteArrayView text, QByteArrayView none)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text[i] == '\n')
+            return i > 0 && text[i - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+        if (text[i] == '\r')
+            return QByteArray("\r");
+    }
+    return none.toByteArray();
+}
+
+QByteArray linesToAppend(QByteArrayView tail, const QByteArray& lines, QByteArrayView none)
+{
+    const QByteArray end = lastLineEnd(tail, none);
+    QByteArray out;
+    if (!tail.isEmpty() && !tail.endsWith('\n') && !tail.endsWith('\r'))
+        out += end;
+    if (end == "\n")
+        return out + lines;
+    out += QByteArray(lines).replace("\n", end);
+    return out;
+}
+
+int appendToFile(const QString& path, const QByteArray& data)
+{
+    AppendFile file;
+    int code = file.open(path);
+    if (code == 0)
+        code = file.append(data);
+    const int closed = file.close();
+    return code != 0 ? code : closed;
+}
+
+UpdateLock::UpdateLock(const QString& path, int waitMs, Mode mode)
 {
     const QString folder = platform::parentPath(path);
     const int fd = ::open(native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -308,7 +527,7 @@ UpdateLock::UpdateLock(const QString& path, int waitMs)
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (::flock(fd, (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
             fd_ = fd;
             return;
         }
@@ -326,5 +545,7 @@ UpdateLock::~UpdateLock()
 }
 
 void setBeforeRenameHook(std::function<void(const QString& temp)> hook) { beforeRename() = std::move(hook); }
+
+void setBeforeAppendHook(std::function<int(const QString& path)> hook) { beforeAppend() = std::move(hook); }
 
 }  // namespace common

@@ -8,7 +8,9 @@
 // leaves the old file whole. Only regular files are read or replaced.
 #include <QByteArray>
 #include <QString>
+#include <QByteArrayView>
 #include <functional>
+#include <string>
 
 namespace common {
 
@@ -56,20 +58,89 @@ int removeStaleTemporaryFiles(const QString& folder);
 // name, or a DOS result code (5 for anything but a regular file: a link is
 // never renamed in its target's place).
 int moveAside(const QString& path, QString& asidePath);
+// Renames the regular file at `path` to the first of `nameFor(1)`,
+// `nameFor(2)` … (up to 100) that is not taken; no existing name is ever
+// written over. Returns 0 and the new name, or a DOS result code (5 for
+// anything but a regular file).
+int moveToFreeName(const QString& path, const std::function<QString(int n)>& nameFor, QString& newPath);
+// Reads the last `bytes` bytes (or fewer) of the regular file at `path`,
+// never through a link, into `out`; `from` gets their offset in the file.
+// Returns 0 or a DOS result code.
+int readTail(const QString& path, qint64 bytes, QByteArray& out, qint64& from);
 // Writes `data` into a new file of such a name beside `path`. Returns 0
 // and the new name, or a DOS result code.
 int writeAside(const QString& path, const QByteArray& data, QString& asidePath);
 
+// Adding to the end of a file that others may be adding to at the same
+// time (the results history, a runner's log). The file is opened with
+// O_APPEND and each append is one write, so the system puts every writer's
+// bytes whole at the end: no line is lost or mixed with another, and no
+// lock is needed for it. A link in the file's place is never gone through;
+// only a regular file that is not read-only is added to.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Opens the file, creating it when missing. Returns 0 or a DOS result
+    // code: 5 for a link, folder, pipe, device or read-only file.
+    int open(const QString& path);
+    bool isOpen() const { return fd_ >= 0; }
+    // The file's size when it was opened, or as last appended to.
+    qint64 size() const { return size_; }
+    // Which file it is (device and inode): a file renamed away and started
+    // anew is another one.
+    quint64 device() const { return dev_; }
+    quint64 inode() const { return ino_; }
+    // The bytes from `from` up to `to` (both within the file), or fewer
+    // when the file is shorter. Reading never changes where appends go.
+    QByteArray read(qint64 from, qint64 to) const;
+    // The file's last bytes (up to `n`, from an even offset) as they are
+    // once no write is under way: another writer's line may be seen half
+    // written for a moment, so an end without a line end is looked at
+    // again until the file stops growing.
+    QByteArray tail(qint64 n);
+    // Adds `data` at the end with one write. Returns 0 or a DOS result code;
+    // `at` gets the offset where the bytes went.
+    int append(const QByteArray& data, qint64* at = nullptr);
+    // Closes the file. Returns 0 or a DOS result code: a share may report
+    // the full disk of a write only here.
+    int close();
+
+private:
+    int fd_ = -1;
+    qint64 size_ = 0;
+    quint64 dev_ = 0;
+    quint64 ino_ = 0;
+    std::string name_;
+};
+
+// The line end a text already uses: that of its last line (CR LF, LF or a
+// lone CR), or `none` when it has no line end yet.
+QByteArray lastLineEnd(QByteArrayView text, QByteArrayView none);
+// `lines` (each ending in LF) with the line ends of `tail`, the end of the
+// file they are added to; a tail whose last line has no end yet gets one
+// first, so that the new lines start a line of their own.
+QByteArray linesToAppend(QByteArrayView tail, const QByteArray& lines, QByteArrayView none = "\n");
+
+// Adds `data` to the end of the file (see AppendFile). Returns 0 or a DOS
+// result code.
+int appendToFile(const QString& path, const QByteArray& data);
+
 // Held while a file is read, changed and replaced, so that two copies of
-// the program adding to one file (the results history, a runner's log) do
-// not lose each other's lines. It locks the file's folder, since the file
-// itself is replaced and may not exist yet. Someone else holding the lock
-// longer than `wait` (the folder may be anyone's) only costs that wait: the
-// work then goes ahead unlocked, as it would where the folder's file system
-// has no locks.
+// the program changing one file (the results history) do not lose each
+// other's lines. It locks the file's folder, since the file itself is
+// replaced and may not exist yet. Appends take it shared, among themselves
+// they need no lock; a change of the whole file takes it alone. When it
+// cannot be had in `wait` (someone else holds it; the folder's file system
+// has no locks) held() is false, and the caller decides what it may do
+// without it and says so.
 class UpdateLock {
 public:
-    explicit UpdateLock(const QString& path, int waitMs = 3000);
+    enum class Mode { Exclusive, Shared };
+    explicit UpdateLock(const QString& path, int waitMs = 3000, Mode mode = Mode::Exclusive);
     ~UpdateLock();
     UpdateLock(const UpdateLock&) = delete;
     UpdateLock& operator=(const UpdateLock&) = delete;
@@ -82,5 +153,9 @@ private:
 // Test hook: called after the temporary file is written and before it is
 // renamed over the target, with the temporary file's name.
 void setBeforeRenameHook(std::function<void(const QString& temp)> hook);
+// Test hook: called before each append's write with the file's name; a
+// non-zero errno fails the write with it, as a full disk would. A hook may
+// also wait, as a slow share does.
+void setBeforeAppendHook(std::function<int(const QString& path)> hook);
 
 }  // namespace common

@@ -58,4 +58,12 @@ int readTextFile(const QString& path, TextLines& out, Links links = Links::Refus
 int writeTextFile(const QString& path, const QStringList& lines, TextEncoding encoding,
                   Links links = Links::Refuse);
 
+// Adds `lines` to the end of the text file with one write (AppendFile),
+// creating it when missing; the file is never read whole nor replaced. The
+// lines are in the file's encoding (by its mark; `encoding`, with its mark,
+// for a new or empty file), and end as the file's last line ends (CR LF
+// for a file without a line end yet). A link in the file's place is
+// refused. Returns 0 or a DOS result code.
+int appendTextLines(const QString& path, const QStringList& lines, TextEncoding encoding = TextEncoding::Ansi);
+
 }  // namespace common

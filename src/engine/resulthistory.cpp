@@ -6,10 +6,14 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
+#include <sys/stat.h>
 
 #include "common/hs_reg.h"
 #include "common/safefile.h"
+#include "platform/clock.h"
+#include "platform/pathbytes.h"
 
 namespace {
 
@@ -57,108 +61,255 @@ QString tsvField(QString text)
 // The rows of the file's bytes. A line that is not a record (the JSON
 // reader also refuses bytes that are not UTF-8) goes, with its line end,
 // into `bad`, and the first one's number (from 1) into `firstBad`; `good`
-// is the bytes without them. Empty lines are skipped; CR LF is taken as LF;
-// a byte-order mark at the start is skipped.
+// is the bytes without them (made only when there is a bad line: a file
+// read whole is not copied). Empty lines are skipped; CR LF is taken as
+// LF; a byte-order mark at the start is skipped.
 int parseJsonLines(const QByteArray& bytes, QList<ResultRecord>& rows, QByteArray& good, QByteArray& bad,
                    int& firstBad)
 {
     QList<ResultRecord> out;
     out.reserve(bytes.count('\n') + 1);
-    int badLines = 0;
+    QList<std::pair<qsizetype, qsizetype>> badRanges;
     qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    good = bytes.first(at);
-    bad.clear();
     for (int line = 1; at < bytes.size(); ++line) {
         qsizetype end = bytes.indexOf('\n', at);
         end = end < 0 ? bytes.size() : end + 1;
-        const QByteArrayView whole(bytes.constData() + at, end - at);
+        const qsizetype start = at;
+        QByteArrayView text(bytes.constData() + at, end - at);
         at = end;
-        QByteArrayView text = whole;
         if (text.endsWith('\n'))
             text.chop(1);
         if (text.endsWith('\r'))
             text.chop(1);
-        if (text.trimmed().isEmpty()) {
-            good += whole;
+        if (text.trimmed().isEmpty())
             continue;
-        }
         QJsonParseError err{};
         const QJsonDocument doc =
             QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()), &err);
         ResultRecord r;
         if (err.error != QJsonParseError::NoError || !doc.isObject() || !recordFromJson(doc.object(), r)) {
-            if (badLines++ == 0)
+            if (badRanges.isEmpty())
                 firstBad = line;
-            bad += whole;
+            badRanges.append({start, end});
             continue;
         }
-        good += whole;
         out.append(std::move(r));
     }
+    good.clear();
+    bad.clear();
+    if (!badRanges.isEmpty()) {
+        qsizetype from = 0;
+        for (const auto& [start, end] : badRanges) {
+            good += QByteArrayView(bytes.constData() + from, start - from);
+            bad += QByteArrayView(bytes.constData() + start, end - start);
+            from = end;
+        }
+        good += QByteArrayView(bytes.constData() + from, bytes.size() - from);
+    }
+    out.squeeze();
     rows = std::move(out);
-    return badLines;
+    return static_cast<int>(badRanges.size());
 }
 
 }  // namespace
 
 QString HistoryLoad::message() const
 {
+    QString text;
     switch (state) {
     case State::KeptAside:
-        return QStringLiteral("Resultatfilen «%1» kunne ikke leses. Den er lagt til side som «%2», og en ny er startet.")
-            .arg(path, asidePath);
+        text = QStringLiteral("Resultatfilen «%1» kunne ikke leses. Den er lagt til side som «%2», og en ny er startet.")
+                   .arg(path, asidePath);
+        break;
     case State::LinesKeptAside:
-        return QStringLiteral("I resultatfilen «%1» kunne %2 ikke leses. %3 er lagt til side i «%4»; de andre "
+        text = QStringLiteral("I resultatfilen «%1» kunne %2 ikke leses. %3 er lagt til side i «%4»; de andre "
                               "resultatene er beholdt.")
-            .arg(path,
-                 badLines == 1 ? QStringLiteral("linje %1").arg(badLine)
-                               : QStringLiteral("%1 linjer (den første er linje %2)").arg(badLines).arg(badLine),
-                 badLines == 1 ? QStringLiteral("Den") : QStringLiteral("De"), asidePath);
+                   .arg(path,
+                        badLines == 1 ? QStringLiteral("linje %1").arg(badLine)
+                                      : QStringLiteral("%1 linjer (den første er linje %2)").arg(badLines).arg(badLine),
+                        badLines == 1 ? QStringLiteral("Den") : QStringLiteral("De"), asidePath);
+        break;
     case State::Refused:
-        return QStringLiteral(
-                   "Resultatfilen «%1» kunne ikke leses (feilkode %2). Den er ikke endret, og nye resultater blir "
-                   "ikke lagret i den.")
-            .arg(path)
-            .arg(code);
+        if (notRegular)
+            text = QStringLiteral("Resultatfilen «%1» er ikke en vanlig fil, men en lenke, en mappe eller en annen "
+                                  "spesiell fil. Den er ikke endret, og nye resultater blir ikke lagret i den.")
+                       .arg(path);
+        else
+            text = QStringLiteral("Resultatfilen «%1» kunne ikke leses (feilkode %2). Den er ikke endret, og nye "
+                                  "resultater blir ikke lagret i den.")
+                       .arg(path)
+                       .arg(code);
+        break;
+    case State::Rotated:
+        text = QStringLiteral("Resultatfilen «%1» er større enn %2 MB. Den er tatt vare på som «%3», og en ny "
+                              "resultatfil er startet; de siste resultatene vises fortsatt.")
+                   .arg(path)
+                   .arg(common::kMaxWholeFileBytes / (1024 * 1024))
+                   .arg(asidePath);
+        break;
     case State::Read:
     case State::Missing:
         break;
     }
-    return {};
+    if (lockMissed) {
+        const QString lock = QStringLiteral("Mappen til resultatfilen «%1» kunne ikke låses. Nye resultater legges "
+                                            "likevel til på slutten av filen; opprydding i filen venter til mappen "
+                                            "kan låses.")
+                                 .arg(path);
+        text = text.isEmpty() ? lock : text + u'\n' + lock;
+    }
+    return text;
 }
 
-HistoryLoad ResultHistory::readFile(QList<ResultRecord>& rows, QByteArray& bytes, bool knownBytes) const
+namespace {
+
+// How much of the end of a rotated file is read for the runs shown.
+constexpr qint64 kRecentBytes = qint64(4) * 1024 * 1024;
+
+struct FileId {
+    bool exists = false;
+    bool regular = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+};
+
+FileId fileId(const QString& path)
+{
+    FileId id;
+    struct stat st {};
+    if (::lstat(platform::nativePath(path).c_str(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.regular = S_ISREG(st.st_mode);
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    return id;
+}
+
+// The rows in bytes that may begin inside a line: what comes before the
+// first line end is skipped unless the bytes are the file's start. Lines
+// that are not records are left out.
+QList<ResultRecord> rowsIn(const QByteArray& bytes, bool fromStart)
+{
+    qsizetype at = 0;
+    if (!fromStart) {
+        at = bytes.indexOf('\n');
+        if (at < 0)
+            return {};
+        ++at;
+    }
+    QList<ResultRecord> rows;
+    QByteArray good, bad;
+    int firstBad = 0;
+    parseJsonLines(fromStart ? bytes : bytes.sliced(at), rows, good, bad, firstBad);
+    return rows;
+}
+
+}  // namespace
+
+QString ResultHistory::rotatedName(const QString& path, const QString& date, int n)
+{
+    QString base = path;
+    if (base.endsWith(QStringLiteral(".jsonl")))
+        base.chop(6);
+    return base + u'-' + date + (n > 1 ? u'-' + QString::number(n) : QString()) + QStringLiteral(".jsonl");
+}
+
+void ResultHistory::rotate(const QString& path, int lockWaitMs, HistoryLoad& result, QList<ResultRecord>& rows)
+{
+    const QString date = platform::fromDateTime(platform::clock().now()).toString(QStringLiteral("yyyy-MM-dd"));
+    const common::UpdateLock lock(path, lockWaitMs);
+    // Renaming needs no lock against appends (a line being written lands
+    // in the kept file), but two copies rotating at once must not both
+    // rename: the file is looked at again under the lock.
+    result.lockMissed = !lock.held();
+    if (fileId(path).size <= common::kMaxWholeFileBytes) {
+        result.state = HistoryLoad::State::Read;  // another copy rotated it meanwhile
+        QByteArray bytes;
+        if (common::readFile(path, bytes, common::Links::Refuse) == 0)
+            rows = rowsIn(bytes, true);
+        return;
+    }
+    QString kept;
+    const int code = common::moveToFreeName(
+        path, [&](int n) { return rotatedName(path, date, n); }, kept);
+    if (code != 0) {
+        result.state = HistoryLoad::State::Refused;
+        result.code = code;
+        return;
+    }
+    result.state = HistoryLoad::State::Rotated;
+    result.asidePath = kept;
+    QByteArray tail;
+    qint64 from = 0;
+    if (common::readTail(kept, kRecentBytes, tail, from) == 0)
+        rows = rowsIn(tail, from == 0);
+}
+
+HistoryLoad ResultHistory::readFile(QList<ResultRecord>& rows)
 {
     HistoryLoad result;
     result.path = path_;
-    const int code = common::readFile(path_, bytes, common::Links::Refuse);
-    if (code == 0 && knownBytes && bytes == saved_) {
-        result.state = HistoryLoad::State::Read;  // as this history last wrote it: rows are known
+    rows.clear();
+    const FileId before = fileId(path_);
+    if (before.exists && !before.regular) {
+        // A link, folder, pipe or device is not the program's to move.
+        result.state = HistoryLoad::State::Refused;
+        result.code = 5;
+        result.notRegular = true;
         return result;
     }
-    rows.clear();
+    QByteArray bytes;
+    const int code = common::readFile(path_, bytes, common::Links::Refuse);
     if (code == 0) {
         QByteArray good, bad;
         result.badLines = parseJsonLines(bytes, rows, good, bad, result.badLine);
-        if (result.badLines == 0) {
-            result.state = HistoryLoad::State::Read;
+        result.state = HistoryLoad::State::Read;
+        knownEnd_ = bytes.size();
+        if (result.badLines == 0)
+            return result;
+        // The lines that are not records go aside as they were, and the
+        // file is written anew without them: only while the folder is
+        // locked, and read again under the lock, so that no other copy
+        // adds a line in between.
+        const common::UpdateLock lock(path_, lockWaitMs_);
+        if (!lock.held()) {
+            result.lockMissed = true;
+            result.badLines = result.badLine = 0;
             return result;
         }
-        // The lines that are not records go aside as they were; the others
-        // stay the history.
+        if (common::readFile(path_, bytes, common::Links::Refuse) != 0)
+            return result;
+        result.badLines = parseJsonLines(bytes, rows, good, bad, result.badLine);
+        knownEnd_ = bytes.size();
+        if (result.badLines == 0)
+            return result;
         result.code = common::writeAside(path_, bad, result.asidePath);
-        result.state = result.code == 0 ? HistoryLoad::State::LinesKeptAside : HistoryLoad::State::Refused;
-        if (result.code == 0)
-            bytes = std::move(good);
+        if (result.code != 0) {
+            result.state = HistoryLoad::State::Refused;
+            rows.clear();
+            return result;
+        }
+        result.state = HistoryLoad::State::LinesKeptAside;
+        // Without the lines kept aside; if that cannot be written now, the
+        // next load sets them aside again.
+        if (common::replaceFile(path_, good, common::Links::Refuse) == 0)
+            knownEnd_ = good.size();
         return result;
     }
-    bytes.clear();
     if (code == 2 || code == 3) {
         result.state = HistoryLoad::State::Missing;
         return result;
     }
-    // Not readable. A regular file is moved aside whole; anything else (a
-    // link, folder, pipe, device) is not the program's to move.
+    if (code == common::kFileTooLarge) {
+        // Grown past what is read whole: kept whole under a dated name.
+        rotate(path_, lockWaitMs_, result, rows);
+        knownEnd_ = result.state == HistoryLoad::State::Read ? fileId(path_).size : 0;
+        return result;
+    }
+    // Not readable: the regular file is moved aside whole.
     const int aside = common::moveAside(path_, result.asidePath);
     if (aside == 0) {
         result.state = HistoryLoad::State::KeptAside;
@@ -174,71 +325,124 @@ HistoryLoad ResultHistory::load(const QString& path)
 {
     path_ = path;
     problem_ = {};
-    unsavedLines_.clear();
     unsavedCount_ = 0;
+    refusedCode_ = 0;
+    knownEnd_ = 0;
     QList<ResultRecord> rows;
-    const common::UpdateLock lock(path_);
-    HistoryLoad result = readFile(rows, saved_, false);
+    const HistoryLoad result = readFile(rows);
     records_ = std::move(rows);
-    if (result.state == HistoryLoad::State::LinesKeptAside) {
-        // Without the lines kept aside; if that cannot be written now, the
-        // next save writes it.
-        if (common::replaceFile(path_, saved_, common::Links::Refuse) != 0)
-            saved_.clear();
-    }
     if (result.state == HistoryLoad::State::Refused)
-        saved_.clear();
+        refusedCode_ = result.code;
+    const FileId id = fileId(path_);
+    device_ = id.device;
+    inode_ = id.inode;
+    if (!id.exists)
+        knownEnd_ = 0;
     return result;
+}
+
+void ResultHistory::add(const ResultRecord& record)
+{
+    records_.append(record);
+    ++unsavedCount_;
 }
 
 int ResultHistory::append(const ResultRecord& record)
 {
-    const QByteArray line = toJsonLines({record});
-    const common::UpdateLock lock(path_);
-    QList<ResultRecord> rows;
-    QByteArray onDisk;
-    const HistoryLoad now = readFile(rows, onDisk, true);
-    QByteArray data;
-    switch (now.state) {
-    case HistoryLoad::State::LinesKeptAside:
-        problem_ = now;
-        [[fallthrough]];
-    case HistoryLoad::State::Read:
-        if (onDisk != saved_) {
-            // Changed by someone else, another copy of the program adding
-            // its rows perhaps: those rows are the history's from now on.
-            rows.append(records_.mid(records_.size() - unsavedCount_));
-            records_ = std::move(rows);
+    add(record);
+    return save();
+}
+
+int ResultHistory::saveUnsaved() { return save(); }
+
+int ResultHistory::save()
+{
+    PendingSave pending = beginSave();
+    writeSave(pending);
+    return endSave(pending);
+}
+
+ResultHistory::PendingSave ResultHistory::beginSave() const
+{
+    PendingSave p;
+    p.path = path_;
+    p.rows = unsavedCount_;
+    if (unsavedCount_ > 0)
+        p.lines = toJsonLines(records_.sliced(records_.size() - unsavedCount_));
+    p.refusedCode = refusedCode_;
+    p.lockWaitMs = lockWaitMs_;
+    p.device = device_;
+    p.inode = inode_;
+    p.knownEnd = knownEnd_;
+    return p;
+}
+
+void ResultHistory::writeSave(PendingSave& p)
+{
+    p.problem.path = p.path;
+    if (p.rows == 0)
+        return;
+    if (p.refusedCode != 0) {
+        // What could not be used is never added to; once it is gone, a new
+        // file is started.
+        if (fileId(p.path).exists) {
+            p.code = p.refusedCode;
+            return;
         }
-        data = onDisk;
-        if (!data.isEmpty() && !data.endsWith('\n'))
-            data += '\n';
-        break;
-    case HistoryLoad::State::KeptAside:
-        problem_ = now;  // unusable meanwhile: set aside, the rows of the history go to a new file
-        [[fallthrough]];
-    case HistoryLoad::State::Missing:
-        // Written anew with all that the history holds.
-        data = toJsonLines(records_.first(records_.size() - unsavedCount_));
-        break;
-    case HistoryLoad::State::Refused:
-        records_.append(record);
-        unsavedLines_ += line;
-        ++unsavedCount_;
-        return now.code;
+        p.knownEnd = 0;
     }
-    data += unsavedLines_ + line;
-    records_.append(record);
-    const int code = common::replaceFile(path_, data, common::Links::Refuse);
-    if (code != 0) {
-        saved_ = now.state == HistoryLoad::State::Read ? onDisk : QByteArray();  // kept-aside lines: written next time
-        unsavedLines_ += line;
-        ++unsavedCount_;
-        return code;
+    if (fileId(p.path).size > common::kMaxWholeFileBytes) {
+        // Grown past the limit meanwhile (by this copy or others): kept
+        // under its dated name, and the rows go to a new file.
+        QList<ResultRecord> recent;
+        rotate(p.path, p.lockWaitMs, p.problem, recent);
+        if (p.problem.state == HistoryLoad::State::Refused)
+            p.problem.state = HistoryLoad::State::Read;  // not renamed: the rows go to its end
+        else
+            p.knownEnd = 0;
     }
-    saved_ = std::move(data);
-    unsavedLines_.clear();
-    unsavedCount_ = 0;
+    // Shared: other copies append at the same time; only a change of the
+    // whole file (bad lines set aside on loading) waits for them.
+    const common::UpdateLock lock(p.path, p.lockWaitMs, common::UpdateLock::Mode::Shared);
+    if (!lock.held())
+        p.problem.lockMissed = true;
+    common::AppendFile file;
+    p.code = file.open(p.path);
+    if (p.code != 0)
+        return;
+    const QByteArray tail = file.tail(65536);
+    qint64 at = 0;
+    p.code = file.append(common::linesToAppend(tail, p.lines, "\n"), &at);
+    if (p.code == 0) {
+        // What others added since this history last read the file comes
+        // before these rows.
+        const qint64 from = file.device() == p.device && file.inode() == p.inode ? p.knownEnd : 0;
+        if (at > from && at - from <= common::kMaxWholeFileBytes)
+            p.others = rowsIn(file.read(from, at), true);
+    }
+    p.device = file.device();
+    p.inode = file.inode();
+    p.end = file.size();
+    const int closed = file.close();
+    if (p.code == 0)
+        p.code = closed;
+}
+
+int ResultHistory::endSave(PendingSave& p)
+{
+    if (p.problem.isProblem())
+        problem_ = p.problem;
+    if (p.rows == 0 || p.code != 0)
+        return p.code;  // the rows stay unsaved; the next save writes them after what is there then
+    // Rows added while the file was written stay unsaved for the next save.
+    const qsizetype at = records_.size() - unsavedCount_;
+    records_.insert(at, p.others.size(), ResultRecord{});
+    std::move(p.others.begin(), p.others.end(), records_.begin() + at);
+    unsavedCount_ -= p.rows;
+    refusedCode_ = 0;
+    device_ = p.device;
+    inode_ = p.inode;
+    knownEnd_ = p.end;
     return 0;
 }
 

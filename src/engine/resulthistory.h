@@ -4,19 +4,27 @@
 // results file of JSON Lines (one JSON object a line, UTF-8, LF), and the
 // exports of its rows as CSV, JSON and tab-separated text.
 //
-// The file is always written whole through common::replaceFile, so a
-// failure or a kill at any point leaves the old file as it was and no line
-// is ever half written. Before each write the file is read again, so that
-// rows another copy of the program added meanwhile are kept.
+// A run adds its line (and those of earlier rows that could not be saved)
+// to the end of the file with one write, never by writing the file anew:
+// copies of the program adding at the same time keep every line, and the
+// cost of a save does not grow with the file. Rows a save could not write
+// (a full disk, a folder that cannot be written) stay in memory and go
+// with the next save, or at the close.
 //
 // Each line carries the format version it was written in ("format"; none
 // is version 1), so that a line written before a field existed loads with
 // that field's default. A line that cannot be read is moved, byte for
 // byte, into "<name>.skadet-<yyyyMMdd-HHmmss>" (a name that is not taken)
-// and the other lines stay. A results file that cannot be read at all is
-// never written over: a regular file is renamed aside to such a name and a
-// new history is started; a link, folder, pipe or device of that name is
-// left alone and nothing is saved until it is gone.
+// and the other lines stay; that is the one change of the whole file, made
+// on loading while the folder's lock is held, and left for a later load
+// when the lock cannot be had. A file that has grown past the read limit
+// is kept as it is under a dated name beside it
+// ("Lynmaler-resultater-<yyyy-MM-dd>.jsonl", "-2", "-3" … when taken) and
+// a new one is started; its last runs stay in the history. A results file
+// that cannot be read at all is never written over: a regular file is
+// renamed aside to a "skadet" name and a new history is started; a link,
+// folder, pipe or device of that name is left alone and nothing is saved
+// until it is gone.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -34,16 +42,21 @@ struct HistoryLoad {
         KeptAside,  // could not be read; renamed to asidePath
         LinesKeptAside,  // read, but `badLines` lines were not records: moved to asidePath
         Refused,    // could not be used and was left where it is (code)
+        Rotated,    // larger than the read limit: kept as asidePath, a new file started
     };
     State state = State::Missing;
     int code = 0;         // Refused: the result code; KeptAside: the read's code
     QString path;         // the results file
-    QString asidePath;    // KeptAside, LinesKeptAside: where the file or its bad lines went
+    QString asidePath;    // KeptAside, LinesKeptAside, Rotated: where the file or its bad lines went
     int badLine = 0;      // LinesKeptAside: the first bad line, counting from 1
     int badLines = 0;     // LinesKeptAside: how many
+    bool notRegular = false;  // Refused: a link, folder, pipe or device is in the file's place
+    // The folder's lock could not be had: what needs it (setting bad lines
+    // aside) waits for a later load; appends went ahead without it.
+    bool lockMissed = false;
 
     // True when the user should be told.
-    bool isProblem() const { return state != State::Read && state != State::Missing; }
+    bool isProblem() const { return lockMissed || (state != State::Read && state != State::Missing); }
     // The text for the user; empty when there is nothing to tell.
     QString message() const;
 };
@@ -54,15 +67,45 @@ public:
     // or none when the file is missing or could not be used.
     HistoryLoad load(const QString& path);
 
-    // Adds a row and saves the file. Returns 0 or the result code of the
-    // save; on failure the row stays in the history and is saved with the
-    // next one. A file that was changed meanwhile is read first: its rows
-    // are the history's from then on (if it cannot be used, it is kept
-    // aside or left alone as by load, and that outcome is given by
-    // takeProblem()). A file as this history last wrote it is not parsed
-    // again, and only the new line is made: the cost of a save is reading
-    // and writing the bytes.
+    // Adds a row and saves it, with the rows earlier saves could not write.
+    // Returns 0 or the result code of the save; on failure the rows stay in
+    // the history, unsaved, and go with the next save. Rows another copy of
+    // the program added to the file since this history last read it are
+    // read (only those bytes) and are the history's from then on. A file
+    // that has grown past the read limit is rotated first, as by load; what
+    // there is to tell about the file is given by takeProblem().
     int append(const ResultRecord& record);
+    // Saves the rows that could not be saved yet (at the close). Returns 0
+    // or the result code of the save.
+    int saveUnsaved();
+
+    // A save in three steps, so that the file's part can run on another
+    // thread while the window keeps showing the history: add() takes the
+    // row, beginSave() the lines to write, writeSave() (which touches
+    // nothing of the history) writes them, and endSave() takes the result:
+    // append() is the three at once.
+    struct PendingSave {
+        QString path;
+        QByteArray lines;  // the unsaved rows, one line each
+        qsizetype rows = 0;
+        int refusedCode = 0;  // the file in place could not be used: only a new one is written
+        int lockWaitMs = 3000;
+        quint64 device = 0, inode = 0;
+        qint64 knownEnd = 0;
+        // What writeSave() gives back.
+        int code = 0;
+        QList<ResultRecord> others;  // rows other copies added since the history last read the file
+        qint64 end = 0;
+        HistoryLoad problem;
+    };
+    void add(const ResultRecord& record);
+    PendingSave beginSave() const;
+    static void writeSave(PendingSave& save);
+    int endSave(PendingSave& save);
+    // How many rows of the history are not in the file.
+    qsizetype unsavedCount() const { return unsavedCount_; }
+    // How long the folder's lock is waited for (3 s; a test waits less).
+    void setLockWait(int ms) { lockWaitMs_ = ms; }
 
     // What the last append found about the file, if anything to tell;
     // cleared by reading it.
@@ -108,18 +151,27 @@ public:
     // that a spreadsheet in that locale takes them as numbers.
     static QString tsvRows(const QList<ResultRecord>& rows, const QLocale& locale = QLocale::c());
 
+    // The kept file's name for a results file rotated on `date` (yyyy-MM-dd).
+    static QString rotatedName(const QString& path, const QString& date, int n);
+
 private:
-    // Reads the file into `bytes` and parses it into `rows`, or keeps it
-    // aside or refuses it as needed; lines that are not records are moved
-    // aside and left out of `bytes`, which the caller then writes back.
-    // With `knownBytes`, a file that holds exactly what this history last
-    // wrote is not parsed again: Read, and `rows` left empty.
-    HistoryLoad readFile(QList<ResultRecord>& rows, QByteArray& bytes, bool knownBytes) const;
+    // Reads the file into `rows`, or keeps it aside, rotates or refuses it
+    // as needed.
+    HistoryLoad readFile(QList<ResultRecord>& rows);
+    // Renames the file that is over the read limit to its dated name and
+    // reads its last rows into `rows`.
+    static void rotate(const QString& path, int lockWaitMs, HistoryLoad& result, QList<ResultRecord>& rows);
+    int save();
 
     QString path_;
     QList<ResultRecord> records_;  // the saved rows, then the unsaved ones
-    QByteArray saved_;             // the file as last read or written
-    QByteArray unsavedLines_;      // the lines of rows whose save failed
     qsizetype unsavedCount_ = 0;
+    int refusedCode_ = 0;          // the file could not be used: nothing is saved
+    int lockWaitMs_ = 3000;
+    // The file as this history last read or wrote it: which one, and up
+    // to where its rows are in records_.
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
+    qint64 knownEnd_ = 0;
     HistoryLoad problem_;
 };

@@ -14,8 +14,10 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "log/historymodel.h"
 #include "platform/messages.h"
@@ -88,11 +90,17 @@ QStringList HistoryTable::columnTitles()
     return titles;
 }
 
-void HistoryTable::loadHistory(const QString& path)
+void HistoryTable::loadHistory(const QString& path) { showLoaded(history_.load(path)); }
+
+void HistoryTable::showLoaded(const HistoryLoad& load)
 {
-    untold_ = history_.load(path);
+    untold_ = load;
+    if (untold_.lockMissed)
+        lockTold_ = true;
     lastSaveError_ = 0;
     showAll();
+    if (isVisible())
+        showLoadProblem();
 }
 
 void HistoryTable::showLoadProblem()
@@ -116,14 +124,45 @@ void HistoryTable::showAdded(int code)
     Table->resizeColumnsToContents();
     Table->scrollToBottom();
 
-    const HistoryLoad problem = history_.takeProblem();
+    HistoryLoad problem = history_.takeProblem();
+    if (problem.lockMissed && lockTold_)
+        problem.lockMissed = false;  // told once
+    if (problem.lockMissed)
+        lockTold_ = true;
     if (problem.isProblem())
-        platform::showMessage(problem.message(), {}, window());
+        tellLater(problem.message());
     if (code != 0 && code != lastSaveError_)
-        platform::showMessage(
-            QStringLiteral("Kan ikke lagre resultatfilen «%1» (feilkode %2).").arg(history_.path()).arg(code), {},
-            window());
+        tellLater(QStringLiteral("Kan ikke lagre resultatfilen «%1» (feilkode %2).").arg(history_.path()).arg(code));
     lastSaveError_ = code;
+}
+
+void HistoryTable::saveAtClose()
+{
+    if (history_.unsavedCount() == 0)
+        return;
+    const int code = history_.saveUnsaved();
+    const qsizetype left = history_.unsavedCount();
+    if (code == 0 || left == 0)
+        return;
+    platform::showMessage(
+        (left == 1 ? QStringLiteral("1 resultat ble ikke lagret")
+                   : QStringLiteral("%1 resultater ble ikke lagret").arg(left))
+            + QStringLiteral(" i resultatfilen «%1» (feilkode %2).").arg(history_.path()).arg(code),
+        {}, window());
+}
+
+void HistoryTable::tellLater(const QString& text)
+{
+    pending_ << text;
+    if (pending_.size() == 1)
+        QTimer::singleShot(0, this, &HistoryTable::tellPending);
+}
+
+void HistoryTable::tellPending()
+{
+    const QStringList texts = std::exchange(pending_, {});
+    for (const QString& text : texts)
+        platform::showMessage(text, {}, window());
 }
 
 void HistoryTable::showAll()

@@ -25,13 +25,23 @@ public:
     // that could not be used is told once: when the table is first shown,
     // or by showLoadProblem(), whichever comes first.
     void loadHistory(const QString& path);
+    // The history has been read (perhaps on another thread) and `load` is
+    // what became of the file: shows its rows, and tells what there is to
+    // tell as loadHistory does.
+    void showLoaded(const HistoryLoad& load);
     // Tells the user about the results file, if there is anything untold.
     void showLoadProblem();
 
     // The history has had a row added, and `code` is what saving it gave.
-    // A save that fails is told once; the same failure again is not told
-    // until a save worked.
+    // The table shows it at once; what there is to tell comes after the
+    // run's own display, from the event loop. A save that fails is told
+    // once; the same failure again is not told until a save worked. That
+    // the folder could not be locked is told once.
     void showAdded(int code);
+    // At the close: saves the rows that could not be saved yet; if that
+    // fails again, one message says how many rows were not saved and where
+    // the file is.
+    void saveAtClose();
 
     const ResultHistory& history() const { return history_; }
     HistoryModel* model() const { return model_; }
@@ -64,11 +74,17 @@ protected:
 
 private:
     void showAll();
+    // Shows `text` once the event loop runs again, after what the caller
+    // shows now.
+    void tellLater(const QString& text);
+    void tellPending();
 
     ResultHistory& history_;
     HistoryModel* model_ = nullptr;
     HistoryLoad untold_;
     int lastSaveError_ = 0;
+    bool lockTold_ = false;
+    QStringList pending_;
     QString lastExportPath_;
     SaveNameAsker askSaveName_;
 };

@@ -20,12 +20,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 
 #include "benchmarks/monitortab.h"
 #include "benchmarks/printertab.h"
 #include "benchmarks/searchtab.h"
 #include "benchmarks/systemtab.h"
 #include "engine/errortexts.h"
+#include "engine/offthread.h"
 #include "engine/testfileset.h"
 #include "info/sysinfoform.h"
 #include "info/updater.h"
@@ -98,6 +100,8 @@ TFilForm::TFilForm(QWidget* parent)
 
 TFilForm::~TFilForm()
 {
+    if (loader_.joinable())
+        loader_.join();
     // The history table is a view of results_, a member that goes before
     // the window's child widgets do.
     delete detailTab;
@@ -124,7 +128,53 @@ void TFilForm::FormCreate()
     state_.config = TestConfig{};
     printerTab->selectFirstPort();
     loadRememberedPaths();
-    detailTab->history->loadHistory(ResultHistory::defaultPath());
+}
+
+void TFilForm::startHistoryLoad()
+{
+    if (historyLoaded_ || loading_)
+        return;
+    loading_ = std::make_shared<HistoryLoading>();
+    const std::shared_ptr<HistoryLoading> loading = loading_;
+    const QString path = ResultHistory::defaultPath();
+    loader_ = std::thread([this, loading, path] {
+        loading->load = loading->history.load(path);
+        loading->done.store(true, std::memory_order_release);
+        // A window gone by then takes the call with it.
+        QMetaObject::invokeMethod(this, [this] { takeLoadedHistory(); }, Qt::QueuedConnection);
+    });
+}
+
+void TFilForm::takeLoadedHistory()
+{
+    if (historyLoaded_ || !loading_ || !loading_->done.load(std::memory_order_acquire))
+        return;
+    if (loader_.joinable())
+        loader_.join();
+    results_ = std::move(loading_->history);
+    const HistoryLoad load = loading_->load;
+    loading_.reset();
+    historyLoaded_ = true;
+    detailTab->history->showLoaded(load);
+}
+
+void TFilForm::waitForHistory()
+{
+    if (historyLoaded_)
+        return;
+    if (!loading_) {
+        detailTab->history->loadHistory(ResultHistory::defaultPath());
+        historyLoaded_ = true;
+        return;
+    }
+    // The loader is joined on this thread only; the wait just looks.
+    const std::shared_ptr<HistoryLoading> loading = loading_;
+    if (!loading->done.load(std::memory_order_acquire))
+        runOffThread([loading] {
+            while (!loading->done.load(std::memory_order_acquire))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    takeLoadedHistory();
 }
 
 void TFilForm::KildevalgChange()
@@ -294,6 +344,7 @@ void TFilForm::showEvent(QShowEvent* e)
     if (!shown_) {
         shown_ = true;
         FormShow();
+        startHistoryLoad();
     }
 }
 
@@ -446,9 +497,17 @@ void TFilForm::runFinished(const ResultRecord& record)
 {
     if (!record.worthKeeping())
         return;
-    // Saved first, whatever the tabs show of it.
-    const int code = results_.append(record);
+    // Saved first, whatever the tabs show of it; the file is written on a
+    // thread of its own while the window answers.
+    waitForHistory();
+    results_.add(record);
+    ResultHistory::PendingSave save = results_.beginSave();
+    runOffThread([&save] { ResultHistory::writeSave(save); });
+    const int code = results_.endSave(save);
     detailTab->showRun(record);
+    // "FERDIG." and the result are on the panels before anything about the
+    // history is told.
+    flushStatus();
     detailTab->history->showAdded(code);
 }
 

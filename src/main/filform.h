@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "benchmarks/mainhost.h"
@@ -236,9 +237,24 @@ private:
     // The wait for a step that has not ended in kStallSeconds, or its text again.
     void showStall();
     bool statusPending() const;
+    // The results history is read after the window is shown, on a thread
+    // of its own; what it read is taken over once it is done.
+    void startHistoryLoad();
+    void takeLoadedHistory();
+    // Until the history is read: a run's row waits for it (the window
+    // answering meanwhile), and a window never shown reads it now.
+    void waitForHistory();
 
     EngineState state_;
     ResultHistory results_;  // "Tidligere resultater", kept across starts
+    struct HistoryLoading {
+        ResultHistory history;
+        HistoryLoad load;
+        std::atomic<bool> done{false};
+    };
+    std::shared_ptr<HistoryLoading> loading_;  // while the history is read, and until it is taken over
+    std::thread loader_;
+    bool historyLoaded_ = false;
     std::unique_ptr<TransferRun> run_;
     std::unique_ptr<Sweeps> sweeps_;
     IntervalTab* interval_ = nullptr;

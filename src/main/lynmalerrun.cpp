@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "benchmarks/sweep.h"
@@ -31,6 +32,7 @@
 #include "main/headlesshost.h"
 #include "main/runoptions.h"
 #include "platform/clock.h"
+#include "platform/dosresult.h"
 #include "platform/mounts.h"
 #include "platform/pathbytes.h"
 #include "platform/quitsignals.h"
@@ -85,31 +87,31 @@ QString figuresText(const ResultRecord& r, const QString& statusText)
     return text + latencyTerminalText(r.latency, loc);
 }
 
-// Appends `lines` to a log file in the format the "Logg" tab saves and
-// opens, keeping the encoding the file has. The file is replaced whole
-// through a temporary file; a link in its place is refused, since the
+// Adds `lines` to a log file in the format the "Logg" tab saves and opens,
+// in the encoding and with the line ends the file has. The lines go to the
+// file's end with one write, never by replacing it, so runners started side
+// by side with one log keep every line, and a log larger than the free
+// space is still added to. A link in its place is refused, since the
 // runner is often started unattended in a folder others can write.
 int appendToLog(const QString& path, const QStringList& lines)
 {
-    const common::UpdateLock lock(path);  // runners started side by side share one log
-    common::TextLines file;
-    const int code = common::readTextFile(path, file, common::Links::Refuse);
-    if (code != 0 && !common::isMissingFile(code))
-        return code;
-    file.lines << lines;
-    return common::writeTextFile(path, file.lines, file.encoding, common::Links::Refuse);
+    return common::appendTextLines(path, lines, common::TextEncoding::Ansi);
 }
 
-// Whether the log file can be read now (missing is fine: it is created).
+// Whether the log file can be added to now (missing is fine: it is
+// created). Nothing is read or written.
 int checkLog(const QString& path)
 {
-    common::TextLines file;
-    const int code = common::readTextFile(path, file, common::Links::Refuse);
-    if (code == 0)
-        return 0;
-    if (common::isMissingFile(code) && platform::isFolder(platform::parentPath(path)))
-        return 0;
-    return code;
+    const std::string name = platform::nativePath(path);
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) {
+        if (errno == ENOENT && platform::isFolder(platform::parentPath(path)))
+            return 0;
+        return platform::dosCodeFromErrno(errno, name, platform::IoDirection::Write);
+    }
+    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return 5;  // a link, folder, pipe or device; a read-only file
+    return ::access(name.c_str(), W_OK) == 0 ? 0 : 5;
 }
 
 QString logError(const QString& path, int code)
@@ -176,7 +178,8 @@ int main(int argc, char** argv)
     RaiseOpenFileLimit();
 
     if (!opt.logFile.isEmpty()) {
-        // What a runner killed while it replaced the log left beside it.
+        // What a runner of an earlier version, killed while it replaced the
+        // log, left beside it.
         common::removeStaleTemporaryFiles(platform::parentPath(opt.logFile));
         if (const int code = checkLog(opt.logFile); code != 0) {
             err(logError(opt.logFile, code));

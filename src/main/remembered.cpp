@@ -5,6 +5,8 @@
 
 #include "common/hs_reg.h"
 #include "common/windowplacement.h"
+#include "log/historytable.h"
+#include "main/detailtab.h"
 #include "main/filform.h"
 #include "platform/codepage.h"
 
@@ -50,6 +52,12 @@ void TFilForm::FormShow()
 
 void TFilForm::FormClose()
 {
+    // Rows a save could not write get one more try; what is still not
+    // saved is told once.
+    if (loading_)
+        waitForHistory();
+    if (historyLoaded_)
+        detailTab->history->saveAtClose();
     const SectionScope section(kSection);
     WriteString(QStringLiteral("LynMaler_Folder"), eBane->currentText());
     WriteInteger(QStringLiteral("LynMaler_Kildevalg"), Kildevalg->currentIndex());

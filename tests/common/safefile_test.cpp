@@ -37,6 +37,7 @@ protected:
     {
         ::alarm(0);
         common::setBeforeRenameHook({});
+        common::setBeforeAppendHook({});
         CommonTest::TearDown();
     }
     QStringList entries() const
@@ -126,6 +127,64 @@ TEST_F(SafeFile, WriterRefusesWhatItCannotReplaceAndKeepsIt)
     EXPECT_EQ(readFile(outside), "new");
     ASSERT_EQ(::lstat(nativeName(toFile).constData(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// An append never goes through a link nor into anything but a regular file
+// that may be written, and a pipe without a reader does not make it wait.
+TEST_F(SafeFile, AppendRefusesWhatIsNotItsFileAndLeavesItAsItWas)
+{
+    const QString fifo = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(nativeName(fifo).constData(), 0666), 0);
+    const QString dir = folder + "/dir";
+    QDir().mkpath(dir);
+    const QString toFile = folder + "/tofile";
+    ASSERT_EQ(::symlink(nativeName(outside).constData(), nativeName(toFile).constData()), 0);
+    const QString dangling = folder + "/dangling";
+    ASSERT_EQ(::symlink(nativeName(folder + "/gone").constData(), nativeName(dangling).constData()), 0);
+    const QString readOnly = folder + "/ro";
+    writeFile(readOnly, "ro\n");
+    makeReadOnly(readOnly);
+    for (const QString& path : {fifo, dir, toFile, dangling, readOnly}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(common::appendToFile(path, "new\n"), 5);
+    }
+    EXPECT_EQ(readFile(outside), "outside");
+    EXPECT_EQ(readFile(readOnly), "ro\n");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/gone"));
+    EXPECT_EQ(common::appendToFile(folder + "/missing/x.log", "new\n"), 3);
+    EXPECT_EQ(entries(), (QStringList{"dangling", "dir", "pipe", "ro", "tofile"}));
+
+    // A write that fails (a full disk) adds nothing; the next one works.
+    const QString file = folder + "/log";
+    writeFile(file, "first\n");
+    common::setBeforeAppendHook([](const QString&) { return ENOSPC; });
+    EXPECT_EQ(common::appendToFile(file, "lost\n"), 112);
+    common::setBeforeAppendHook({});
+    EXPECT_EQ(common::appendToFile(file, "second\n"), 0);
+    EXPECT_EQ(readFile(file), "first\nsecond\n");
+}
+
+// New lines end as the file's last line ends, and start a line of their own.
+TEST(LinesToAppend, TakeTheLineEndsOfTheFile)
+{
+    const struct {
+        const char* tail;
+        const char* none;
+        const char* added;
+    } cases[] = {
+        {"", "\n", "a\nb\n"},
+        {"", "\r\n", "a\r\nb\r\n"},
+        {"x\n", "\r\n", "a\nb\n"},
+        {"x\r\n", "\n", "a\r\nb\r\n"},
+        {"x\r", "\n", "a\rb\r"},
+        {"x\r\ny\nz", "\r\n", "\na\nb\n"},  // the last end there is, and one for the open line
+        {"half a line", "\n", "\na\nb\n"},
+        {"half a line", "\r\n", "\r\na\r\nb\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QByteArray(c.tail).toPercentEncoding().toStdString());
+        EXPECT_EQ(common::linesToAppend(c.tail, "a\nb\n", c.none), QByteArray(c.added));
+    }
 }
 
 TEST_F(SafeFile, AKillBeforeTheRenameKeepsTheOldFileAndTheNextStartRemovesTheLeftover)

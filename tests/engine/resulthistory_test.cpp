@@ -11,6 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <vector>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -138,6 +141,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath(QStringLiteral("Lynmaler-resultater.jsonl"));
     }
+    void TearDown() override { common::setBeforeAppendHook({}); }
     QTemporaryDir dir{testsupport::scratchBase()};
     QString file;
     QStringList entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); }
@@ -288,8 +292,8 @@ TEST_F(ResultHistoryTest, RowsAnotherCopyAddedAreKept)
     EXPECT_EQ(a.records().size(), 3);
 }
 
-// Two copies of the program saving at the same moment: the second waits
-// for the first to finish and then adds to what it wrote.
+// Two copies of the program saving at the same moment: neither waits for
+// the other, and both rows are there.
 TEST_F(ResultHistoryTest, TwoCopiesSavingAtOnceKeepBothRows)
 {
     ResultHistory a, b;
@@ -300,23 +304,139 @@ TEST_F(ResultHistoryTest, TwoCopiesSavingAtOnceKeepBothRows)
     std::atomic<bool> started{false};
     std::atomic<int> secondCode{-1};
     std::thread second;
-    common::setBeforeRenameHook([&](const QString&) {
+    common::setBeforeAppendHook([&](const QString&) {
         if (started.exchange(true))
-            return;
-        // The first copy has written its temporary file; the other saves now.
+            return 0;
+        // The first copy has looked at the file's end; the other saves now.
         second = std::thread([&] { secondCode = b.append(r2); });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return 0;
     });
     const int firstCode = a.append(r1);
     second.join();
-    common::setBeforeRenameHook({});
+    common::setBeforeAppendHook({});
     ASSERT_EQ(firstCode, 0);
     ASSERT_EQ(secondCode, 0);
     ResultHistory c;
     c.load(file);
     ASSERT_EQ(c.records().size(), 2);
-    EXPECT_EQ(c.records().at(0).rateKBs, 1);
-    EXPECT_EQ(c.records().at(1).rateKBs, 2);
+    EXPECT_EQ(c.records().at(0).rateKBs + c.records().at(1).rateKBs, 3);
+    EXPECT_EQ(a.records().size(), 2);  // the other's row, read back after its own
+}
+
+// Three copies adding 100 runs each at the same time, on tmpfs and on a
+// file system slowed between looking at the file's end and writing: every
+// row is saved once, whole, and the file keeps its line ends.
+TEST_F(ResultHistoryTest, ThreeCopiesAddingAtOnceKeepEveryRow)
+{
+    const struct {
+        const char* name;
+        int slowMs;
+        QByteArray lineEnd;
+    } cases[] = {{"tmpfs, LF", 0, "\n"}, {"slowed, LF", 2, "\n"}, {"slowed, CR LF", 2, "\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray first = ResultHistory::toJsonLines({plainRecord()});
+        first.replace("\n", c.lineEnd);
+        writeBytes(file, first);
+        common::setBeforeAppendHook([&](const QString&) {
+            if (c.slowMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.slowMs));
+            return 0;
+        });
+        constexpr int kCopies = 3, kRuns = 100;
+        std::vector<std::thread> copies;
+        std::vector<int> failures(kCopies, 0);
+        for (int copy = 0; copy < kCopies; ++copy)
+            copies.emplace_back([&, copy] {
+                ResultHistory h;
+                h.load(file);
+                for (int i = 0; i < kRuns; ++i) {
+                    ResultRecord r = plainRecord();
+                    r.config.FileCount = copy;
+                    r.rateKBs = i;
+                    if (h.append(r) != 0)
+                        ++failures[static_cast<std::size_t>(copy)];
+                }
+            });
+        for (std::thread& t : copies)
+            t.join();
+        common::setBeforeAppendHook({});
+        EXPECT_EQ(failures, std::vector<int>(kCopies, 0));
+
+        const QByteArray bytes = readBytes(file);
+        EXPECT_EQ(bytes.count('\n'), 1 + kCopies * kRuns);
+        EXPECT_EQ(bytes.count(c.lineEnd), 1 + kCopies * kRuns);
+        ResultHistory all;
+        EXPECT_EQ(all.load(file).state, HistoryLoad::State::Read);
+        ASSERT_EQ(all.records().size(), 1 + kCopies * kRuns);
+        std::vector<int> next(kCopies, 0);
+        for (qsizetype i = 1; i < all.records().size(); ++i) {
+            const ResultRecord& r = all.records().at(i);
+            ASSERT_GE(r.config.FileCount, 0);
+            ASSERT_LT(r.config.FileCount, kCopies);
+            EXPECT_EQ(r.rateKBs, next[static_cast<std::size_t>(r.config.FileCount)]++);
+        }
+        EXPECT_EQ(next, std::vector<int>(kCopies, kRuns));
+    }
+}
+
+// A save never writes the file anew: the bytes already there stay as they
+// are (the same file, its own line ends) and the new line goes after them.
+TEST_F(ResultHistoryTest, ASaveAddsToTheEndOfTheFileItself)
+{
+    const QByteArray line = ResultHistory::toJsonLines({plainRecord()}).trimmed();
+    const QByteArray before = "\xEF\xBB\xBF" + line + "\r\n" + line;  // a mark, CR LF, no end on the last line
+    writeBytes(file, before);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    ResultHistory h;
+    EXPECT_EQ(h.load(file).state, HistoryLoad::State::Read);
+    ASSERT_EQ(h.append(fullRecord()), 0);
+    const QByteArray after = readBytes(file);
+    EXPECT_EQ(after, before + "\r\n" + ResultHistory::toJsonLines({fullRecord()}).trimmed() + "\r\n");
+    struct stat now {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &now), 0);
+    EXPECT_EQ(now.st_ino, st.st_ino);
+    EXPECT_EQ(entries(), QStringList{QFileInfo(file).fileName()});
+}
+
+// Saves that fail (a full disk) keep their rows; the first save that works
+// writes them all, in their order, and the count of unsaved rows is 0 again.
+TEST_F(ResultHistoryTest, RowsThatCouldNotBeSavedGoWithTheNextSave)
+{
+    ResultHistory h;
+    h.load(file);
+    ASSERT_EQ(h.append(plainRecord()), 0);
+    common::setBeforeAppendHook([](const QString&) { return ENOSPC; });
+    for (int i = 1; i <= 3; ++i) {
+        ResultRecord r = plainRecord();
+        r.rateKBs = i;
+        EXPECT_EQ(h.append(r), 112);
+        EXPECT_EQ(h.unsavedCount(), i);
+    }
+    EXPECT_EQ(h.records().size(), 4);
+    EXPECT_EQ(ResultHistory().load(file).state, HistoryLoad::State::Read);
+    common::setBeforeAppendHook({});
+    ResultRecord last = plainRecord();
+    last.rateKBs = 4;
+    ASSERT_EQ(h.append(last), 0);
+    EXPECT_EQ(h.unsavedCount(), 0);
+    ResultHistory again;
+    again.load(file);
+    ASSERT_EQ(again.records().size(), 5);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(again.records().at(i).rateKBs, i);
+
+    // At the close: what is left unsaved is saved without a new row.
+    common::setBeforeAppendHook([](const QString&) { return ENOSPC; });
+    EXPECT_EQ(h.append(plainRecord()), 112);
+    EXPECT_EQ(h.saveUnsaved(), 112);
+    common::setBeforeAppendHook({});
+    EXPECT_EQ(h.saveUnsaved(), 0);
+    EXPECT_EQ(h.unsavedCount(), 0);
+    again.load(file);
+    EXPECT_EQ(again.records().size(), 6);
 }
 
 TEST_F(ResultHistoryTest, ABadLineIsKeptAsideByteForByteAndTheGoodRowsStay)
@@ -441,19 +561,72 @@ TEST_F(ResultHistoryTest, WhatCannotBeReadAsRecordsIsKeptAside)
     }
 }
 
-TEST_F(ResultHistoryTest, AFileTooLargeToReadIsKeptAside)
+// A valid file that has grown past the read limit is kept whole under a
+// dated name (a name of its own when that one is taken) and a new one is
+// started; the runs at its end stay in the history, and the message gives
+// the size as the reason.
+TEST_F(ResultHistoryTest, AFilePastTheLimitIsKeptUnderADatedNameAndANewOneStarted)
 {
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(common::kMaxWholeFileBytes + 1));  // sparse: no 64 MiB written
-    }
+    testsupport::FakeClock clock;
+    clock.wall = platform::toDateTime(QDateTime(QDate(2026, 12, 16), QTime(9, 8, 7)));
+    testsupport::ClockScope scope(clock);
+    const QByteArray line = ResultHistory::toJsonLines({plainRecord()});
+    ResultRecord newest = fullRecord();
+    newest.rateKBs = 777;
+    const QByteArray last = ResultHistory::toJsonLines({newest});
+    QByteArray big = line.repeated(common::kMaxWholeFileBytes / line.size() + 1) + last;
+    const QString dated = dir.filePath(QStringLiteral("Lynmaler-resultater-2026-12-16.jsonl"));
+    writeBytes(dated, "taken\n");  // an earlier rotation the same day
+    writeBytes(file, big);
+
     ResultHistory h;
     const HistoryLoad load = h.load(file);
-    EXPECT_EQ(load.state, HistoryLoad::State::KeptAside);
-    EXPECT_EQ(load.code, common::kFileTooLarge);
-    EXPECT_EQ(QFileInfo(load.asidePath).size(), common::kMaxWholeFileBytes + 1);
-    EXPECT_EQ(h.append(plainRecord()), 0);
+    EXPECT_EQ(load.state, HistoryLoad::State::Rotated);
+    const QString kept = dir.filePath(QStringLiteral("Lynmaler-resultater-2026-12-16-2.jsonl"));
+    EXPECT_EQ(load.asidePath, kept);
+    EXPECT_EQ(readBytes(kept), big);
+    EXPECT_EQ(readBytes(dated), QByteArray("taken\n"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(load.message(),
+              QStringLiteral("Resultatfilen «%1» er større enn 64 MB. Den er tatt vare på som «%2», og en ny "
+                             "resultatfil er startet; de siste resultatene vises fortsatt.")
+                  .arg(file, kept));
+    EXPECT_FALSE(load.message().contains(QStringLiteral("kunne ikke leses")));
+    for (const QString& name : entries())
+        EXPECT_FALSE(name.contains(QStringLiteral("skadet"))) << name.toStdString();
+    // The last runs of the kept file, the newest last.
+    ASSERT_GT(h.records().size(), 1000);
+    EXPECT_LT(h.records().size(), 10000);
+    EXPECT_EQ(h.records().last().rateKBs, 777);
+
+    // The next run starts the new file.
+    ASSERT_EQ(h.append(plainRecord()), 0);
+    EXPECT_EQ(readBytes(file), line);
+    EXPECT_EQ(ResultHistory().load(file).state, HistoryLoad::State::Read);
+}
+
+// A file that grows past the limit while the window is open is rotated by
+// the next save, which goes to the new file and tells why.
+TEST_F(ResultHistoryTest, AFileThatGrowsPastTheLimitIsRotatedByTheNextSave)
+{
+    testsupport::FakeClock clock;
+    clock.wall = platform::toDateTime(QDateTime(QDate(2026, 12, 16), QTime(9, 8, 7)));
+    testsupport::ClockScope scope(clock);
+    ResultHistory h;
+    h.load(file);
+    ASSERT_EQ(h.append(fullRecord()), 0);
+    const QByteArray line = ResultHistory::toJsonLines({plainRecord()});
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_GT(f.write(line.repeated(common::kMaxWholeFileBytes / line.size() + 1)), 0);
+    }
+    ASSERT_EQ(h.append(plainRecord()), 0);
+    const HistoryLoad problem = h.takeProblem();
+    EXPECT_EQ(problem.state, HistoryLoad::State::Rotated);
+    EXPECT_EQ(problem.asidePath, dir.filePath(QStringLiteral("Lynmaler-resultater-2026-12-16.jsonl")));
+    EXPECT_TRUE(problem.message().contains(QStringLiteral("større enn 64 MB")));
+    EXPECT_EQ(readBytes(file), line);
 }
 
 TEST_F(ResultHistoryTest, ALinkFolderOrPipeIsLeftAloneAndNotWrittenThrough)
@@ -478,8 +651,10 @@ TEST_F(ResultHistoryTest, ALinkFolderOrPipeIsLeftAloneAndNotWrittenThrough)
         EXPECT_EQ(load.state, HistoryLoad::State::Refused);
         EXPECT_EQ(load.code, 5);
         EXPECT_TRUE(h.records().isEmpty());
-        EXPECT_EQ(load.message(), QStringLiteral("Resultatfilen «%1» kunne ikke leses (feilkode 5). Den er ikke endret, og "
-                                                 "nye resultater blir ikke lagret i den.")
+        EXPECT_TRUE(load.notRegular);
+        EXPECT_EQ(load.message(), QStringLiteral("Resultatfilen «%1» er ikke en vanlig fil, men en lenke, en mappe "
+                                                 "eller en annen spesiell fil. Den er ikke endret, og nye resultater "
+                                                 "blir ikke lagret i den.")
                                       .arg(file));
         EXPECT_EQ(h.append(fullRecord()), 5);
         EXPECT_EQ(h.records().size(), 1);  // kept in memory
@@ -517,24 +692,57 @@ TEST_F(ResultHistoryTest, AFileWithoutReadPermissionIsKeptAside)
     });
 }
 
-TEST_F(ResultHistoryTest, ALineBrokenMeanwhileIsKeptAsideOnTheNextSave)
+// A bad line another writer left meanwhile is not the save's to move: the
+// save only adds, and the next load sets the line aside.
+TEST_F(ResultHistoryTest, ALineBrokenMeanwhileIsKeptAsideOnTheNextLoad)
 {
     ResultHistory h;
     h.load(file);
     ASSERT_EQ(h.append(fullRecord()), 0);
     // Another writer leaves a good row and a bad one.
-    writeBytes(file, ResultHistory::toJsonLines({fullRecord()}) + "{}\n");
+    const QByteArray meanwhile = ResultHistory::toJsonLines({fullRecord()}) + "{}\n";
+    writeBytes(file, meanwhile);
     ASSERT_EQ(h.append(plainRecord()), 0);
-    const HistoryLoad problem = h.takeProblem();
-    EXPECT_EQ(problem.state, HistoryLoad::State::LinesKeptAside);
-    EXPECT_EQ(readBytes(problem.asidePath), QByteArray("{}\n"));
     EXPECT_FALSE(h.takeProblem().isProblem());
-    // The good rows of the file and the new one.
+    EXPECT_EQ(readBytes(file), meanwhile + ResultHistory::toJsonLines({plainRecord()}));
     ResultHistory again;
-    EXPECT_EQ(again.load(file).state, HistoryLoad::State::Read);
+    const HistoryLoad load = again.load(file);
+    EXPECT_EQ(load.state, HistoryLoad::State::LinesKeptAside);
+    EXPECT_EQ(readBytes(load.asidePath), QByteArray("{}\n"));
     ASSERT_EQ(again.records().size(), 2);
     expectSame(again.records().at(0), fullRecord());
-    EXPECT_EQ(h.records().size(), 2);
+    expectSame(again.records().at(1), plainRecord());
+}
+
+// Setting bad lines aside writes the file anew, which needs the folder's
+// lock; without it the file is left as it is until a later load, the good
+// rows are read, and the message says why.
+TEST_F(ResultHistoryTest, WithoutTheLockBadLinesWaitAndTheUserIsTold)
+{
+    const QByteArray bytes = ResultHistory::toJsonLines({plainRecord()}) + "{}\n";
+    writeBytes(file, bytes);
+    const int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);  // another copy, or a share without locks
+    ResultHistory h;
+    h.setLockWait(50);
+    const HistoryLoad load = h.load(file);
+    EXPECT_TRUE(load.lockMissed);
+    EXPECT_TRUE(load.isProblem());
+    EXPECT_EQ(load.message(), QStringLiteral("Mappen til resultatfilen «%1» kunne ikke låses. Nye resultater legges "
+                                             "likevel til på slutten av filen; opprydding i filen venter til mappen "
+                                             "kan låses.")
+                                  .arg(file));
+    EXPECT_EQ(h.records().size(), 1);
+    EXPECT_EQ(readBytes(file), bytes);
+    EXPECT_EQ(entries(), QStringList{QFileInfo(file).fileName()});
+    // A save goes ahead: an append needs no lock.
+    EXPECT_EQ(h.append(fullRecord()), 0);
+    EXPECT_TRUE(h.takeProblem().lockMissed);
+    ::close(other);
+    ResultHistory again;
+    EXPECT_EQ(again.load(file).state, HistoryLoad::State::LinesKeptAside);
+    EXPECT_EQ(again.records().size(), 2);
 }
 
 // A field's text as CSV or TSV writes it, read back in `locale`, is the

@@ -15,7 +15,12 @@
 #include <clocale>
 #include <gtest/gtest.h>
 #include <string>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include "common/safefile.h"
 #include "engine/resulthistory.h"
 #include "log/historymodel.h"
 #include "log/historytable.h"
@@ -78,6 +83,7 @@ protected:
         testsupport::messages().clear();
         file = dir.filePath(QStringLiteral("Lynmaler-resultater.jsonl"));
     }
+    void TearDown() override { common::setBeforeAppendHook({}); }
     QStringList rowTexts(int row) const
     {
         QStringList out;
@@ -89,7 +95,12 @@ protected:
     {
         return t.model()->index(row, column).data().toString();
     }
-    void add(const ResultRecord& r) { table.showAdded(store.append(r)); }
+    // A run's row, and what the table tells of it once the event loop runs.
+    void add(const ResultRecord& r)
+    {
+        table.showAdded(store.append(r));
+        QApplication::processEvents();
+    }
     QStringList messageTexts() const
     {
         QStringList out;
@@ -324,7 +335,7 @@ TEST_F(HistoryTableTest, ASaveThatFailsIsToldOnceAndTheRowsStay)
     table.loadHistory(file);
     table.showLoadProblem();  // the caller asks before showing
     ASSERT_EQ(messageTexts().size(), 1);
-    EXPECT_TRUE(messageTexts()[0].startsWith(QStringLiteral("Resultatfilen «%1» kunne ikke leses").arg(file)));
+    EXPECT_TRUE(messageTexts()[0].startsWith(QStringLiteral("Resultatfilen «%1» er ikke en vanlig fil").arg(file)));
 
     testsupport::messages().clear();
     add(shareRun());
@@ -352,6 +363,77 @@ TEST_F(HistoryTableTest, RowsAnotherCopyAddedAppearOnTheNextRun)
     add(shareRun());
     ASSERT_EQ(table.model()->rowCount(), 3);
     EXPECT_EQ(cell(table, 1, 1), "/tmp/lyn");
+}
+
+// A full data folder for three runs: the rows stay in the table, the
+// failure is told once, after the run's own display; with space again the
+// next run saves them all.
+TEST_F(HistoryTableTest, RowsOfAFullDiskAreSavedWhenThereIsSpaceAgain)
+{
+    table.loadHistory(file);
+    add(localRun());
+    common::setBeforeAppendHook([](const QString&) { return ENOSPC; });
+    table.showAdded(store.append(shareRun()));
+    EXPECT_TRUE(messageTexts().isEmpty());  // not in the middle of the run's display
+    QApplication::processEvents();
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Kan ikke lagre resultatfilen «%1» (feilkode 112).").arg(file)});
+    add(shareRun());
+    add(shareRun());
+    EXPECT_EQ(messageTexts().size(), 1);
+    EXPECT_EQ(table.model()->rowCount(), 4);
+    EXPECT_EQ(store.unsavedCount(), 3);
+    common::setBeforeAppendHook({});
+    add(localRun());
+    EXPECT_EQ(messageTexts().size(), 1);
+    EXPECT_EQ(store.unsavedCount(), 0);
+    ResultHistory saved;
+    saved.load(file);
+    ASSERT_EQ(saved.records().size(), 5);
+    EXPECT_EQ(saved.records().at(3).target, shareRun().target);
+    EXPECT_EQ(saved.records().at(4).target, localRun().target);
+}
+
+// Still no space at the close: one message with how many rows were not
+// saved and where the file is; nothing to save, nothing said.
+TEST_F(HistoryTableTest, RowsStillUnsavedAtTheCloseAreToldOnceWithTheirCount)
+{
+    table.loadHistory(file);
+    table.saveAtClose();
+    EXPECT_TRUE(messageTexts().isEmpty());
+    common::setBeforeAppendHook([](const QString&) { return ENOSPC; });
+    add(shareRun());
+    add(localRun());
+    testsupport::messages().clear();
+    table.saveAtClose();
+    common::setBeforeAppendHook({});
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("2 resultater ble ikke lagret i resultatfilen «%1» (feilkode 112).").arg(file)});
+
+    // Space again at the close: saved, and nothing to tell.
+    testsupport::messages().clear();
+    table.saveAtClose();
+    EXPECT_TRUE(messageTexts().isEmpty());
+    ResultHistory saved;
+    saved.load(file);
+    EXPECT_EQ(saved.records().size(), 2);
+}
+
+// A folder that cannot be locked is told once, however many runs follow.
+TEST_F(HistoryTableTest, AFolderThatCannotBeLockedIsToldOnce)
+{
+    store.setLockWait(20);
+    table.loadHistory(file);
+    const int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    add(shareRun());
+    add(localRun());
+    ::close(other);
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(messageTexts()[0].startsWith(QStringLiteral("Mappen til resultatfilen «%1» kunne ikke låses").arg(file)));
+    ResultHistory saved;
+    saved.load(file);
+    EXPECT_EQ(saved.records().size(), 2);
 }
 
 }  // namespace

@@ -4,21 +4,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "common/hs_reg.h"
+#include "common/safefile.h"
+#include "engine/resulthistory.h"
 #include "log/historymodel.h"
 #include "log/historytable.h"
 #include "main/detailtab.h"
 #include "main/filform.h"
 #include "main/rowtabbar.h"
+#include "platform/messages.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
 #include "windowfixture.h"
@@ -240,6 +251,85 @@ TEST_F(DetailTabTest, LatencyPageShowsEveryKindTimedInTheUsersLocale)
         EXPECT_EQ(cell("delete", "ops")->text(), "0" + dp() + "5");  // one every 2 s
         EXPECT_EQ(form->state().lastRun.options.blockLatency, blocks);
     }
+}
+
+// The results file of the data folder, put back as it was at the end.
+class HistoryFileScope {
+public:
+    HistoryFileScope() : path_(ResultHistory::defaultPath()), saved_(testsupport::readBytes(path_)),
+                         existed_(QFileInfo::exists(path_)) {}
+    ~HistoryFileScope()
+    {
+        QFile::remove(path_);
+        if (existed_)
+            testsupport::writeBytes(path_, saved_);
+    }
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+    QByteArray saved_;
+    bool existed_;
+};
+
+// The history is read after the window is shown, on a thread of its own:
+// the window shows and answers while the reading waits (here for the
+// folder's lock, which setting a bad line aside takes), and the rows come
+// once it is done.
+TEST_F(DetailTabTest, TheHistoryIsReadAfterTheWindowIsShownAndOffItsThread)
+{
+    HistoryFileScope history;
+    ResultRecord r;
+    r.target = QStringLiteral("/mnt/lest");
+    r.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+    constexpr int kRows = 2000;
+    testsupport::writeBytes(history.path(), ResultHistory::toJsonLines(QList<ResultRecord>(kRows, r)) + "{}\n");
+    const int folder = ::open(QFile::encodeName(QFileInfo(history.path()).path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+
+    QElapsedTimer shown;
+    shown.start();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_LT(shown.elapsed(), 1000);  // the reading waits up to 3 s for the lock
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(tab().history->model()->rowCount(), 0);
+    ::close(folder);
+    QElapsedTimer waited;
+    waited.start();
+    while (tab().history->model()->rowCount() != kRows && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(tab().history->model()->rowCount(), kRows);
+    EXPECT_EQ(tab().history->history().records().back().target, r.target);
+    EXPECT_EQ(tab().history->history().path(), history.path());
+}
+
+// What there is to tell about the history after a run (here: the save
+// failed) comes after the run's result is on the status bar.
+TEST_F(DetailTabTest, AMessageAboutTheHistoryComesAfterTheRunsResult)
+{
+    HistoryFileScope history;
+    struct StatusAtMessage : platform::MessageSink {
+        TFilForm* form = nullptr;
+        mutable QStringList seen;
+        void show(const QString&, const QString& text, platform::MessageParent) const override
+        {
+            seen << form->StatusPanels[0]->text() + u'|' + text;
+        }
+    } sink;
+    sink.form = form.get();
+    platform::setMessageSink(&sink);
+    common::setBeforeAppendHook([](const QString&) { return ENOSPC; });
+    form->start();
+    common::setBeforeAppendHook({});
+    EXPECT_TRUE(sink.seen.isEmpty());
+    QApplication::processEvents();
+    platform::setMessageSink(nullptr);
+    testsupport::installMessageRecorder();
+    ASSERT_EQ(sink.seen.size(), 1);
+    EXPECT_EQ(sink.seen[0], QStringLiteral("FERDIG.|Kan ikke lagre resultatfilen «%1» (feilkode 112).").arg(history.path()));
+    EXPECT_EQ(tab().history->history().unsavedCount(), 1);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -761,32 +763,52 @@ TEST_F(Runner, LogFileOpensInTheLogTab)
     EXPECT_EQ(read.lines, QStringList{QStringLiteral("keep")});
 }
 
-// Runners started side by side with one log: each waits for the one
-// writing it, so no run's line is lost.
-TEST_F(Runner, ALogBeingWrittenIsWaitedFor)
+// Runners started side by side with one log each add their lines to its
+// end: none waits for another, nor for someone holding the folder's lock,
+// and no line is lost; the log keeps its own line ends.
+TEST_F(Runner, RunnersSideBySideKeepEveryLineOfTheirLog)
 {
-    QTemporaryDir logs;
-    const QString log = logs.filePath(QStringLiteral("NETTVERK.LOG"));
-    const int folder = ::open(QFile::encodeName(logs.path()).constData(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
-    ASSERT_EQ(::flock(folder, LOCK_EX), 0);  // another runner, writing it now
-
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    startRunner(p, {"--files", "1", "--blocks", "1", "--rounds", "1", "--log", log, path()});
-    bool writtenMeanwhile = false;
-    while (t.elapsed() < 1000 && !writtenMeanwhile) {
-        p.waitForFinished(50);
-        writtenMeanwhile = QFileInfo::exists(log);
+    for (const QByteArray& lineEnd : {QByteArray("\n"), QByteArray("\r\n")}) {
+        SCOPED_TRACE(lineEnd.size());
+        QTemporaryDir logs;
+        const QString log = logs.filePath(QStringLiteral("NETTVERK.LOG"));
+        {
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Start" + lineEnd);
+        }
+        const int folder = ::open(QFile::encodeName(logs.path()).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX), 0);  // someone holding the folder's lock all along
+        constexpr int kRunners = 3, kRuns = 2;
+        for (int round = 0; round < kRuns; ++round) {
+            std::vector<std::unique_ptr<QProcess>> runners;
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < kRunners; ++i) {
+                // Each its own target, one log.
+                const QString target = QDir(path()).filePath(QStringLiteral("target%1").arg(i));
+                QDir().mkpath(target);
+                runners.push_back(std::make_unique<QProcess>());
+                startRunner(*runners.back(), {"--files", "1", "--blocks", "1", "--rounds", "1", "--log", log, target});
+            }
+            for (auto& p : runners) {
+                const Outcome o = finish(*p, t);
+                EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+                EXPECT_FALSE(o.err.contains(QStringLiteral("lynmaler-run:"))) << o.err.toStdString();
+            }
+        }
+        ::close(folder);
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(bytes.count('\n'), 1 + kRunners * kRuns);
+        EXPECT_EQ(bytes.count(lineEnd), 1 + kRunners * kRuns);
+        EXPECT_TRUE(bytes.startsWith("Start" + lineEnd));
+        LogTab tab;
+        ASSERT_TRUE(tab.loadFile(log));
+        EXPECT_EQ(tab.lines().size(), 1 + kRunners * kRuns);
     }
-    ::close(folder);
-    const Outcome o = finish(p, t);
-    EXPECT_FALSE(writtenMeanwhile);
-    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-    common::TextLines read;
-    ASSERT_EQ(common::readTextFile(log, read), 0);
-    EXPECT_EQ(read.lines.size(), 1);
 }
 
 TEST_F(Runner, WritesNoSettingsAndNoProgramLog)
