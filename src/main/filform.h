@@ -39,6 +39,7 @@ class DetailTab;
 class ManualTab;
 class MonitorTab;
 class PrinterTab;
+class ResultsWindow;
 class SearchTab;
 class SystemTab;
 struct Preset;
@@ -128,6 +129,8 @@ public:
     // The mounts listed in the drive box, in its order.
     const QList<platform::MountEntry>& mounts() const { return mounts_; }
     void setMounts(const QList<platform::MountEntry>& mounts);
+    // The "Resultater" window, once opened; null before.
+    ResultsWindow* resultsWindow() const;
 
 public slots:
     void FormCreate();
@@ -143,6 +146,8 @@ public slots:
     void StorKnappClick();
     void StardardTestKnappClick();
     void Systeminformasjon1Click();
+    // "Resultater…": opens the results window, or brings it to the front.
+    void Resultater1Click();
     void Direkteoppdateringfrainternett1Click();
     void OptimalKnappClick();
     void FullBlokkKnappClick();
@@ -233,6 +238,7 @@ private:
 
     EngineState state_;
     ResultHistory results_;  // "Tidligere resultater", kept across starts
+    QPointer<ResultsWindow> resultsWindow_;  // made when first opened
     std::unique_ptr<TransferRun> run_;
     std::unique_ptr<Sweeps> sweeps_;
     IntervalTab* interval_ = nullptr;

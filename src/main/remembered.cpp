@@ -5,6 +5,7 @@
 
 #include "common/hs_reg.h"
 #include "common/windowplacement.h"
+#include "log/resultswindow.h"
 #include "main/filform.h"
 #include "platform/codepage.h"
 
@@ -50,6 +51,9 @@ void TFilForm::FormShow()
 
 void TFilForm::FormClose()
 {
+    // Closing it keeps its size.
+    if (resultsWindow_ && resultsWindow_->isVisible())
+        resultsWindow_->close();
     const SectionScope section(kSection);
     WriteString(QStringLiteral("LynMaler_Folder"), eBane->currentText());
     WriteInteger(QStringLiteral("LynMaler_Kildevalg"), Kildevalg->currentIndex());
