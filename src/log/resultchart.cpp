@@ -217,7 +217,8 @@ void ResultChart::paintEvent(QPaintEvent*)
         x += fm.horizontalAdvance(name) + 16;
     }
 
-    const int top = legendY + lineH + 4;
+    // Each panel's unit above its scale, in a line of its own.
+    const int top = legendY + 2 * lineH + 4;
     const int bottom = H - lineH - 6;  // the dates below
     // Room on the left for the scale's labels.
     double rateTop = 0, mbTop = 0;
@@ -234,7 +235,7 @@ void ResultChart::paintEvent(QPaintEvent*)
         p.drawRect(kMargin, top, W - 2 * kMargin, std::max(bottom - top, 1));
         return;
     }
-    const int gap = lineH;
+    const int gap = lineH + 4;
     const int panelH = (bottom - top - gap) / 2;
     const Panel panels[2] = {
         {QRect(QPoint(left, top), QPoint(right, top + panelH)), QStringLiteral("KB/s"), {ChartSeries::Rate}},
@@ -266,9 +267,11 @@ void ResultChart::paintEvent(QPaintEvent*)
         for (const ChartSeries s : panel.series)
             for (const ChartPoint& pt : points(s))
                 highest = std::max(highest, pt.value);
-        const int maxLines = std::clamp(panel.frame.height() / (2 * lineH), 1, 5);
-        const double step = gridStep(highest > 0 ? highest : 1.0, maxLines);
-        const double scaleTop = step * std::max(1.0, std::ceil(highest / step));
+        // From 0 to a tenth above the highest point; grid lines at a round
+        // step, their labels apart.
+        const double scaleTop = highest > 0 ? highest * 1.1 : 1.0;
+        const int maxLines = std::clamp(panel.frame.height() / (lineH + 4), 2, 5);
+        const double step = gridStep(scaleTop, maxLines);
         const int places = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
         auto yOf = [&](double v) {
             return panel.frame.bottom() - static_cast<int>(std::lround(v / scaleTop * panel.frame.height()));
@@ -278,11 +281,11 @@ void ResultChart::paintEvent(QPaintEvent*)
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(QPen(kGray, 0));
         p.drawRect(panel.frame);
-        p.drawText(QRect(kMargin, panel.frame.top() - lineH / 2, labelW, lineH), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRect(kMargin, panel.frame.top() - lineH - 1, labelW, lineH), Qt::AlignRight | Qt::AlignVCenter,
                    panel.unit);
         QPen dotted(kGray, 0, Qt::CustomDashLine);
         dotted.setDashPattern({1, 2});
-        for (int i = 0; i * step <= scaleTop + step / 2; ++i) {
+        for (int i = 0; i * step <= scaleTop; ++i) {
             const double v = i * step;
             const int y = yOf(v);
             if (i > 0 && y > panel.frame.top() + lineH / 2) {
@@ -297,9 +300,10 @@ void ResultChart::paintEvent(QPaintEvent*)
             }
         }
 
-        // The series: lines between the runs that have the figure, each run
-        // a mark; writing's round, reading's square, so that they differ
-        // without their colors too.
+        // The series: a line from run to run, broken where a run has no
+        // such figure (reading without read-back), each run a mark;
+        // writing's round, reading's square, so that they differ without
+        // their colors too.
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setClipRect(panel.frame.adjusted(-kPointRadius, -kPointRadius, kPointRadius + 1, kPointRadius + 1));
         for (const ChartSeries s : panel.series) {
@@ -310,8 +314,10 @@ void ResultChart::paintEvent(QPaintEvent*)
             for (qsizetype i = 0; i < n; ++i) {
                 bool present = false;
                 const double v = seriesValue(runs_.at(i), s, present);
-                if (!present)
+                if (!present) {
+                    havePrev = false;
                     continue;
+                }
                 const QPoint pt(xOf(i), yOf(v));
                 if (havePrev)
                     p.drawLine(prev, pt);

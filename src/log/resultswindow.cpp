@@ -129,6 +129,8 @@ ResultsWindow::ResultsWindow(const ResultHistory& history, HistoryModel* model, 
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableSize());
     resize(size.expandedTo(minimumSizeHint()));
+    // The chart the most, the comparison room for a few runs.
+    split->setSizes({4 * height(), 3 * height(), 3 * height()});
 
     showTargets();
     table->resizeColumnsToContents();
