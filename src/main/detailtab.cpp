@@ -72,6 +72,11 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     latencyButton->setCheckable(true);
     latencyButton->setAccessibleDescription(QStringLiteral("Viser ventetiden per operasjon i stedet for tidligere resultater"));
     figures->addWidget(latencyButton, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignTop);
+    // Beside it, in room the figures leave free: the tab keeps its size.
+    resultsButton = new QPushButton(QStringLiteral("Resultater…"), this);
+    resultsButton->setObjectName(QStringLiteral("resultsButton"));
+    resultsButton->setAccessibleDescription(QStringLiteral("Åpner et vindu med diagram og sammenligning av tidligere resultater"));
+    figures->addWidget(resultsButton, 0, 3, 2, 1, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(figures);
 
     // The options in two rows, so that the tab is no wider than the window.

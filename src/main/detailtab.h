@@ -38,6 +38,7 @@ public:
     // "<caption> <heading>", as "Opprett p99".
     // Shows the latency table in the place of "Tidligere resultater" while down.
     QPushButton* latencyButton = nullptr;  // "Ventetid"
+    QPushButton* resultsButton = nullptr;  // "Resultater…": the window opens it
     QWidget* latencyTable = nullptr;
     QLabel* latencyEmpty = nullptr;  // "Ingen ventetider målt ennå."
     QLabel* writeValue = nullptr;

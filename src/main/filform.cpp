@@ -33,6 +33,7 @@
 #include "info/updater.h"
 #include "log/historytable.h"
 #include "log/logtab.h"
+#include "log/resultswindow.h"
 #include "lynversion.h"
 #include "main/detailtab.h"
 #include "main/manualtab.h"
@@ -91,6 +92,7 @@ TFilForm::TFilForm(QWidget* parent)
     buildTabs();
     buildStatusBar();
     PageControl->setCurrentWidget(StatusSide);
+    connect(detailTab->resultsButton, &QPushButton::clicked, this, &TFilForm::Resultater1Click);
 
     setMounts(platform::listMounts());
     resize(571, 336 + menuBar()->sizeHint().height());
@@ -103,7 +105,8 @@ TFilForm::~TFilForm()
     if (loader_.joinable())
         loader_.join();
     // The history table is a view of results_, a member that goes before
-    // the window's child widgets do.
+    // the window's child widgets do; so is the results window.
+    delete resultsWindow_;
     delete detailTab;
 }
 
@@ -232,6 +235,17 @@ void TFilForm::Systeminformasjon1Click()
 }
 
 void TFilForm::Direkteoppdateringfrainternett1Click() { StartOnlineUpdate(); }
+
+ResultsWindow* TFilForm::resultsWindow() const { return resultsWindow_; }
+
+void TFilForm::Resultater1Click()
+{
+    if (!resultsWindow_)
+        resultsWindow_ = new ResultsWindow(results_, detailTab->history->model(), this);
+    resultsWindow_->show();
+    resultsWindow_->raise();
+    resultsWindow_->activateWindow();
+}
 
 void TFilForm::OptimalKnappClick() { runExclusive([this] { sweeps_->OptimalKnappClick(); }); }
 void TFilForm::FullBlokkKnappClick() { runExclusive([this] { sweeps_->FullBlokkKnappClick(); }); }

@@ -41,6 +41,7 @@ class DetailTab;
 class ManualTab;
 class MonitorTab;
 class PrinterTab;
+class ResultsWindow;
 class SearchTab;
 class SystemTab;
 struct Preset;
@@ -135,6 +136,8 @@ public:
     // The mounts listed in the drive box, in its order.
     const QList<platform::MountEntry>& mounts() const { return mounts_; }
     void setMounts(const QList<platform::MountEntry>& mounts);
+    // The "Resultater" window, once opened; null before.
+    ResultsWindow* resultsWindow() const;
 
 public slots:
     void FormCreate();
@@ -150,6 +153,8 @@ public slots:
     void StorKnappClick();
     void StardardTestKnappClick();
     void Systeminformasjon1Click();
+    // "Resultater…": opens the results window, or brings it to the front.
+    void Resultater1Click();
     void Direkteoppdateringfrainternett1Click();
     void OptimalKnappClick();
     void FullBlokkKnappClick();
@@ -255,6 +260,7 @@ private:
     std::shared_ptr<HistoryLoading> loading_;  // while the history is read, and until it is taken over
     std::thread loader_;
     bool historyLoaded_ = false;
+    QPointer<ResultsWindow> resultsWindow_;  // made when first opened
     std::unique_ptr<TransferRun> run_;
     std::unique_ptr<Sweeps> sweeps_;
     IntervalTab* interval_ = nullptr;

@@ -47,6 +47,9 @@
 void TFilForm::buildMenu()
 {
     QMenu* fil = menuBar()->addMenu(QStringLiteral("&Fil"));
+    QAction* resultater = fil->addAction(QStringLiteral("&Resultater…"));
+    resultater->setObjectName(QStringLiteral("Resultater1"));
+    connect(resultater, &QAction::triggered, this, &TFilForm::Resultater1Click);
     QAction* avslutt = fil->addAction(QStringLiteral("&Avslutt"));
     avslutt->setObjectName(QStringLiteral("Avslutt1"));
     connect(avslutt, &QAction::triggered, this, &TFilForm::Avslutt1Click);

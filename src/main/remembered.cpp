@@ -7,6 +7,7 @@
 #include "common/windowplacement.h"
 #include "log/historytable.h"
 #include "main/detailtab.h"
+#include "log/resultswindow.h"
 #include "main/filform.h"
 #include "platform/codepage.h"
 
@@ -52,6 +53,9 @@ void TFilForm::FormShow()
 
 void TFilForm::FormClose()
 {
+    // Closing it keeps its size.
+    if (resultsWindow_ && resultsWindow_->isVisible())
+        resultsWindow_->close();
     // Rows a save could not write get one more try; what is still not
     // saved is told once.
     if (loading_)

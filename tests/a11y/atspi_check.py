@@ -193,6 +193,23 @@ def main():
                 failures.append("the Detaljer figure %r has no text over AT-SPI" % caption)
             else:
                 print("%s: %s" % (caption, value))
+
+        # "Resultater…" opens the results window, whose chart says in words
+        # what it shows: the run just made.
+        results = button("Resultater…")
+        if results is None:
+            failures.append("no button named 'Resultater…'")
+        else:
+            results.queryAction().doAction(0)
+
+            def chart_text():
+                c = find(app, lambda a: a.name == "Diagram over tidligere resultater")
+                return c.description if c is not None and "kjøring mot " in (c.description or "") else None
+            summary = wait_for(chart_text, 10)
+            if summary is None:
+                failures.append("the results chart has no description over AT-SPI")
+            else:
+                print("chart:", summary)
     finally:
         proc.terminate()
         try:

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The "Detaljer" tab as the user reads it after a run of the real window.
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
@@ -26,6 +31,8 @@
 #include "engine/resulthistory.h"
 #include "log/historymodel.h"
 #include "log/historytable.h"
+#include "log/resultchart.h"
+#include "log/resultswindow.h"
 #include "main/detailtab.h"
 #include "main/filform.h"
 #include "main/rowtabbar.h"
@@ -181,6 +188,53 @@ TEST_F(DetailTabTest, SweepWithVerificationStopsAtTheFirstBlockTooSmall)
     EXPECT_TRUE(testsupport::messages()[0].second.startsWith(QStringLiteral("Blokkstørrelsen 16 byte er for liten")));
     EXPECT_EQ(fileCalls().creates, 0);
     EXPECT_EQ(rows(), before);
+}
+
+// "Resultater…" on the tab and in the "Fil" menu open the same window, which
+// shows the tab's history and takes in a run that ends while it is open.
+TEST_F(DetailTabTest, ResultsWindowOpensFromTheTabAndTheMenuAndShowsNewRuns)
+{
+    form->show();
+    form->PageControl->setCurrentWidget(form->DetaljerSide);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab().resultsButton->text(), QStringLiteral("Resultater…"));
+    // In room of its own: the tab is no larger with it.
+    EXPECT_TRUE(tab().rect().contains(tab().resultsButton->geometry()));
+    EXPECT_FALSE(tab().resultsButton->geometry().intersects(tab().latencyButton->geometry()));
+    EXPECT_LE(tab().minimumSizeHint().height(), form->DetaljerSide->height());
+    EXPECT_EQ(form->resultsWindow(), nullptr);
+
+    QTest::mouseClick(tab().resultsButton, Qt::LeftButton);
+    ResultsWindow* window = form->resultsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Resultater"));
+    EXPECT_EQ(window->table->model(), tab().history->model());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+
+    QMenu* fil = form->menuBar()->actions().first()->menu();
+    ASSERT_NE(fil, nullptr);
+    EXPECT_EQ(fil->title(), QStringLiteral("&Fil"));
+    QAction* entry = fil->actions().first();
+    EXPECT_EQ(entry->text(), QStringLiteral("&Resultater…"));
+    entry->trigger();
+    EXPECT_EQ(form->resultsWindow(), window);  // the same window again
+    EXPECT_TRUE(window->isVisible());
+
+    // The main window stays usable: a run started there lands in both views.
+    const qsizetype before = rows();
+    useFolder(dir.path());  // showing the window gave the path box its remembered text
+    form->eBaneChange();
+    form->start();
+    ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    ASSERT_EQ(rows(), before + 1);
+    EXPECT_EQ(window->table->model()->rowCount(), rows());
+    EXPECT_EQ(window->targetBox->currentText(), dir.path());
+    const QList<ChartPoint> rates = window->chart->points(ChartSeries::Rate);
+    ASSERT_FALSE(rates.isEmpty());
+    EXPECT_EQ(rates.last().value, form->state().LastRate);
 }
 
 TEST_F(DetailTabTest, FailedRunShowsItsErrorAndKeepsItsRow)

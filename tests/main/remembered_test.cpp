@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include <QAction>
 #include <QComboBox>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "common/hs_reg.h"
+#include "log/resultswindow.h"
+#include "main/detailtab.h"
 #include "main/filform.h"
 #include "support/testsupport.h"
 
@@ -90,6 +94,34 @@ TEST_F(RememberedTest, MaximizedWindowOpensMaximized)
     reopen();
     form->show();
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+}
+
+// "Resultater" opens at the size it had when it was last closed, also when
+// it was still open as the program ended.
+TEST_F(RememberedTest, ResultsWindowKeepsItsSizeAcrossARestart)
+{
+    form->show();
+    auto* menuEntry = form->findChild<QAction*>(QStringLiteral("Resultater1"));
+    ASSERT_NE(menuEntry, nullptr);
+    menuEntry->trigger();
+    ASSERT_NE(form->resultsWindow(), nullptr);
+    form->resultsWindow()->resize(640, 420);
+    closeForm();
+    reopen();
+    form->show();
+    form->detailTab->resultsButton->click();
+    ASSERT_NE(form->resultsWindow(), nullptr);
+    EXPECT_EQ(form->resultsWindow()->size(), QSize(640, 420));
+    form->resultsWindow()->resize(700, 480);
+    form->resultsWindow()->close();  // closed before the program ends
+    closeForm();
+    CloseSettings();
+    QFile ini(dir.filePath(QStringLiteral("norvalde.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("[Resultater]")) << text.constData();
+    EXPECT_TRUE(text.contains("Bredde=700")) << text.constData();
+    EXPECT_TRUE(text.contains("Hoyde=480")) << text.constData();
 }
 
 TEST_F(RememberedTest, UpdateHandOverEndsWithoutTheWindowsOwnSaving)

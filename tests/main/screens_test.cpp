@@ -7,14 +7,22 @@
 #include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QFile>
+#include <QItemSelectionModel>
 #include <QPixmap>
 #include <QStackedWidget>
+#include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "common/hs_reg.h"
+#include "engine/resulthistory.h"
+#include "log/historytable.h"
+#include "log/resultswindow.h"
 #include "main/detailtab.h"
 #include "main/filform.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -70,6 +78,59 @@ TEST(Screens, EveryTabPaintsAfterARunAndASweep)
     EXPECT_EQ(form.frameGeometry().size(), QSize(587, 394));
     if (!out.isEmpty())
         latency.save(QDir(out).filePath(QStringLiteral("detaljer-ventetid.png")));
+}
+
+// "Resultater" over twenty runs against two targets, two of them compared.
+TEST(Screens, ResultsWindowWithTwoTargets)
+{
+    resetSettingsForTests();
+    QTemporaryDir dir(testsupport::scratchBase());
+    QList<ResultRecord> rows;
+    for (int i = 0; i < 20; ++i) {
+        ResultRecord r;
+        const bool nas = i % 3 != 2;
+        r.start = QDateTime(QDate(2026, 12, 1 + i), QTime(9 + i % 8, 15));
+        r.target = nas ? QStringLiteral("/mnt/nas/lynmaler") : QStringLiteral("/home/kari/lyn");
+        r.fileSystem = nas ? QStringLiteral("cifs") : QStringLiteral("ext4");
+        r.config = {32, 512, 1024, 16};
+        r.readBack = i != 8;
+        r.rateKBs = nas ? 9800 + (i * 337) % 1500 : 180000 + (i * 7919) % 40000;
+        r.writeMBs = nas ? 10.5 + (i * 13) % 20 / 10.0 : 250 + (i * 31) % 60;
+        r.readMBs = r.readBack ? (nas ? 11.0 + (i * 7) % 25 / 10.0 : 900 + (i * 53) % 200) : 0;
+        r.fileOpSeconds = nas ? 0.8 + i % 4 / 10.0 : 0.05;
+        r.totalSeconds = 3.2;
+        r.completed = true;
+        rows << r;
+    }
+    const QString file = dir.filePath(QStringLiteral("Lynmaler-resultater.jsonl"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(ResultHistory::toJsonLines(rows));
+    out.close();
+
+    TFilForm form;
+    form.show();
+    form.detailTab->history->loadHistory(file);
+    form.Resultater1Click();
+    ResultsWindow* window = form.resultsWindow();
+    ASSERT_NE(window, nullptr);
+    window->resize(800, 600);
+    QTableView* table = window->table;
+    for (const int row : {16, 19})
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QPixmap shot = window->grab();
+    EXPECT_FALSE(shot.isNull());
+    const QString outDir = qEnvironmentVariable("LYN_SCREENSHOT_DIR");
+    if (!outDir.isEmpty())
+        shot.save(QDir(outDir).filePath(QStringLiteral("resultater.png")));
+    // The other target, with a run that read nothing back.
+    window->targetBox->setCurrentIndex(window->targetBox->findText(QStringLiteral("/home/kari/lyn")));
+    emit window->targetBox->activated(window->targetBox->currentIndex());
+    const QPixmap other = window->grab();
+    EXPECT_FALSE(other.isNull());
+    if (!outDir.isEmpty())
+        other.save(QDir(outDir).filePath(QStringLiteral("resultater-lokal.png")));
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The chart of the "Resultater" window: one target's runs from the results
+// history, oldest to the left, one step apart, in two panels under one time
+// line: the run's KB/s above, writing and reading in MB/s below. Black with
+// a gray frame and dotted, labelled grid lines, as the "Monitor" tab's
+// graph. A screen reader reads its summary in words (accessibleDescription).
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+#include "engine/resultrecord.h"
+
+// One run of the chart.
+struct ChartRun {
+    QDateTime start;
+    int32_t rateKBs = 0;
+    double writeMBs = 0;
+    std::optional<double> readMBs;  // none without read-back
+};
+
+enum class ChartSeries { Rate, Write, Read };
+inline constexpr int kChartSeries = 3;
+
+// One point of a series: the run's time and the figure.
+struct ChartPoint {
+    QDateTime start;
+    double value = 0;
+    bool operator==(const ChartPoint&) const = default;
+};
+
+// The targets of the history, each once, in alphabetical order.
+QStringList historyTargets(const QList<ResultRecord>& records);
+// The target of the newest run, empty for an empty history.
+QString lastTarget(const QList<ResultRecord>& records);
+// The runs of `target` that measured something, oldest first; failed runs
+// have no figures and are left out.
+QList<ChartRun> chartRuns(const QList<ResultRecord>& records, const QString& target);
+// The chart in words, numbers and dates in `locale`'s and the user's
+// formats: how many runs, against what, from when to when, and each figure's
+// lowest, highest and last value. `failed` runs of the target are told too.
+QString chartDescription(const QString& target, const QList<ChartRun>& runs, int failed, const QLocale& locale);
+
+// The series' caption ("KB/s", "Skriving MB/s", "Lesing MB/s") and color.
+QString chartSeriesName(ChartSeries series);
+QColor chartSeriesColor(ChartSeries series);
+
+class ResultChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResultChart(QWidget* parent = nullptr);
+
+    // Shows the runs of `target` in `records`, and tells the summary.
+    void showTarget(const QList<ResultRecord>& records, const QString& target);
+
+    QString target() const { return target_; }
+    const QList<ChartRun>& runs() const { return runs_; }
+    // The series as drawn, left to right; reading leaves out runs without it.
+    QList<ChartPoint> points(ChartSeries series) const;
+
+    QSize sizeHint() const override { return {640, 260}; }
+    QSize minimumSizeHint() const override { return {240, 140}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString target_;
+    QList<ChartRun> runs_;
+};
