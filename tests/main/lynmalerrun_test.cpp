@@ -367,6 +367,43 @@ TEST_F(Runner, VerifiedRunReportsTheBlocksChecked)
     EXPECT_TRUE(testFiles(path()).isEmpty());
 }
 
+// --direct: whole pages go past the cache where the file system lets
+// them, and the JSON says what ran; other block sizes go through it, and a
+// warning says why.
+TEST_F(Runner, DirectIoSaysWhichMethodRan)
+{
+    Outcome o = run({"--direct", "--json", "--files", "2", "--blocks", "4", "--block-size", "8192", "--rounds", "1",
+                     path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    QJsonObject j = parseLine(nonEmptyLines(o.out).value(0));
+    EXPECT_TRUE(j["direct"].toBool());
+    const QString warnings = QJsonDocument(j["warnings"].toArray()).toJson();
+    if (j["write_method"].toString() == QLatin1String("o_direct")) {
+        EXPECT_EQ(j["read_method"].toString(), QStringLiteral("o_direct"));
+        EXPECT_FALSE(warnings.contains(QStringLiteral("O_DIRECT"))) << warnings.toStdString();
+    } else {  // a file system without O_DIRECT
+        EXPECT_EQ(j["write_method"].toString(), QStringLiteral("page_cache"));
+        EXPECT_TRUE(warnings.contains(QStringLiteral("tillater det ikke"))) << warnings.toStdString();
+    }
+
+    o = run({"--direct", "--uncached", "--json", "--files", "2", "--blocks", "4", "--block-size", "1000", "--rounds",
+             "1", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    j = parseLine(nonEmptyLines(o.out).value(0));
+    EXPECT_EQ(j["write_method"].toString(), QStringLiteral("fsync"));
+    EXPECT_EQ(j["read_method"].toString(), QStringLiteral("dropped_pages"));
+    EXPECT_TRUE(QJsonDocument(j["warnings"].toArray())
+                    .toJson()
+                    .contains(QStringLiteral("blokkstørrelsen 1000 byte er ikke et helt antall sider").toUtf8()));
+
+    // Without either, the cache both ways.
+    o = run({"--json", "--no-read-back", "--files", "1", "--blocks", "1", "--rounds", "1", path()});
+    j = parseLine(nonEmptyLines(o.out).value(0));
+    EXPECT_EQ(j["write_method"].toString(), QStringLiteral("page_cache"));
+    EXPECT_TRUE(j["read_method"].isNull());
+    EXPECT_TRUE(testFiles(path()).isEmpty());
+}
+
 TEST_F(Runner, SweepRunsTheTwelveBlockSizes)
 {
     const Outcome o = run({"--sweep", "--json", path()});

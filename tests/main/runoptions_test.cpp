@@ -82,6 +82,8 @@ TEST(RunOptions, SwitchesLogAndFolder)
     EXPECT_EQ(p.options.logFile, QStringLiteral("/var/log/x.LOG"));
     EXPECT_EQ(p.options.dir, QStringLiteral("/mnt/nas"));
     EXPECT_TRUE(parseRunnerOptions(split("--clean-leftovers /mnt/nas")).options.cleanLeftovers);
+    EXPECT_TRUE(parseRunnerOptions(split("--direct /mnt/nas")).options.runOptions.direct);
+    EXPECT_FALSE(parseRunnerOptions(split("--uncached /mnt/nas")).options.runOptions.direct);
     EXPECT_EQ(parseRunnerOptions(split("--clean-leftovers=yes /mnt/nas")).error,
               QStringLiteral("--clean-leftovers tar ingen verdi"));
 
