@@ -277,9 +277,14 @@ void LogTab::BitBtn4Click()
         printLog(*printer_);
     };
     // Printing is a test like any other: not while one runs, and a close
-    // that comes while the dialog is up waits for it.
-    if (auto* host = dynamic_cast<TestRunner*>(window()))
-        host->runExclusive(print);
-    else
+    // that comes while the dialog is up waits for it. A press during a run
+    // is told so rather than lost.
+    if (auto* host = dynamic_cast<TestRunner*>(window())) {
+        if (!host->runExclusive(print))
+            platform::showMessage(
+                QStringLiteral("Loggen kan ikke skrives ut mens en test pågår. Prøv igjen når testen er ferdig."), {},
+                window());
+    } else {
         print();
+    }
 }

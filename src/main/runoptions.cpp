@@ -2,7 +2,10 @@
 #include "main/runoptions.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -39,13 +42,20 @@ NumberRange rangeOf(const QString& option)
     return {1, std::numeric_limits<int32_t>::max()};
 }
 
-// An ISO 8601 date and time, with or without an offset (local time without
-// one); a blank in place of the "T" is taken as well.
-QDateTime isoTime(const QString& text)
+// A blank in place of the "T" of an ISO 8601 date and time is taken as well.
+QString isoText(const QString& text)
 {
     QString t = text.trimmed();
     static const QRegularExpression blank(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d)"));
     t.replace(blank, QStringLiteral("\\1T\\2"));
+    return t;
+}
+
+// An ISO 8601 date and time, with or without an offset (local time without
+// one).
+QDateTime isoTime(const QString& text)
+{
+    const QString t = isoText(text);
     QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(t, Qt::ISODate);
@@ -53,6 +63,92 @@ QDateTime isoTime(const QString& text)
 }
 
 QString quoted(const QString& s) { return QStringLiteral("«") + s + QStringLiteral("»"); }
+
+// "+01:00" for 3600 s east of UTC.
+QString offsetText(int seconds)
+{
+    const QChar sign = seconds < 0 ? u'-' : u'+';
+    const int minutes = std::abs(seconds) / 60;
+    return sign + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0'));
+}
+
+QString wallText(const QDateTime& wall)
+{
+    return wall.toString(wall.time().msec() != 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                                 : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// A date and time without an offset, read as the clock on the wall (held
+// as UTC to keep it as it was written); invalid when `text` is not one
+// or carries an offset.
+QDateTime wallTime(const QString& text)
+{
+    const QString t = isoText(text);
+    const qsizetype sep = t.indexOf(u'T');
+    if (sep < 0)
+        return {};
+    const QString timePart = t.mid(sep + 1);
+    if (timePart.contains(u'+') || timePart.contains(u'-') || timePart.contains(u'Z', Qt::CaseInsensitive))
+        return {};
+    const QDate date = QDate::fromString(t.left(sep), Qt::ISODate);
+    QTime time = QTime::fromString(timePart, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QTime::fromString(timePart, Qt::ISODate);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+// A wall time the local zone skips (clocks put forward) or has twice
+// (clocks put back) cannot say which moment is meant: the message that
+// says so and what to write instead, empty for a wall time that is there
+// once.
+QString localTimeProblem(const QDateTime& wall, const QTimeZone& zone)
+{
+    if (!wall.isValid() || !zone.isValid())
+        return {};
+    const qint64 wallMs = wall.toMSecsSinceEpoch();
+    constexpr qint64 kDayMs = 24 * 3600 * 1000LL;
+    auto offsetAt = [&zone](qint64 ms) { return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())); };
+    // The zone's offsets a day either side; each moment that shows this
+    // wall time has one of them.
+    const int before = offsetAt(wallMs - kDayMs);
+    const int after = offsetAt(wallMs + kDayMs);
+    QList<int> moments;  // the offsets of the moments, earliest first
+    for (const int o : {before, after}) {
+        if (offsetAt(wallMs - o * 1000LL) == o && !moments.contains(o))
+            moments << o;
+    }
+    std::sort(moments.begin(), moments.end(), std::greater<int>());
+    const QString head = QStringLiteral("--start-at ") + wallText(wall) + QStringLiteral(": klokkeslettet finnes ");
+    if (moments.isEmpty()) {
+        // The first wall time after the gap: the change, on the clock as
+        // it is after it. `early` (read with the later offset) falls before
+        // the change, `late` (read with the earlier one) after it.
+        const QDateTime early = QDateTime::fromMSecsSinceEpoch(wallMs - after * 1000LL, QTimeZone::utc());
+        const QDateTime late = QDateTime::fromMSecsSinceEpoch(wallMs - before * 1000LL, QTimeZone::utc());
+        QDateTime resume = wall.addSecs(after - before);
+        if (zone.hasTransitions()) {
+            const QTimeZone::OffsetData change = zone.nextTransition(early);
+            if (change.atUtc.isValid())
+                resume = QDateTime::fromMSecsSinceEpoch(
+                    change.atUtc.toMSecsSinceEpoch() + change.offsetFromUtc * 1000LL, QTimeZone::utc());
+        }
+        const bool summer = zone.isDaylightTime(late) && !zone.isDaylightTime(early);
+        return head + QStringLiteral("ikke i den lokale tidssonen") + (summer ? QStringLiteral(" (sommertid)") : QString())
+               + QStringLiteral("; bruk for eksempel ") + wallText(resume) + QStringLiteral(" eller oppgi tidssonen (")
+               + offsetText(before) + u')';
+    }
+    if (moments.size() == 1)
+        return {};
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(wallMs - moments[0] * 1000LL, QTimeZone::utc());
+    const QDateTime second = QDateTime::fromMSecsSinceEpoch(wallMs - moments[1] * 1000LL, QTimeZone::utc());
+    const bool summerEnds = zone.isDaylightTime(first) && !zone.isDaylightTime(second);
+    return head + QStringLiteral("to ganger i den lokale tidssonen")
+           + (summerEnds ? QStringLiteral(" (sommertiden slutter)") : QString()) + QStringLiteral("; oppgi tidssonen, ")
+           + wallText(wall) + offsetText(moments[0]) + QStringLiteral(" for det første eller ") + wallText(wall)
+           + offsetText(moments[1]) + QStringLiteral(" for det andre");
+}
 
 // --verify needs room for the header in every block, in the sweep too,
 // whose first block size is 16 bytes.
@@ -163,6 +259,10 @@ RunnerParse parseRunnerOptions(const QStringList& params)
             const auto v = value();
             if (!v)
                 return fail(QStringLiteral("--start-at mangler en tid"));
+            // A local time the clock skips or shows twice is named as such.
+            if (const QString problem = localTimeProblem(wallTime(*v), QTimeZone::systemTimeZone());
+                !problem.isEmpty())
+                return fail(problem);
             o.startAt = isoTime(*v);
             if (!o.startAt.isValid())
                 return fail(QStringLiteral("--start-at: ") + quoted(*v)
@@ -264,7 +364,9 @@ QString runnerHelpText()
         "  --json             ett JSON-objekt per kjøring på standard ut, ellers ingenting\n"
         "  --clean-leftovers  slett først testfiler som en tidligere kjøring etterlot i DIR\n"
         "  --log FILE         legg resultatlinjen til loggfilen FILE (kan åpnes med «Åpne logg»)\n"
-        "  --start-at TIME    vent til tiden TIME (ISO 8601, for eksempel 2025-03-15T12:00:00+01:00)\n"
+        "  --start-at TIME    vent til tiden TIME (ISO 8601, for eksempel 2025-03-15T12:00:00+01:00); uten\n"
+        "                     tidssone lokal tid, og en lokal tid som klokken hopper over eller viser to\n"
+        "                     ganger når den stilles om, avvises\n"
         "  --help             vis denne teksten\n"
         "  --version          vis versjonen\n"
         "\n"

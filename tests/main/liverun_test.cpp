@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -297,6 +298,36 @@ TEST_F(LiveRunTest, SecondStartDuringALongStepIsIgnoredAndACloseWaitsForTheRun)
     EXPECT_EQ(fileCalls().creates, 2);  // round 1 only: the close aborted the run
     EXPECT_EQ(fileCalls().writes, 1);
     EXPECT_TRUE(waitFor([&] { return !form->isVisible(); }));
+}
+
+TEST_F(LiveRunTest, PrintOfTheLogDuringARunSaysItMustWaitAndWorksAfterIt)
+{
+    FileLayerScope layer(true);
+    setFields("1", "1", "512", "1");
+    int dialogs = 0;
+    form->logTab->setDialogRunner([&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    fileCalls().beforeWrite = gate.holdCall(1);
+    std::vector<std::pair<QString, QString>> shownDuringRun;
+    gate.whileHeld(form.get(), [&] {
+        form->logTab->BitBtn4->click();
+        shownDuringRun = testsupport::messages();
+    });
+    form->SpeedButton10Click();
+    ASSERT_TRUE(gate.wasHeld());
+    ASSERT_EQ(shownDuringRun.size(), 1u);
+    EXPECT_EQ(shownDuringRun[0].second,
+              QStringLiteral("Loggen kan ikke skrives ut mens en test pågår. Prøv igjen når testen er ferdig."));
+    EXPECT_EQ(dialogs, 0);  // no print dialog over the run
+    EXPECT_EQ(fileCalls().writes, 1);  // the run went on to its end
+
+    // Once the run has ended the same press opens the print dialog.
+    testsupport::messages().clear();
+    form->logTab->BitBtn4->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(testsupport::messages().empty());
 }
 
 TEST_F(LiveRunTest, TerminationSignalDuringALongStepClosesTheWindowAfterTheStep)

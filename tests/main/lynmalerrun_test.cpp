@@ -331,6 +331,36 @@ TEST_F(Runner, FiguresInTheNumberFormatOfTheLocale)
     }
 }
 
+// A local start time that the clock of the machine's time zone skips or
+// shows twice is a usage error that says so; nothing is waited for or written.
+TEST_F(Runner, StartTimeTheLocalClockSkipsOrShowsTwiceIsAUsageError)
+{
+    const struct {
+        const char* time;
+        const char* says;
+    } cases[] = {
+        {"2026-03-29T02:30:00", "klokkeslettet finnes ikke i den lokale tidssonen (sommertid)"},
+        {"2026-10-25T02:30:00", "klokkeslettet finnes to ganger i den lokale tidssonen (sommertiden slutter)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        QProcessEnvironment env = headlessEnvironment();
+        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Oslo"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(LYN_RUNNER_PATH), {"--start-at", QString::fromLatin1(c.time), path()});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        const QStringList lines = nonEmptyLines(QString::fromUtf8(p.readAllStandardError()));
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("lynmaler-run: --start-at ") + QString::fromLatin1(c.time)
+                                        + QStringLiteral(": ") + QString::fromUtf8(c.says)))
+            << lines[0].toStdString();
+        EXPECT_TRUE(testFiles(path()).isEmpty());
+    }
+}
+
 // --verify checks every block read back and says so, as text and as JSON;
 // a block size without room for the check's header is a usage error.
 TEST_F(Runner, VerifiedRunReportsTheBlocksChecked)

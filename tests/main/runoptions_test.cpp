@@ -3,7 +3,11 @@
 // run must limit itself, and the messages for what it cannot take.
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "main/runoptions.h"
 #include "support/testsupport.h"
@@ -120,6 +124,82 @@ TEST(RunOptions, StartTimes)
                                                   QStringLiteral("/tmp")});
         ASSERT_TRUE(p.ok()) << p.error.toStdString();
         EXPECT_EQ(p.options.startAt.toMSecsSinceEpoch(), c.expected.toMSecsSinceEpoch());
+    }
+}
+
+// The process's local time zone set to `zone` for one test, and put back.
+class LocalZoneScope {
+public:
+    explicit LocalZoneScope(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~LocalZoneScope()
+    {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    LocalZoneScope(const LocalZoneScope&) = delete;
+    LocalZoneScope& operator=(const LocalZoneScope&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(RunOptions, LocalStartTimesTheClockSkipsOrShowsTwiceAreNamed)
+{
+    const LocalZoneScope oslo("Europe/Oslo");
+    ASSERT_EQ(QTimeZone::systemTimeZone().id(), QByteArray("Europe/Oslo"));
+    struct Case {
+        const char* text;
+        const char* error;  // empty: taken, at `expected`
+        QDateTime expected;
+    };
+    const QTimeZone utc = QTimeZone::utc();
+    const Case cases[] = {
+        // The hour the clocks are put forward in spring: not on the clock.
+        {"2026-03-29T02:30:00",
+         "--start-at 2026-03-29T02:30:00: klokkeslettet finnes ikke i den lokale tidssonen (sommertid); bruk for "
+         "eksempel 2026-03-29T03:00:00 eller oppgi tidssonen (+01:00)",
+         {}},
+        {"2026-03-29 02:00",
+         "--start-at 2026-03-29T02:00:00: klokkeslettet finnes ikke i den lokale tidssonen (sommertid); bruk for "
+         "eksempel 2026-03-29T03:00:00 eller oppgi tidssonen (+01:00)",
+         {}},
+        // The hour they are put back in autumn: on the clock twice.
+        {"2026-10-25T02:30:00",
+         "--start-at 2026-10-25T02:30:00: klokkeslettet finnes to ganger i den lokale tidssonen (sommertiden "
+         "slutter); oppgi tidssonen, 2026-10-25T02:30:00+02:00 for det første eller 2026-10-25T02:30:00+01:00 for "
+         "det andre",
+         {}},
+        {"2026-10-25T02:00:00.500",
+         "--start-at 2026-10-25T02:00:00.500: klokkeslettet finnes to ganger i den lokale tidssonen (sommertiden "
+         "slutter); oppgi tidssonen, 2026-10-25T02:00:00.500+02:00 for det første eller "
+         "2026-10-25T02:00:00.500+01:00 for det andre",
+         {}},
+        // Either side of the changes, and with an offset, as before.
+        {"2026-03-29T01:59:59", "", QDateTime(QDate(2026, 3, 29), QTime(0, 59, 59), utc)},
+        {"2026-03-29T03:00:00", "", QDateTime(QDate(2026, 3, 29), QTime(1, 0), utc)},
+        {"2026-10-25T03:00:00", "", QDateTime(QDate(2026, 10, 25), QTime(2, 0), utc)},
+        {"2026-07-01T12:00:00", "", QDateTime(QDate(2026, 7, 1), QTime(10, 0), utc)},
+        {"2026-03-29T02:30:00+01:00", "", QDateTime(QDate(2026, 3, 29), QTime(1, 30), utc)},
+        {"2026-10-25T02:30:00+01:00", "", QDateTime(QDate(2026, 10, 25), QTime(1, 30), utc)},
+        {"2026-10-25T02:30:00Z", "", QDateTime(QDate(2026, 10, 25), QTime(2, 30), utc)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const RunnerParse p = parseRunnerOptions({QStringLiteral("--start-at"), QString::fromUtf8(c.text),
+                                                  QStringLiteral("/tmp")});
+        EXPECT_EQ(p.error, QString::fromUtf8(c.error));
+        if (p.ok()) {
+            EXPECT_EQ(p.options.startAt.toMSecsSinceEpoch(), c.expected.toMSecsSinceEpoch());
+        }
     }
 }
 
