@@ -98,6 +98,14 @@ QList<ChartRun> chartRuns(const QList<ResultRecord>& records, const QString& tar
     return out;
 }
 
+QString chartAxisText(const QList<ChartRun>& runs, qsizetype i)
+{
+    const QDateTime& t = runs.at(i).start;
+    if (t.isValid() && runs.first().start.date() == runs.last().start.date())
+        return platform::longTimeText(platform::toDateTime(t));
+    return dateText(t);
+}
+
 QString chartDescription(const QString& target, const QList<ChartRun>& runs, int failed, const QLocale& locale)
 {
     QString failedText;
@@ -340,18 +348,18 @@ void ResultChart::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
     }
 
-    // The runs' dates under the lower panel, as many as fit side by side,
-    // the last one always.
+    // The runs' dates (their times, all on one day) under the lower panel,
+    // as many as fit side by side, the last one always.
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(kGray);
-    const int dateW = fm.horizontalAdvance(dateText(runs_.last().start)) + 12;
+    const int dateW = fm.horizontalAdvance(chartAxisText(runs_, n - 1)) + 12;
     const qsizetype every =
         n <= 1 ? 1 : std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(static_cast<double>(dateW) * (n - 1) / std::max(plotWidth, 1))));
     auto label = [&](qsizetype i) {
         const int cx = xOf(i);
         p.drawLine(cx, bottom, cx, bottom + 3);
         const int lx = std::clamp(cx - dateW / 2, 0, std::max(0, W - dateW));
-        p.drawText(QRect(lx, bottom + 3, dateW, lineH), Qt::AlignCenter, dateText(runs_.at(i).start));
+        p.drawText(QRect(lx, bottom + 3, dateW, lineH), Qt::AlignCenter, chartAxisText(runs_, i));
     };
     for (qsizetype i = 0; i < n - 1; i += every)
         if (n - 1 - i >= every)

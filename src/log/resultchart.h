@@ -46,6 +46,9 @@ QList<ChartRun> chartRuns(const QList<ResultRecord>& records, const QString& tar
 // formats: how many runs, against what, from when to when, and each figure's
 // lowest, highest and last value. `failed` runs of the target are told too.
 QString chartDescription(const QString& target, const QList<ChartRun>& runs, int failed, const QLocale& locale);
+// The text under run i on the time axis: its date, or its time of day
+// when all the runs are of one day.
+QString chartAxisText(const QList<ChartRun>& runs, qsizetype i);
 
 // The series' caption ("KB/s", "Skriving MB/s", "Lesing MB/s") and color.
 QString chartSeriesName(ChartSeries series);

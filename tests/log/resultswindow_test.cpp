@@ -23,6 +23,8 @@
 #include "log/resultchart.h"
 #include "log/resultswindow.h"
 #include "log/runcomparison.h"
+#include "platform/clock.h"
+#include "platform/regional.h"
 #include "support/records.h"
 #include "support/testsupport.h"
 
@@ -320,3 +322,21 @@ TEST_F(ResultsWindowTest, SizeIsKeptInTheSettings)
 }
 
 }  // namespace
+
+// Under the chart: each run's date, or, where all the runs are of one day,
+// its time of day, so that the labels tell the runs apart.
+TEST(ResultChart, AxisShowsTimesWithinOneDayAndDatesAcrossDays)
+{
+    const auto at = [](int day, int hour, int minute) {
+        ChartRun r;
+        r.start = QDateTime(QDate(2026, 12, day), QTime(hour, minute, 5));
+        return r;
+    };
+    const QList<ChartRun> oneDay = {at(16, 9, 0), at(16, 11, 14)};
+    EXPECT_EQ(chartAxisText(oneDay, 0), platform::longTimeText(platform::toDateTime(oneDay[0].start)));
+    EXPECT_EQ(chartAxisText(oneDay, 1), platform::longTimeText(platform::toDateTime(oneDay[1].start)));
+    EXPECT_NE(chartAxisText(oneDay, 0), chartAxisText(oneDay, 1));
+    const QList<ChartRun> twoDays = {at(15, 23, 59), at(16, 0, 1)};
+    EXPECT_EQ(chartAxisText(twoDays, 0), platform::shortDateText(platform::toDateTime(twoDays[0].start)));
+    EXPECT_EQ(chartAxisText(twoDays, 1), platform::shortDateText(platform::toDateTime(twoDays[1].start)));
+}
