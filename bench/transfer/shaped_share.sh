@@ -43,17 +43,10 @@ reps=${LYN_BENCH_REPS:-1}
 [ -x "$runner" ] || { echo "missing $runner (build the target lynmaler-run)" >&2; exit 2; }
 command -v python3 >/dev/null || { echo "python3 is needed for the relay and the JSON" >&2; exit 2; }
 
-need=()
-for p in openssh-server openssh-client sshfs fio fuse3; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-    echo "installing ${need[*]}" >&2
-    # The package's own sshd is not started where no init system runs;
-    # nothing here needs it.
-    apt-get install -y --no-install-recommends "${need[@]}" >/dev/null ||
-        { apt-get update >/dev/null && apt-get install -y --no-install-recommends "${need[@]}" >/dev/null; }
-fi
+# The package's own sshd is not started where no init system runs;
+# nothing here needs it.
+. "$(dirname "$0")/../packages.sh"
+bench_need_packages openssh-server openssh-client sshfs fio fuse3
 [ -c /dev/fuse ] || { echo "no /dev/fuse: sshfs cannot mount here" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/lynshapedXXXXXX)

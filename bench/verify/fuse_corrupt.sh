@@ -40,15 +40,8 @@ runner=$(cd "$build" && pwd)/lynmaler-run
 [ -x "$runner" ] || { echo "missing $runner (build the target lynmaler-run)" >&2; exit 2; }
 command -v python3 >/dev/null || { echo "python3 is needed to read the JSON" >&2; exit 2; }
 
-need=()
-for p in fuse3 libfuse3-dev pkg-config gcc; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-    echo "installing ${need[*]}" >&2
-    apt-get install -y --no-install-recommends "${need[@]}" >/dev/null ||
-        { apt-get update >/dev/null && apt-get install -y --no-install-recommends "${need[@]}" >/dev/null; }
-fi
+. "$(dirname "$0")/../packages.sh"
+bench_need_packages fuse3 libfuse3-dev pkg-config gcc
 [ -c /dev/fuse ] || { echo "no /dev/fuse: FUSE cannot be used here" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/lynfusecorruptXXXXXX)

@@ -106,16 +106,23 @@ int renameNoReplace(const std::string& from, const std::string& to)
     return 0;
 }
 
+// The aside names of `path`: "….skadet-<time>", then with "-2", "-3", ….
+std::function<QString(int n)> asideNames(const QString& path)
+{
+    const QString stamp = platform::fromDateTime(platform::clock().now()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".skadet-") + stamp;
+    return [base](int n) { return n == 1 ? base : base + u'-' + QString::number(n); };
+}
+
 // Tries the aside names of `path` in turn with `place` (0, EEXIST to try
 // the next name, or another errno) until one is free.
 template <typename Place>
 int placeAside(const QString& path, QString& asidePath, Place place)
 {
-    const QString stamp = platform::fromDateTime(platform::clock().now()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = path + QStringLiteral(".skadet-") + stamp;
+    const std::function<QString(int n)> nameFor = asideNames(path);
     int err = EEXIST;
     for (int n = 1; n <= 100 && err == EEXIST; ++n) {
-        const QString candidate = n == 1 ? base : base + u'-' + QString::number(n);
+        const QString candidate = nameFor(n);
         err = place(native(candidate));
         if (err == 0)
             asidePath = candidate;
@@ -125,16 +132,7 @@ int placeAside(const QString& path, QString& asidePath, Place place)
 
 }  // namespace
 
-int moveAside(const QString& path, QString& asidePath)
-{
-    const std::string from = native(path);
-    struct stat st {};
-    if (::lstat(from.c_str(), &st) != 0)
-        return platform::dosCodeFromErrno(errno, from, platform::IoDirection::Write);
-    if (!S_ISREG(st.st_mode))
-        return 5;
-    return placeAside(path, asidePath, [&](const std::string& to) { return renameNoReplace(from, to); });
-}
+int moveAside(const QString& path, QString& asidePath) { return moveToFreeName(path, asideNames(path), asidePath); }
 
 int moveToFreeName(const QString& path, const std::function<QString(int n)>& nameFor, QString& newPath)
 {
