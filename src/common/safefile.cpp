@@ -435,7 +435,9 @@ QByteArray AppendFile::tail(qint64 n)
         qint64 from = std::max<qint64>(0, size_ - n);
         from -= from % 2;
         out = read(from, size_);
-        if (out.isEmpty() || out.endsWith('\n') || out.endsWith('\r'))
+        // A lone CR at the end may be the first half of another writer's
+        // CR LF: a write that crosses a page is seen one page at a time.
+        if (out.isEmpty() || out.endsWith('\n'))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

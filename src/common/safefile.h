@@ -99,7 +99,8 @@ public:
     QByteArray read(qint64 from, qint64 to) const;
     // The file's last bytes (up to `n`, from an even offset) as they are
     // once no write is under way: another writer's line may be seen half
-    // written for a moment, so an end without a line end is looked at
+    // written for a moment (a write that crosses a page shows one page at
+    // a time), so an end without an LF, a lone CR included, is looked at
     // again until the file stops growing.
     QByteArray tail(qint64 n);
     // Adds `data` at the end with one write. Returns 0 or a DOS result code;
