@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds Lynmaler with its tests and runs them: once as a normal build, once
-# under AddressSanitizer and UBSan.
+# under AddressSanitizer and UBSan, and the engine, benchmark and window
+# tests once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -23,3 +24,15 @@ cmake --build build-asan -j "$jobs"
 (cd build-asan && QT_QPA_PLATFORM=offscreen \
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$jobs")
+
+# Threads: the tests that run the engine, the benchmarks and the window.
+# tests/tsan.supp names only Qt's own code, which is not built for it. Two
+# tests are left out: the wait of --start-at (under ThreadSanitizer a
+# signal's handler runs late, after the sleep it broke has begun again) and
+# the quit under the search walk, which runs in a forked child, where
+# ThreadSanitizer does not follow threads.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYN_TSAN=ON -DLYN_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target test_engine test_benchmarks test_main
+supp=$PWD/tests/tsan.supp
+(cd build-tsan && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="suppressions=$supp second_deadlock_stack=1" \
+  ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT|^Runner[.]StartAtWaitsForItsTime|^SearchTabTest[.]QuittingEndsTheWalkAfterTheEntryInProgress')

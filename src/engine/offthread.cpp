@@ -26,8 +26,10 @@ void runOffThread(const std::function<void()>& work, const std::function<void()>
         work();
         done.store(true, std::memory_order_release);
         // The one wake-up of the window's thread: the work is over. A loop
-        // that is gone by then takes the event with it.
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        // that is gone by then takes the event with it. Called by name, the
+        // queued call holds nothing of ours: what it hands over is under
+        // Qt's lock only (a thread checker sees no hand-over of our memory).
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     while (!done.load(std::memory_order_acquire)) {
         loop.exec();

@@ -143,8 +143,10 @@ void TFilForm::startHistoryLoad()
     loader_ = std::thread([this, loading, path] {
         loading->load = loading->history.load(path);
         loading->done.store(true, std::memory_order_release);
-        // A window gone by then takes the call with it.
-        QMetaObject::invokeMethod(this, [this] { takeLoadedHistory(); }, Qt::QueuedConnection);
+        // A window gone by then takes the call with it. Called by name, the
+        // queued call holds nothing of ours: what it hands over is under
+        // Qt's lock only (a thread checker sees no hand-over of our memory).
+        QMetaObject::invokeMethod(this, "takeLoadedHistory", Qt::QueuedConnection);
     });
 }
 

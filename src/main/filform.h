@@ -245,7 +245,7 @@ private:
     // The results history is read after the window is shown, on a thread
     // of its own; what it read is taken over once it is done.
     void startHistoryLoad();
-    void takeLoadedHistory();
+    Q_INVOKABLE void takeLoadedHistory();
     // Until the history is read: a run's row waits for it (the window
     // answering meanwhile), and a window never shown reads it now.
     void waitForHistory();

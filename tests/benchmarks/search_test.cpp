@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -392,8 +393,15 @@ TEST_F(SearchTabTest, QuittingEndsTheWalkAfterTheEntryInProgress)
         worker.st.TestTarget = tmp.path() + "/many";
         // The quit reaches the window's loop while the walk is on its first entry.
         worker.windowAnswered = true;
+        // The walk waits until the window's thread has taken the quit (on a
+        // slow machine that may take a while), then a little for the loop
+        // to end.
+        static std::atomic<bool> exitCalled{false};
         worker.onFirstText = [] {
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); exitCalled = true; }, Qt::QueuedConnection);
+            for (int i = 0; i < 2000 && !exitCalled; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         };
         SearchTab tab(worker);
