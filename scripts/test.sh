@@ -30,9 +30,10 @@ cmake --build build-asan -j "$jobs"
 # tests are left out: the wait of --start-at (under ThreadSanitizer a
 # signal's handler runs late, after the sleep it broke has begun again) and
 # the quit under the search walk, which runs in a forked child, where
-# ThreadSanitizer does not follow threads.
+# ThreadSanitizer does not follow threads. Threads do not change with the
+# locale, so each test runs once, under C.UTF-8.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYN_TSAN=ON -DLYN_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target test_engine test_benchmarks test_main
 supp=$PWD/tests/tsan.supp
 (cd build-tsan && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="suppressions=$supp second_deadlock_stack=1" \
-  ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT|^Runner[.]StartAtWaitsForItsTime|^SearchTabTest[.]QuittingEndsTheWalkAfterTheEntryInProgress')
+  ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT|[.]nb_NO$|^Runner[.]StartAtWaitsForItsTime|^SearchTabTest[.]QuittingEndsTheWalkAfterTheEntryInProgress')
