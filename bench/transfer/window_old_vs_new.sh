@@ -34,8 +34,9 @@ printf '%-32s %-24s %-24s\n' configuration "old / bare" "new / bare"
 grep -h '^default\|^Stor blokk' "$out/old.0" | while IFS= read -r line; do
     name=${line%% /*}
     name=$(echo "$name" | sed 's/ *$//')
-    o=$(grep -h "^$name " "$out"/old.* | awk '{for (i = 1; i <= NF; i++) if ($i ~ /^\(/) print $(i - 1)}' | summary)
-    n=$(grep -h "^$name " "$out"/new.* | awk '{for (i = 1; i <= NF; i++) if ($i ~ /^\(/) print $(i - 1)}' | summary)
+    # The name, then the folder: "default …" is not "default … vis".
+    o=$(grep -h "^$name  */" "$out"/old.* | awk '{for (i = 1; i <= NF; i++) if ($i ~ /^\(/) print $(i - 1)}' | summary)
+    n=$(grep -h "^$name  */" "$out"/new.* | awk '{for (i = 1; i <= NF; i++) if ($i ~ /^\(/) print $(i - 1)}' | summary)
     printf '%-32s %-24s %-24s\n' "$name" "$o" "$n"
 done
 for which in old new; do

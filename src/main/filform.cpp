@@ -47,6 +47,12 @@
 
 namespace {
 constexpr int kFrameMs = 16;  // status bar paints at most at the display's frame rate
+// While a run's worker makes the steps, the texts and counts it leaves are
+// put on the panels at most this often: about ten a second, as fast as a
+// person can read them. Each text put on a panel costs a paint, the X
+// server's work and, with an accessibility bridge on, a signal to every
+// screen reader listening. The final texts are always shown (flushStatus).
+constexpr int kRunTextMs = 100;
 }  // namespace
 
 TFilForm::TFilForm(QWidget* parent)
@@ -451,7 +457,7 @@ void TFilForm::showPendingStatus()
 {
     // A label whose text changes paints itself with the next pass of the
     // event loop, which is running now.
-    if (statusPending())
+    if (paintClock_.elapsed() >= kRunTextMs && statusPending())
         moveStatusToPanels();
     showStall();
 }

@@ -266,7 +266,8 @@ private:
     IntervalTab* interval_ = nullptr;
     QList<platform::MountEntry> mounts_;
     // Status texts as set, by this thread or by a run's worker; the panels
-    // show them at most once per frame and always at the end of a test.
+    // show them at most ten times a second during a run, at most once per
+    // frame otherwise, and always at the end of a test.
     mutable std::mutex statusMutex_;
     std::array<QString, 4> panelText_;
     bool statusDirty_ = false;

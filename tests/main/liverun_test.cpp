@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -399,6 +400,62 @@ TEST_F(LiveRunTest, ReadBackAndByteCountsChangedDuringARunTakeEffectWhereTheyAre
     form->SpeedButton10Click();
     EXPECT_EQ(form->state().WriteByteCount, 3 * 1024);
     EXPECT_EQ(shown(1), QStringLiteral("3072"));
+}
+
+// However fast the steps go, the panels change at a rate a person can read:
+// about ten texts a second during a run, with "Vis all skriving og lesing"
+// (the counts coalesced) or without; the step in progress still shows, and
+// the run's final texts and counts are on the panels when it has ended.
+TEST_F(LiveRunTest, PanelsChangeAboutTenTimesASecondDuringARunAndEndOnTheFinalTexts)
+{
+    for (const bool vis : {false, true}) {
+        SCOPED_TRACE(vis ? "Vis all skriving og lesing" : "without the counts");
+        FileLayerScope layer(true);
+        // A millisecond a block: some 600 steps in under a second.
+        fileCalls().beforeWrite = fileCalls().beforeRead = [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 0;
+        };
+        setFields("8", "4", "512", "12");
+        form->VisBytes->setChecked(vis);
+        form->state().WriteByteCount = form->state().ReadByteCount = 0;
+        // Each panel's texts in turn, as the window shows them.
+        std::array<QStringList, 4> seen;
+        QTimer watch;
+        watch.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (int i = 0; i < 4; ++i)
+                if (seen[i].isEmpty() || seen[i].last() != shown(i))
+                    seen[i] << shown(i);
+        });
+        watch.start(1);
+        QElapsedTimer run;
+        run.start();
+        form->SpeedButton10Click();
+        const qint64 ms = run.elapsed();
+        watch.stop();
+        ASSERT_EQ(fileCalls().writes, 8 * 4 * 12);
+        ASSERT_GT(ms, 500);
+        // At most one change every 100 ms, and the final texts after them.
+        const qsizetype most = ms / 100 + 3;
+        QStringList steps;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LE(seen[i].size() - 1, most) << "panel " << i << " over " << ms << " ms: "
+                                                << seen[i].join(QStringLiteral(" | ")).toStdString();
+            if (i == 3)
+                for (const QString& t : seen[i])
+                    if (t.contains(QStringLiteral(" fil ")))
+                        steps << t;
+        }
+        EXPECT_GE(steps.size(), 3) << seen[3].join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(shown(0), QStringLiteral("FERDIG."));
+        EXPECT_TRUE(shown(3).startsWith(QStringLiteral("384 KB overført, "))) << shown(3).toStdString();
+        if (vis) {
+            EXPECT_EQ(shown(1), QStringLiteral("196608"));
+            EXPECT_EQ(shown(2), QStringLiteral("196608"));
+            EXPECT_GE(seen[1].size(), 3);  // counts in between, not only the last
+        }
+    }
 }
 
 TEST_F(LiveRunTest, FailedWritesShowTheErrorAndNoRateOnTheWindow)
