@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -657,4 +658,109 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
         result.completed = true;
     }
     return result;
+}
+
+ResultRecord accessRecord(const AccessResult& a)
+{
+    ResultRecord r;
+    const AccessOptions& o = a.options;
+    r.pattern = o.sequential ? QStringLiteral("sequential") : QStringLiteral("random");
+    r.config.FileCount = o.threads;
+    r.config.BlocksPerFile = static_cast<int32_t>(std::min<int64_t>(o.blocksPerFile(), INT32_MAX));
+    r.config.BlockBytes = o.blockBytes;
+    r.config.RepeatCount = 0;
+    r.readBack = o.readPercent > 0;
+    r.options.direct = o.direct;
+    r.access.fileBytes = o.blocksPerFile() * o.blockBytes;
+    r.access.readPercent = o.readPercent;
+    r.access.threads = o.threads;
+    r.access.queueDepth = o.queueDepth;
+    r.access.engine = QString::fromLatin1(accessEngineKey(a.engine));
+    r.access.seed = static_cast<int64_t>(o.seed);
+    r.access.ops = o.ops;
+    r.access.readIops = a.readIops();
+    r.access.writeIops = a.writeIops();
+    r.access.cpuMicrosPerOp = a.cpuMicrosPerOp();
+    r.totalSeconds = a.seconds;
+    r.bytesRead = a.read.bytes;
+    r.bytesWritten = a.write.bytes;
+    r.readSeconds = a.seconds;
+    r.writeSeconds = a.seconds;
+    r.readMBs = megabytesPerSecond(a.read.bytes, a.seconds);
+    r.writeMBs = megabytesPerSecond(a.write.bytes, a.seconds);
+    r.rateKBs = static_cast<int32_t>(std::min<double>(
+        static_cast<double>(a.read.bytes + a.write.bytes) / 1024.0 / std::max(a.seconds, 1e-9), INT32_MAX));
+    if (a.seconds <= 0)
+        r.rateKBs = 0;
+    const QString method = a.direct ? QStringLiteral("o_direct") : QStringLiteral("page_cache");
+    if (o.readPercent > 0)
+        r.readMethod = method;
+    if (o.readPercent < 100)
+        r.writeMethod = method;
+    r.directRead = r.directWrite = a.direct;
+    r.latency[LatencyKind::Read] = a.read.latency;
+    r.latency[LatencyKind::Write] = a.write.latency;
+    r.errorCode = a.errorCode;
+    r.errorText = a.errorText;
+    r.completed = a.completed;
+    return r;
+}
+
+QStringList accessNotes(const AccessResult& a)
+{
+    QStringList notes;
+    if (!a.ringNote.isEmpty())
+        notes << a.ringNote;
+    if (!a.directNote.isEmpty())
+        notes << QStringLiteral("O_DIRECT ble ikke brukt: ") + a.directNote;
+    if (!a.direct)
+        notes << QStringLiteral("Uten O_DIRECT svarer sidebufferen (hurtigbufferen) på blokker som leses igjen; "
+                                "tallene kan da vise minnet, ikke lagringen.");
+    return notes;
+}
+
+namespace {
+
+QString microseconds(const QLocale& locale, double us)
+{
+    if (us >= 10000)
+        return locale.toString(us / 1000, 'f', 2) + QStringLiteral(" ms");
+    return locale.toString(us, 'f', us >= 1000 ? 0 : 1) + QStringLiteral(" µs");
+}
+
+QString latencyLine(const LatencyFigures& f, const QLocale& locale)
+{
+    return QStringLiteral("p50 ") + microseconds(locale, f.p50) + QStringLiteral(" · p99 ")
+           + microseconds(locale, f.p99) + QStringLiteral(" · p99") + locale.decimalPoint() + QStringLiteral("9 ")
+           + microseconds(locale, f.p999) + QStringLiteral(" · maks ") + microseconds(locale, f.max);
+}
+
+}  // namespace
+
+QList<std::pair<QString, QString>> accessFigures(const AccessResult& a, const QLocale& locale)
+{
+    QList<std::pair<QString, QString>> lines;
+    auto direction = [&](const QString& caption, const QString& latencyCaption, const AccessDirection& d,
+                         double iops) {
+        if (d.ops == 0) {
+            lines.append({caption, QStringLiteral("ikke målt")});
+            return;
+        }
+        lines.append({caption, locale.toString(iops, 'f', 0) + QStringLiteral(" IOPS   ")
+                                   + locale.toString(megabytesPerSecond(d.bytes, a.seconds), 'f', 1)
+                                   + QStringLiteral(" MB/s")});
+        lines.append({latencyCaption, latencyLine(d.latency, locale)});
+    };
+    direction(QStringLiteral("Lesing"), QStringLiteral("Ventetid lesing"), a.read, a.readIops());
+    direction(QStringLiteral("Skriving"), QStringLiteral("Ventetid skriving"), a.write, a.writeIops());
+    lines.append({QStringLiteral("I alt"), locale.toString(a.iops(), 'f', 0) + QStringLiteral(" IOPS på ")
+                                               + locale.toString(a.seconds, 'f', 3) + QStringLiteral(" s")});
+    QString way = a.engine == AccessEngine::Ring
+                      ? QStringLiteral("io_uring, kødybde %1 per tråd").arg(a.options.queueDepth)
+                      : QStringLiteral("%1 tråder med pread/pwrite").arg(a.options.threads * a.options.queueDepth);
+    way += a.direct ? QStringLiteral(", O_DIRECT") : QStringLiteral(", gjennom hurtigbufferen");
+    lines.append({QStringLiteral("Utført med"), way});
+    lines.append({QStringLiteral("CPU per operasjon"), microseconds(locale, a.cpuMicrosPerOp())});
+    lines.append({QStringLiteral("Frø"), QString::number(a.options.seed)});
+    return lines;
 }

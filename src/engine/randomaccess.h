@@ -11,7 +11,11 @@
 // it), the same depth comes from as many threads per file, each making one
 // pread or pwrite at a time. Every operation is timed on its own into a
 // histogram per thread and direction, merged when the run is over.
+#include <QList>
+#include <QLocale>
 #include <QString>
+#include <QStringList>
+#include <utility>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,6 +23,7 @@
 #include <sys/types.h>
 
 #include "engine/latencyhistogram.h"
+#include "engine/resultrecord.h"
 
 // What a run of random (or sequential) access is asked to do.
 struct AccessOptions {
@@ -162,3 +167,15 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
 
 // The name of thread t's test file in `target` (t from 0): "<target>/FIL<t+1>".
 QString accessFileName(const QString& target, int thread);
+
+// The run's result as the results history, its exports and the runner's
+// JSON keep it (through the field table); the start, the target and its
+// file system are the caller's to fill in.
+ResultRecord accessRecord(const AccessResult& result);
+// The notes that go with the figures: the page cache that serves repeated
+// blocks without O_DIRECT, why there was no O_DIRECT or no ring.
+QStringList accessNotes(const AccessResult& result);
+
+// The figures of a run, caption and text, top to bottom, in `locale`: the
+// runner's lines and the tab's labels.
+QList<std::pair<QString, QString>> accessFigures(const AccessResult& result, const QLocale& locale);
