@@ -145,10 +145,25 @@ bool waitUntil(const QDateTime& when, bool quiet)
     }
 }
 
+// With LYNMALER_ACCESS_THREADS set, no ring is set up: the run takes the
+// threads a kernel without io_uring gets, for comparisons with the
+// threaded form of other tools (bench/random/vs_fio.sh).
+class ThreadsOnlyIo : public AccessIo {
+public:
+    std::unique_ptr<OpRing> makeRing(unsigned, int& error) const override
+    {
+        error = ENOSYS;
+        return nullptr;
+    }
+};
+
 // "Tilfeldig tilgang": the settings, then the figures one a line and the
 // notes, or one JSON object.
 int runAccessPattern(const RunnerOptions& opt, const QString& target, const QString& fileSystem)
 {
+    static const ThreadsOnlyIo threadsOnly;
+    if (!qEnvironmentVariableIsEmpty("LYNMALER_ACCESS_THREADS"))
+        setAccessIo(&threadsOnly);
     if (opt.startAt.isValid() && !waitUntil(opt.startAt, opt.json))
         return exitAborted();
     AccessHooks hooks;
