@@ -13,7 +13,7 @@ set -euo pipefail
 LYN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libgl-dev
-  libjpeg62-turbo-dev libxxhash-dev
+  libjpeg62-turbo-dev libxxhash-dev liburing-dev
   fonts-liberation2
 )
 

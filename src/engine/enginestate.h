@@ -32,6 +32,7 @@ enum TestId : int {
     kTestEightSweeps = 3,
     kTestIntervalPreset = 4,
     kTestSingleRun = 5,
+    kTestAccess = 6,  // "Tilfeldig tilgang"
 };
 
 struct EngineState {

@@ -17,6 +17,28 @@ void LatencyHistogram::clear()
     minTicks_ = UINT64_MAX;
 }
 
+void LatencyHistogram::merge(const LatencyHistogram& other)
+{
+    if (other.count_ == 0)
+        return;
+    for (std::size_t b = 0; b < counts_.size(); ++b)
+        counts_[b] += other.counts_[b];
+    count_ += other.count_;
+    sumTicks_ += other.sumTicks_;
+    if (other.maxTicks_ > maxTicks_ || count_ == other.count_) {
+        maxTicks_ = other.maxTicks_;
+        maxCount_ = other.maxCount_;
+    } else if (other.maxTicks_ == maxTicks_) {
+        maxCount_ += other.maxCount_;
+    }
+    if (other.minTicks_ < minTicks_) {
+        minTicks_ = other.minTicks_;
+        minCount_ = other.minCount_;
+    } else if (other.minTicks_ == minTicks_) {
+        minCount_ += other.minCount_;
+    }
+}
+
 uint64_t LatencyHistogram::bucketLow(int bucket)
 {
     if (bucket < kLinear)

@@ -68,6 +68,9 @@ public:
         }
     }
 
+    // Adds every operation of `other` (another thread's, once it has stopped).
+    void merge(const LatencyHistogram& other);
+
     int64_t count() const { return static_cast<int64_t>(count_); }
     double maxMicroseconds() const { return micro(maxTicks_); }
     double totalSeconds() const { return micro(sumTicks_) / 1e6; }

@@ -336,6 +336,24 @@ QString longestStepFigure(const ResultRecord& r, const QLocale& locale, FigureSt
     return text;
 }
 
+// "tilfeldig Q32T1", "sekvensiell Q8T1"; empty for the block transfer run.
+QString patternCell(const ResultRecord& r, const QLocale&)
+{
+    if (r.pattern.isEmpty())
+        return {};
+    const QString kind = r.pattern == QLatin1String("random") ? QStringLiteral("tilfeldig")
+                         : r.pattern == QLatin1String("sequential") ? QStringLiteral("sekvensiell")
+                                                                    : r.pattern;
+    return kind + QStringLiteral(" Q%1T%2").arg(r.access.queueDepth).arg(r.access.threads);
+}
+
+// The IOPS of a run of random access, empty for the others.
+template <double AccessFigures::*Member>
+QString iopsCell(const ResultRecord& r, const QLocale& locale)
+{
+    return r.pattern.isEmpty() ? QString() : locale.toString(r.access.*Member, 'f', 0);
+}
+
 QString timeCell(const ResultRecord& r, const QLocale&)
 {
     return r.start.isValid() ? platform::dateTimeText(platform::toDateTime(r.start)) : QString();
@@ -416,6 +434,20 @@ QList<ResultField> makeFields()
         p99Field<LatencyKind::Write>("write_p99_ms", QStringLiteral("Skriv blokk p99 ms"), 19),
         p99Field<LatencyKind::Read>("read_p99_ms", QStringLiteral("Les blokk p99 ms"), 20),
         field<F::Object>("latency", [](R& r) -> auto& { return r.latency; }, 4),
+        // "Tilfeldig tilgang".
+        column(field<F::OptText>("pattern", [](R& r) -> auto& { return r.pattern; }, 6), QStringLiteral("Mønster"), 21),
+        field<F::Count>("file_bytes", [](R& r) -> auto& { return r.access.fileBytes; }, 6),
+        field<F::Whole>("read_percent", [](R& r) -> auto& { return r.access.readPercent; }, 6),
+        field<F::Whole>("threads", [](R& r) -> auto& { return r.access.threads; }, 6),
+        field<F::Whole>("queue_depth", [](R& r) -> auto& { return r.access.queueDepth; }, 6),
+        field<F::OptText>("io_engine", [](R& r) -> auto& { return r.access.engine; }, 6),
+        field<F::Count>("seed", [](R& r) -> auto& { return r.access.seed; }, 6),
+        field<F::Count>("ops", [](R& r) -> auto& { return r.access.ops; }, 6),
+        column(field<F::Real>("read_iops", [](R& r) -> auto& { return r.access.readIops; }, 6),
+               QStringLiteral("Les IOPS"), 22),
+        column(field<F::Real>("write_iops", [](R& r) -> auto& { return r.access.writeIops; }, 6),
+               QStringLiteral("Skriv IOPS"), 23),
+        field<F::Real>("cpu_us_per_op", [](R& r) -> auto& { return r.access.cpuMicrosPerOp; }, 6),
         column(field<F::Time>("start", [](R& r) -> auto& { return r.start; }), QStringLiteral("Tid"), 0),
         field<F::Code>("error_code", [](R& r) -> auto& { return r.errorCode; }),
         column(field<F::OptText>("error", [](R& r) -> auto& { return r.errorText; }), QStringLiteral("Feil"), 99),
@@ -430,6 +462,12 @@ QList<ResultField> makeFields()
             f.cell = errorCell;
         else if (key == QLatin1StringView("read_method"))
             f.cell = readMethodCell;
+        else if (key == QLatin1StringView("pattern"))
+            f.cell = patternCell;
+        else if (key == QLatin1StringView("read_iops"))
+            f.cell = iopsCell<&AccessFigures::readIops>;
+        else if (key == QLatin1StringView("write_iops"))
+            f.cell = iopsCell<&AccessFigures::writeIops>;
     }
     return fields;
 }

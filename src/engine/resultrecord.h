@@ -14,6 +14,22 @@
 #include "engine/runconfig.h"
 #include "platform/mounts.h"
 
+// "Tilfeldig tilgang": what a run of random (or sequential) access was
+// asked to do beyond the block size, and its figures beyond the rates and
+// the latency per direction.
+struct AccessFigures {
+    int64_t fileBytes = 0;     // of each test file
+    int32_t readPercent = 0;
+    int32_t threads = 0;
+    int32_t queueDepth = 0;
+    QString engine;            // "io_uring" or "threads"
+    int64_t seed = 0;
+    int64_t ops = 0;           // a fixed count asked for, 0 for a fixed duration
+    double readIops = 0;
+    double writeIops = 0;
+    double cpuMicrosPerOp = 0; // user and system time of the I/O phase
+};
+
 struct ResultRecord {
     QDateTime start;          // local time the run began
     QString target;           // the test folder
@@ -57,6 +73,12 @@ struct ResultRecord {
     // thread that made them: a share that stalls then holds up that thread,
     // not the window.
     platform::MountEntry mount;
+    // Empty for the block transfer run; "random" or "sequential" for a run
+    // of "Tilfeldig tilgang", whose settings and figures are in `access`
+    // (the rates, byte counts and the read and write latency in the
+    // members above, totalSeconds the span counted).
+    QString pattern;
+    AccessFigures access;
 
     bool failed() const { return errorCode > 0; }
     // A run that measured something or failed is kept in the history; one

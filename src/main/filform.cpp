@@ -515,6 +515,17 @@ void TFilForm::processEvents() { QCoreApplication::processEvents(); }
 
 void TFilForm::appendLog(const QString& line) { logTab->appendLine(line); }
 
+void TFilForm::keepResult(const ResultRecord& record)
+{
+    waitForHistory();
+    results_.add(record);
+    ResultHistory::PendingSave save = results_.beginSave();
+    runOffThread([&save] { ResultHistory::writeSave(save); });
+    const int code = results_.endSave(save);
+    flushStatus();
+    detailTab->history->showAdded(code);
+}
+
 void TFilForm::runFinished(const ResultRecord& record)
 {
     if (!record.worthKeeping())

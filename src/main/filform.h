@@ -35,6 +35,7 @@ class QToolButton;
 class QWidget;
 class RowTabBar;
 class Shape;
+class AccessTab;
 class BlokktestTab;
 class LogTab;
 class DetailTab;
@@ -90,6 +91,8 @@ public:
     MonitorTab* monitorTab = nullptr;
     ManualTab* manualTab = nullptr;
     DetailTab* detailTab = nullptr;
+    AccessTab* accessTab = nullptr;
+    QWidget* AccessSide = nullptr;
 
     QLabel* StatusLabel = nullptr;
     QComboBox* FeilCombo = nullptr;
@@ -249,6 +252,9 @@ private:
     // Until the history is read: a run's row waits for it (the window
     // answering meanwhile), and a window never shown reads it now.
     void waitForHistory();
+    // Puts a run into the results history and the history table, as
+    // runFinished does, without showing it on "Detaljer".
+    void keepResult(const ResultRecord& record);
 
     EngineState state_;
     ResultHistory results_;  // "Tidligere resultater", kept across starts

@@ -34,6 +34,7 @@
 #include "info/updater.h"
 #include "log/logtab.h"
 #include "lynversion.h"
+#include "main/accesstab.h"
 #include "main/blokktesttab.h"
 #include "main/detailtab.h"
 #include "main/manualtab.h"
@@ -199,6 +200,11 @@ const std::vector<TFilForm::TabRow>& TFilForm::tabRows()
          {{kTestSingleRun, [](TFilForm& f) { f.runOnce(); }}}},
         {"Detaljer", "DetaljerSide", &TFilForm::DetaljerSide,
          [](TFilForm& f, QWidget* page) -> QWidget* { return f.detailTab = new DetailTab(f.state_, f.results_, page); }, {}},
+        {"Tilfeldig tilgang", "AccessSide", &TFilForm::AccessSide,
+         [](TFilForm& f, QWidget* page) -> QWidget* {
+             return f.accessTab = new AccessTab(f, [&f](const ResultRecord& r) { f.keepResult(r); }, page);
+         },
+         {{kTestAccess, [](TFilForm& f) { f.accessTab->runTest(); }}}},
     };
     return rows;
 }

@@ -24,6 +24,7 @@
 #include "common/textfile.h"
 #include "engine/errortexts.h"
 #include "engine/latencytext.h"
+#include "engine/randomaccess.h"
 #include "engine/resultfields.h"
 #include "engine/resultrecord.h"
 #include "engine/rundiagnosis.h"
@@ -144,6 +145,73 @@ bool waitUntil(const QDateTime& when, bool quiet)
     }
 }
 
+// With LYNMALER_ACCESS_THREADS set, no ring is set up: the run takes the
+// threads a kernel without io_uring gets, for comparisons with the
+// threaded form of other tools (bench/random/vs_fio.sh).
+class ThreadsOnlyIo : public AccessIo {
+public:
+    std::unique_ptr<OpRing> makeRing(unsigned, int& error) const override
+    {
+        error = ENOSYS;
+        return nullptr;
+    }
+};
+
+// "Tilfeldig tilgang": the settings, then the figures one a line and the
+// notes, or one JSON object.
+int runAccessPattern(const RunnerOptions& opt, const QString& target, const QString& fileSystem)
+{
+    static const ThreadsOnlyIo threadsOnly;
+    if (!qEnvironmentVariableIsEmpty("LYNMALER_ACCESS_THREADS"))
+        setAccessIo(&threadsOnly);
+    if (opt.startAt.isValid() && !waitUntil(opt.startAt, opt.json))
+        return exitAborted();
+    AccessHooks hooks;
+    hooks.stopRequested = [] { return platform::terminationRequested(); };
+    if (::isatty(STDERR_FILENO) && !opt.json)
+        hooks.status = [](const QString& text) { err(text + u'\n'); };
+    const QDateTime start = QDateTime::currentDateTime();
+    const AccessResult a = runAccess(target, opt.access, hooks);
+    ResultRecord r = accessRecord(a);
+    r.start = start;
+    r.target = target;
+    r.fileSystem = fileSystem;
+    const QStringList notes = accessNotes(a);
+    if (a.aborted || (platform::terminationRequested() && !a.completed)) {
+        if (opt.json) {
+            r.errorText = QStringLiteral("Avbrutt av %1; testfilene er slettet")
+                              .arg(signalName(platform::terminationSignal()));
+            out(QString::fromUtf8(QJsonDocument(recordToJson(r)).toJson(QJsonDocument::Compact)) + u'\n');
+        }
+        return exitAborted();
+    }
+    if (a.errorCode != 0)
+        err(QStringLiteral("Feil nr.") + QString::number(a.errorCode) + QStringLiteral(", ") + a.errorText + u'\n');
+    if (opt.json) {
+        QJsonObject o = recordToJson(r);
+        o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(notes));
+        out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
+    } else if (a.completed) {
+        QLocale loc;
+        loc.setNumberOptions(QLocale::OmitGroupSeparator);
+        const AccessOptions& o = a.options;
+        QString text = QStringLiteral("%1 tilgang: %2 byte blokker, %3 % lesing, %4 %5 × kødybde %6, %7 byte per fil\n")
+                           .arg(o.sequential ? QStringLiteral("Sekvensiell") : QStringLiteral("Tilfeldig"))
+                           .arg(o.blockBytes)
+                           .arg(o.readPercent)
+                           .arg(o.threads)
+                           .arg(o.threads == 1 ? QStringLiteral("tråd") : QStringLiteral("tråder"))
+                           .arg(o.queueDepth)
+                           .arg(r.access.fileBytes);
+        for (const auto& [caption, value] : accessFigures(a, loc))
+            text += caption + QStringLiteral(": ") + value + u'\n';
+        for (const QString& n : notes)
+            text += QStringLiteral("Merk: ") + n + u'\n';
+        out(text);
+    }
+    return a.errorCode != 0 ? kExitIoError : kExitDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -192,6 +260,8 @@ int main(int argc, char** argv)
     const QString canonical = platform::canonicalPath(target);
     const int mount = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
     const QString driveText = mount >= 0 ? mounts[mount].displayText() : platform::pathText(target);
+    if (!opt.pattern.isEmpty())
+        return runAccessPattern(opt, target, mount >= 0 ? mounts[mount].fsType : QString());
 
     HeadlessHost host;
     EngineState& st = host.state();

@@ -35,11 +35,60 @@ struct NumberRange {
     qlonglong low;
     qlonglong high;
 };
-NumberRange rangeOf(const QString& option)
+NumberRange rangeOf(const QString& option, bool access = false)
 {
     if (option == QLatin1String("--block-size"))
-        return {1, 65536};
+        return access ? NumberRange{1, qlonglong{1} << 26} : NumberRange{1, 65536};
+    if (option == QLatin1String("--threads"))
+        return {1, AccessOptions::kMaxThreads};
+    if (option == QLatin1String("--queue-depth"))
+        return {1, AccessOptions::kMaxQueueDepth};
+    if (option == QLatin1String("--read-percent"))
+        return {0, 100};
+    if (option == QLatin1String("--seed"))
+        return {0, qlonglong{1} << 53};
+    if (option == QLatin1String("--ops"))
+        return {1, qlonglong{1} << 53};
+    if (option == QLatin1String("--size"))
+        return {1, qlonglong{1} << 50};
     return {1, std::numeric_limits<int32_t>::max()};
+}
+
+// A byte count: a whole number, optionally with K, M, G or T (KiB, MiB,
+// GiB, TiB) after it; one too large is held at the end of the range.
+std::optional<qlonglong> byteCount(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]+)\\s*([KkMmGgTt]?)(i?B)?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const std::optional<qlonglong> n = wholeNumber(m.captured(1));
+    if (!n)
+        return std::nullopt;
+    int shift = 0;
+    switch (m.captured(2).toUpper().isEmpty() ? u' ' : m.captured(2).toUpper().at(0).unicode()) {
+    case u'K': shift = 10; break;
+    case u'M': shift = 20; break;
+    case u'G': shift = 30; break;
+    case u'T': shift = 40; break;
+    default: break;
+    }
+    if (*n > (std::numeric_limits<qlonglong>::max() >> shift))
+        return std::numeric_limits<qlonglong>::max();
+    return *n << shift;
+}
+
+// Seconds: a decimal number with a point or a comma.
+std::optional<double> seconds(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]+([.,][0-9]+)?$"));
+    QString t = text.trimmed();
+    if (!form.match(t).hasMatch())
+        return std::nullopt;
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 // A blank in place of the "T" of an ISO 8601 date and time is taken as well.
@@ -171,7 +220,13 @@ RunnerParse parseRunnerOptions(const QStringList& params)
 {
     RunnerParse out;
     RunnerOptions& o = out.options;
-    std::optional<int32_t> files, blocks, blockSize, rounds;
+    std::optional<int32_t> files, blocks, rounds;
+    std::optional<qlonglong> blockSize;
+    QString blockSizeText;
+    QString accessOption;    // the first option of "Tilfeldig tilgang" alone
+    QString transferOption;  // the first option of the block transfer run alone
+    std::optional<double> duration;
+    std::optional<qlonglong> opsCount;
     QString configOption;  // the first option that sets the configuration, for --sweep
     QStringList dirs;
     bool optionsEnd = false;
@@ -220,6 +275,16 @@ RunnerParse parseRunnerOptions(const QStringList& params)
             const auto whole = wholeNumber(*v);
             if (!whole)
                 return fail(name + QStringLiteral(": ") + quoted(*v) + QStringLiteral(" er ikke et heltall"));
+            if (name == QLatin1String("--block-size")) {
+                // Its range depends on --pattern, which may come later.
+                blockSize = *whole;
+                blockSizeText = *v;
+                if (configOption.isEmpty())
+                    configOption = name;
+                continue;
+            }
+            if (transferOption.isEmpty())
+                transferOption = name;
             const NumberRange range = rangeOf(name);
             if (*whole < range.low || *whole > range.high)
                 return fail(name + QStringLiteral(": ") + quoted(*v) + QStringLiteral(" er utenfor området %1–%2")
@@ -230,12 +295,59 @@ RunnerParse parseRunnerOptions(const QStringList& params)
                 files = n;
             else if (name == QLatin1String("--blocks"))
                 blocks = n;
-            else if (name == QLatin1String("--block-size"))
-                blockSize = n;
             else
                 rounds = n;
             if (configOption.isEmpty())
                 configOption = name;
+        } else if (name == QLatin1String("--pattern")) {
+            const auto v = value();
+            if (!v)
+                return fail(QStringLiteral("--pattern mangler et navn"));
+            if (*v != QLatin1String("random") && *v != QLatin1String("sequential"))
+                return fail(QStringLiteral("--pattern: ") + quoted(*v) + QStringLiteral(" er ikke random eller sequential"));
+            o.pattern = *v;
+        } else if (name == QLatin1String("--threads") || name == QLatin1String("--queue-depth")
+                   || name == QLatin1String("--read-percent") || name == QLatin1String("--seed")
+                   || name == QLatin1String("--ops") || name == QLatin1String("--size")) {
+            const bool bytes = name == QLatin1String("--size");
+            const auto v = value();
+            if (!v)
+                return fail(name + (bytes ? QStringLiteral(" mangler et antall byte") : QStringLiteral(" mangler et tall")));
+            const auto whole = bytes ? byteCount(*v) : wholeNumber(*v);
+            if (!whole)
+                return fail(name + QStringLiteral(": ") + quoted(*v)
+                            + (bytes ? QStringLiteral(" er ikke et antall byte (for eksempel 1073741824 eller 1G)")
+                                     : QStringLiteral(" er ikke et heltall")));
+            const NumberRange range = rangeOf(name);
+            if (*whole < range.low || *whole > range.high)
+                return fail(name + QStringLiteral(": ") + quoted(*v) + QStringLiteral(" er utenfor området %1–%2")
+                                                                           .arg(range.low)
+                                                                           .arg(range.high));
+            if (name == QLatin1String("--threads"))
+                o.access.threads = static_cast<int32_t>(*whole);
+            else if (name == QLatin1String("--queue-depth"))
+                o.access.queueDepth = static_cast<int32_t>(*whole);
+            else if (name == QLatin1String("--read-percent"))
+                o.access.readPercent = static_cast<int32_t>(*whole);
+            else if (name == QLatin1String("--seed"))
+                o.access.seed = static_cast<uint64_t>(*whole);
+            else if (name == QLatin1String("--ops"))
+                opsCount = *whole;
+            else
+                o.access.fileBytes = *whole;
+            if (accessOption.isEmpty())
+                accessOption = name;
+        } else if (name == QLatin1String("--duration")) {
+            const auto v = value();
+            if (!v)
+                return fail(QStringLiteral("--duration mangler et antall sekunder"));
+            duration = seconds(*v);
+            if (!duration)
+                return fail(QStringLiteral("--duration: ") + quoted(*v) + QStringLiteral(" er ikke et antall sekunder"));
+            if (*duration <= 0 || *duration > 86400)
+                return fail(QStringLiteral("--duration: ") + quoted(*v) + QStringLiteral(" er utenfor området 0–86400 sekunder"));
+            if (accessOption.isEmpty())
+                accessOption = name;
         } else if (name == QLatin1String("--preset")) {
             const auto v = value();
             if (!v)
@@ -244,6 +356,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
             if (!found)
                 return fail(QStringLiteral("--preset: ") + quoted(*v) + QStringLiteral(" er ikke en av ")
                             + presetCommandNames(QStringLiteral(", ")));
+            if (transferOption.isEmpty())
+                transferOption = name;
             o.files = found->files;
             o.blocks = found->blocks;
             o.blockSize = found->blockSize;
@@ -255,6 +369,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
             if (!v || v->isEmpty())
                 return fail(QStringLiteral("--log mangler et filnavn"));
             o.logFile = *v;
+            if (transferOption.isEmpty())
+                transferOption = name;
         } else if (name == QLatin1String("--start-at")) {
             const auto v = value();
             if (!v)
@@ -302,6 +418,12 @@ RunnerParse parseRunnerOptions(const QStringList& params)
                 return fail(QStringLiteral("ukjent valg ") + quoted(p));
             if (!given)
                 return fail(name + QStringLiteral(" tar ingen verdi"));
+            static const QStringList kTransferFlags = {
+                QStringLiteral("--no-read-back"), QStringLiteral("--random-data"), QStringLiteral("--uncached"),
+                QStringLiteral("--verify"),       QStringLiteral("--block-latency"), QStringLiteral("--sweep"),
+                QStringLiteral("--clean-leftovers")};
+            if (transferOption.isEmpty() && kTransferFlags.contains(name))
+                transferOption = name;
         }
     }
 
@@ -309,12 +431,41 @@ RunnerParse parseRunnerOptions(const QStringList& params)
     if (o.help || o.version)
         return out;
 
+    const bool access = !o.pattern.isEmpty();
+    if (blockSize) {
+        const NumberRange range = rangeOf(QStringLiteral("--block-size"), access);
+        if (*blockSize < range.low || *blockSize > range.high)
+            return fail(QStringLiteral("--block-size: ") + quoted(blockSizeText)
+                        + QStringLiteral(" er utenfor området %1–%2").arg(range.low).arg(range.high));
+    }
+    if (!access && !accessOption.isEmpty())
+        return fail(accessOption + QStringLiteral(" brukes bare med --pattern random eller --pattern sequential"));
+    if (access) {
+        if (!transferOption.isEmpty())
+            return fail(transferOption + QStringLiteral(" kan ikke brukes sammen med --pattern"));
+        if (duration && opsCount)
+            return fail(QStringLiteral("--duration og --ops kan ikke brukes sammen: velg en fast tid eller et fast "
+                                       "antall operasjoner"));
+        o.access.sequential = o.pattern == QLatin1String("sequential");
+        o.access.direct = o.runOptions.direct;
+        if (blockSize)
+            o.access.blockBytes = static_cast<int32_t>(*blockSize);
+        if (duration)
+            o.access.durationSeconds = *duration;
+        if (opsCount)
+            o.access.ops = *opsCount;
+        if (o.access.fileBytes < o.access.blockBytes)
+            return fail(QStringLiteral("--size: %1 byte er mindre enn blokkstørrelsen på %2 byte")
+                            .arg(o.access.fileBytes)
+                            .arg(o.access.blockBytes));
+    }
+
     if (files)
         o.files = *files;
     if (blocks)
         o.blocks = *blocks;
-    if (blockSize)
-        o.blockSize = *blockSize;
+    if (blockSize && !access)
+        o.blockSize = static_cast<int32_t>(*blockSize);
     if (rounds)
         o.rounds = *rounds;
     if (o.sweep && !configOption.isEmpty())
@@ -367,6 +518,27 @@ QString runnerHelpText()
         "  --start-at TIME    vent til tiden TIME (ISO 8601, for eksempel 2025-03-15T12:00:00+01:00); uten\n"
         "                     tidssone lokal tid, og en lokal tid som klokken hopper over eller viser to\n"
         "                     ganger når den stilles om, avvises\n"
+        "\n"
+        "       lynmaler-run --pattern random|sequential [--size BYTES] [--block-size BYTES] [--read-percent P]\n"
+        "                    [--threads N] [--queue-depth N] [--duration SECONDS | --ops N] [--seed N] [--direct]\n"
+        "                    [--json] [--start-at TIME] DIR\n"
+        "\n"
+        "Tilfeldig tilgang (--pattern): én testfil per tråd, skrevet helt før målingen og slettet etterpå; blokker\n"
+        "på tilfeldige steder (eller etter hverandre) med flere operasjoner underveis, gjennom io_uring der kjernen\n"
+        "tillater det, ellers like mange tråder. Gir IOPS, MB/s og ventetid (p50, p99, p99,9, maks) per retning.\n"
+        "\n"
+        "  --pattern NAVN     random: tilfeldige steder; sequential: blokk etter blokk\n"
+        "  --size BYTES       størrelsen på hver testfil, også med K, M, G eller T (standard 1G)\n"
+        "  --block-size BYTES blokkstørrelse, 1 til 67108864 byte med --pattern (standard 4096)\n"
+        "  --read-percent P   andelen lesinger, 0 til 100 (standard 100; 0 bare skriving)\n"
+        "  --threads N        antall tråder og testfiler, 1 til 64 (standard 1)\n"
+        "  --queue-depth N    operasjoner underveis per tråd, 1 til 256 (standard 1)\n"
+        "  --duration SECONDS målt tid etter en kort oppvarming som ikke telles (standard 10)\n"
+        "  --ops N            et fast antall operasjoner i stedet for en fast tid\n"
+        "  --seed N           frøet til de tilfeldige stedene og blandingen (standard 1), 0 til 2^53\n"
+        "  --direct           O_DIRECT der blokkstørrelsen er hele sider og filsystemet tillater det; uten\n"
+        "                     svarer sidebufferen på blokker som leses igjen\n"
+        "\n"
         "  --help             vis denne teksten\n"
         "  --version          vis versjonen\n"
         "\n"

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "engine/randomaccess.h"
 #include "engine/runconfig.h"
 
 struct RunnerOptions {
@@ -25,6 +26,10 @@ struct RunnerOptions {
     QString logFile;            // empty: no log file
     QDateTime startAt;          // invalid: start at once
     QString dir;                // the folder the test files go into
+    // --pattern random|sequential: "Tilfeldig tilgang" in place of the
+    // block transfer run (empty), with its settings in `access`.
+    QString pattern;
+    AccessOptions access;
     bool help = false;
     bool version = false;
 };

@@ -105,4 +105,25 @@ TEST(LatencyHistogram, BucketsTileTheRange)
     EXPECT_EQ(next, uint64_t{1} << LatencyHistogram::kTopBit);
 }
 
+// The threads of a run each fill their own histogram; merged, they give
+// the figures of one histogram that saw every time, the extremes and how
+// often they came included.
+TEST(LatencyHistogram, MergedGivesTheFiguresOfAllTimes)
+{
+    for (const Distribution& d : distributions()) {
+        SCOPED_TRACE(d.name);
+        LatencyHistogram whole;
+        std::vector<LatencyHistogram> parts(3);  // the last one stays empty where there are few times
+        for (std::size_t i = 0; i < d.us.size(); ++i) {
+            whole.add(d.us[i] * 1e-6);
+            parts[(i * 7) % (d.us.size() > 2 ? 2 : 3)].add(d.us[i] * 1e-6);
+        }
+        LatencyHistogram merged;
+        for (const LatencyHistogram& p : parts)
+            merged.merge(p);
+        EXPECT_EQ(merged.figures(), whole.figures());
+        EXPECT_EQ(merged.maxMicroseconds(), whole.maxMicroseconds());
+    }
+}
+
 }  // namespace

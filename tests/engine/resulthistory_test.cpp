@@ -64,6 +64,17 @@ ResultRecord fullRecord()
     r.latency[LatencyKind::Create] = {64, 120.5, 180, 250, 999.5, 1250, 7800.25};
     r.latency[LatencyKind::Delete] = {8, 40, 41, 42.125, 42.125, 42.125, 24000};
     r.latency[LatencyKind::Read] = {2048, 0.25, 0.5, 1.5, 30, 812.5, 1.5e6};
+    r.pattern = QStringLiteral("random");
+    r.access.fileBytes = int64_t{1} << 40;
+    r.access.readPercent = 70;
+    r.access.threads = 8;
+    r.access.queueDepth = 32;
+    r.access.engine = QStringLiteral("io_uring");
+    r.access.seed = 9007199254740992;
+    r.access.ops = 123456;
+    r.access.readIops = 45678.25;
+    r.access.writeIops = 19576.5;
+    r.access.cpuMicrosPerOp = 2.75;
     r.errorCode = 5;
     r.errorText = QStringLiteral("Ingen tilgang,\nlinje to");
     return r;
@@ -99,7 +110,9 @@ const QStringList kKeys = {"target",         "file_system",    "files",         
                            "longest_step_ms", "longest_stall_s", "stall_step", "block_latency", "direct",
                            "write_method",   "read_method",    "create_p99_ms",
                            "open_p99_ms",    "close_p99_ms",   "delete_p99_ms", "write_p99_ms",  "read_p99_ms",
-                           "latency",        "start",          "error_code",     "error"};
+                           "latency",        "pattern",        "file_bytes",    "read_percent",  "threads",
+                           "queue_depth",    "io_engine",      "seed",          "ops",           "read_iops",
+                           "write_iops",     "cpu_us_per_op",  "start",          "error_code",     "error"};
 
 // RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
 // quotes and line breaks.
@@ -806,6 +819,29 @@ TEST(ResultFields, EveryRecordGoesThroughJsonCsvAndTsvAndBack)
     }
 }
 
+// A run of "Tilfeldig tilgang" in the history table: its pattern with the
+// queue depth and threads as users know them, its IOPS per direction;
+// the block transfer run has neither.
+TEST(ResultFields, AccessRunCells)
+{
+    NorwegianNumbers nb;
+    const QLocale locale;
+    auto cells = [&](const ResultRecord& r) {
+        QStringList out;
+        for (const char* key : {"pattern", "read_iops", "write_iops"})
+            for (const ResultField* f : tableColumns())
+                if (QLatin1StringView(f->key) == QLatin1StringView(key))
+                    out << cellText(*f, r, locale);
+        return out;
+    };
+    ResultRecord r = fullRecord();
+    EXPECT_EQ(cells(r), (QStringList{"tilfeldig Q32T8", "45" + QString(QChar(0xa0)) + "678", "19" + QString(QChar(0xa0)) + "577"}));
+    r.pattern = QStringLiteral("sequential");
+    r.access.writeIops = 0;
+    EXPECT_EQ(cells(r).mid(0, 1), QStringList{"sekvensiell Q32T8"});
+    EXPECT_EQ(cells(plainRecord()), (QStringList{"", "", ""}));
+}
+
 TEST(ResultExport, CsvOfTwoRowsParsesBack)
 {
     NorwegianNumbers nb;
@@ -819,12 +855,14 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
                            "98.765", "0.125", "true", "6144", "3.75", "0", "0", "0", "0", "812.5", "12.25",
                            "Skriver til fil 3 av 8[4096]", "true", "true", "o_direct", "dropped_pages", "0.25", "0", "0", "0.042125", "0", "0.0015",
                            QJsonDocument(full.value("latency").toObject()).toJson(QJsonDocument::Compact),
+                           "random", "1099511627776", "70", "8", "32", "io_uring", "9007199254740992", "123456",
+                           "45678.25", "19576.5", "2.75",
                            full.value("start").toString(), "5", "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
                            "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0", "0", "", "false",
-                           "false", "", "", "0", "0", "0", "0", "0", "0", "{}",
-                           recordToJson(plainRecord()).value("start").toString(), "", ""}));
+                           "false", "", "", "0", "0", "0", "0", "0", "0", "{}", "", "0", "0", "0", "0", "", "0", "0",
+                           "0", "0", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));
 }

@@ -36,7 +36,8 @@ using FilFormTest = WindowTest;
 TEST_F(FilFormTest, StartsAsDesigned)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Lynmaler 3.11"));
-    const QStringList tabs{"Logg", "Blokktest", "Søketid", "System", "Printer", "Monitor", "Intervalltest", "Manuell", "Detaljer"};
+    const QStringList tabs{"Logg", "Blokktest", "Søketid", "System", "Printer", "Monitor", "Intervalltest", "Manuell", "Detaljer",
+                            "Tilfeldig tilgang"};
     ASSERT_EQ(form->PageControl->count(), tabs.size());
     ASSERT_EQ(form->PageTabs->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)

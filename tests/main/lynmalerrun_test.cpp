@@ -679,6 +679,8 @@ TEST_F(Runner, UsageErrorsExitTwo)
         {{"--files", "-5", "/tmp"}, "--files: «-5» er utenfor området 1–2147483647"},
         {{"--files", "0", "--blocks", "0", "--rounds", "0", "/tmp"}, "--files"},
         {{"--rounds", "99999999999", "/tmp"}, "--rounds"},
+        {{"--threads", "4", "/tmp"}, "--threads brukes bare med --pattern"},
+        {{"--pattern", "random", "--queue-depth", "300", "/tmp"}, "--queue-depth: «300» er utenfor området 1–256"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -727,6 +729,90 @@ TEST_F(Runner, SignalStopsTheRunAndRemovesItsFiles)
         EXPECT_EQ(j["files"].toInt(), 16);
         EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
     }
+}
+
+// "Tilfeldig tilgang": the settings and the figures of each direction in
+// the JSON, the text's lines, and no test file left.
+TEST_F(Runner, AccessPatternReportsIopsAndLatencyPerDirection)
+{
+    const Outcome json = run({"--pattern", "random", "--size", "1M", "--read-percent", "50", "--threads", "2",
+                              "--queue-depth", "4", "--ops", "2000", "--seed", "9", "--json", path()});
+    EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QStringList lines = nonEmptyLines(json.out);
+    ASSERT_EQ(lines.size(), 1) << json.out.toStdString();
+    const QJsonObject j = parseLine(lines.first());
+    EXPECT_EQ(j["format"].toInt(), kResultFormat);
+    EXPECT_EQ(j["pattern"].toString(), QStringLiteral("random"));
+    EXPECT_EQ(j["threads"].toInt(), 2);
+    EXPECT_EQ(j["queue_depth"].toInt(), 4);
+    EXPECT_EQ(j["read_percent"].toInt(), 50);
+    EXPECT_EQ(j["block_size"].toInt(), 4096);
+    EXPECT_EQ(j["file_bytes"].toDouble(), 1048576.0);
+    EXPECT_EQ(j["seed"].toDouble(), 9.0);
+    EXPECT_EQ(j["ops"].toDouble(), 2000.0);
+    EXPECT_TRUE(j["io_engine"].toString() == QLatin1String("io_uring") || j["io_engine"].toString() == QLatin1String("threads"));
+    EXPECT_EQ(j["read_method"].toString(), QStringLiteral("page_cache"));
+    const QJsonObject latency = j["latency"].toObject();
+    const double reads = latency["read"].toObject()["count"].toDouble();
+    const double writes = latency["write"].toObject()["count"].toDouble();
+    EXPECT_EQ(reads + writes, 2000.0);
+    EXPECT_GT(reads, 800);
+    EXPECT_GT(writes, 800);
+    for (const char* dir : {"read", "write"}) {
+        const QJsonObject d = latency[QLatin1StringView(dir)].toObject();
+        EXPECT_GT(d["p50_us"].toDouble(), 0) << dir;
+        EXPECT_LE(d["p50_us"].toDouble(), d["p99_us"].toDouble()) << dir;
+        EXPECT_LE(d["p99_us"].toDouble(), d["p99.9_us"].toDouble()) << dir;
+        EXPECT_LE(d["p99.9_us"].toDouble(), d["max_us"].toDouble()) << dir;
+    }
+    EXPECT_NEAR(j["read_iops"].toDouble() / j["write_iops"].toDouble(), reads / writes, 1e-6);
+    EXPECT_GT(j["cpu_us_per_op"].toDouble(), 0);
+    const QJsonArray warnings = j["warnings"].toArray();
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.last().toString().contains(QStringLiteral("sidebufferen"))) << warnings.last().toString().toStdString();
+    EXPECT_TRUE(testFiles(path()).isEmpty());
+
+    const Outcome text = run({"--pattern", "random", "--size", "256K", "--ops", "300", path()});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList t = nonEmptyLines(text.out);
+    ASSERT_GE(t.size(), 6) << text.out.toStdString();
+    EXPECT_TRUE(t[0].startsWith(QStringLiteral("Tilfeldig tilgang: 4096 byte blokker, 100 % lesing, 1 tråd × kødybde 1")))
+        << t[0].toStdString();
+    EXPECT_TRUE(t[1].startsWith(QStringLiteral("Lesing: "))) << t[1].toStdString();
+    EXPECT_TRUE(t[1].contains(QStringLiteral(" IOPS   "))) << t[1].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Ventetid lesing: p50 [0-9.,]+ [µm]s · p99 [0-9.,]+ [µm]s · "
+                                                  "p99[.,]9 [0-9.,]+ [µm]s · maks [0-9.,]+ [µm]s$"))
+                    .match(t[2])
+                    .hasMatch())
+        << t[2].toStdString();
+    EXPECT_EQ(t[3], QStringLiteral("Skriving: ikke målt"));
+    EXPECT_TRUE(text.out.contains(QStringLiteral("\nFrø: 1\n")));
+    EXPECT_TRUE(text.out.contains(QStringLiteral("\nMerk: Uten O_DIRECT")));
+    EXPECT_TRUE(testFiles(path()).isEmpty());
+}
+
+TEST_F(Runner, SignalStopsAnAccessRunAndRemovesItsFiles)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    startRunner(p, {"--json", "--pattern", "random", "--size", "8M", "--threads", "2", "--queue-depth", "8",
+                    "--duration", "3600", path()});
+    for (int i = 0; i < 1000 && testFiles(path()).size() < 2; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(testFiles(path()).size(), 2);
+    QThread::msleep(500);
+    ASSERT_EQ(p.state(), QProcess::Running);
+    QElapsedTimer stop;
+    stop.start();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    const Outcome o = finish(p, t, 30000);
+    EXPECT_EQ(o.exitCode, 128 + SIGINT);
+    EXPECT_LT(stop.elapsed(), 3000);
+    const QStringList lines = nonEmptyLines(o.out);
+    ASSERT_EQ(lines.size(), 1) << o.out.toStdString();
+    EXPECT_TRUE(parseLine(lines.first())["error"].toString().startsWith(QStringLiteral("Avbrutt av SIGINT")));
+    EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
 }
 
 TEST_F(Runner, StartAtWaitsForItsTime)

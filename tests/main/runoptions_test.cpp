@@ -203,6 +203,58 @@ TEST(RunOptions, LocalStartTimesTheClockSkipsOrShowsTwiceAreNamed)
     }
 }
 
+// "Tilfeldig tilgang": every setting, its defaults, and the block transfer
+// run untouched without --pattern.
+TEST(RunOptions, AccessPatternSettings)
+{
+    struct Case {
+        const char* params;
+        const char* pattern;
+        int64_t fileBytes;
+        int32_t blockBytes, readPercent, threads, depth;
+        double duration;
+        int64_t ops;
+        uint64_t seed;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"--pattern random /tmp", "random", int64_t{1} << 30, 4096, 100, 1, 1, 10, 0, 1, false},
+        {"--pattern random --size 256M --block-size 8192 --read-percent 70 --threads 8 --queue-depth 32 "
+         "--duration 2.5 --seed 42 --direct /tmp",
+         "random", int64_t{256} << 20, 8192, 70, 8, 32, 2.5, 0, 42, true},
+        {"--pattern=sequential --block-size=1048576 --queue-depth=8 --ops=500 --size=4G /tmp", "sequential",
+         int64_t{4} << 30, 1048576, 100, 1, 8, 10, 500, 1, false},
+        {"--size 12345 --pattern random --read-percent 0 --threads 64 --queue-depth 256 --duration 1,5 /tmp", "random",
+         12345, 4096, 0, 64, 256, 1.5, 0, 1, false},
+        {"--pattern random --size 64KiB --block-size 512 --seed 9007199254740992 /tmp", "random", 65536, 512, 100, 1, 1,
+         10, 0, 9007199254740992ULL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        const RunnerParse p = parseRunnerOptions(split(c.params));
+        ASSERT_TRUE(p.ok()) << p.error.toStdString();
+        const AccessOptions& a = p.options.access;
+        EXPECT_EQ(p.options.pattern, QString::fromUtf8(c.pattern));
+        EXPECT_EQ(a.sequential, p.options.pattern == QLatin1String("sequential"));
+        EXPECT_EQ(a.fileBytes, c.fileBytes);
+        EXPECT_EQ(a.blockBytes, c.blockBytes);
+        EXPECT_EQ(a.readPercent, c.readPercent);
+        EXPECT_EQ(a.threads, c.threads);
+        EXPECT_EQ(a.queueDepth, c.depth);
+        EXPECT_DOUBLE_EQ(a.durationSeconds, c.duration);
+        EXPECT_EQ(a.ops, c.ops);
+        EXPECT_EQ(a.seed, c.seed);
+        EXPECT_EQ(a.direct, c.direct);
+        EXPECT_EQ(p.options.dir, QStringLiteral("/tmp"));
+    }
+    const RunnerParse plain = parseRunnerOptions(split("--block-size 4096 --direct /tmp"));
+    ASSERT_TRUE(plain.ok());
+    EXPECT_TRUE(plain.options.pattern.isEmpty());
+    EXPECT_EQ(plain.options.blockSize, 4096);
+    EXPECT_TRUE(runnerHelpText().contains(QStringLiteral("  --pattern NAVN ")));
+    EXPECT_TRUE(runnerHelpText().contains(QStringLiteral("[--duration SECONDS | --ops N]")));
+}
+
 TEST(RunOptions, PresetNamesInTheUsageHelpAndMessage)
 {
     EXPECT_TRUE(runnerUsageLine().startsWith(
@@ -254,6 +306,27 @@ TEST(RunOptions, UsageErrorsNameTheOption)
         {{"--blocks=99999999999999999999", dir}, "--blocks"},
         {{"--block-size", "0", dir}, "--block-size: «0» er utenfor området 1–65536"},
         {{"--block-size", "65537", dir}, "--block-size: «65537» er utenfor området 1–65536"},
+        // "Tilfeldig tilgang": its options only with --pattern, and in their ranges.
+        {{"--pattern", "zigzag", dir}, "--pattern: «zigzag» er ikke random eller sequential"},
+        {{dir, "--pattern"}, "--pattern mangler"},
+        {{"--threads", "4", dir}, "--threads brukes bare med --pattern random eller --pattern sequential"},
+        {{"--duration", "5", dir}, "--duration brukes bare med --pattern"},
+        {{"--pattern", "random", "--threads", "0", dir}, "--threads: «0» er utenfor området 1–64"},
+        {{"--pattern", "random", "--threads", "65", dir}, "--threads: «65» er utenfor området 1–64"},
+        {{"--pattern", "random", "--queue-depth", "257", dir}, "--queue-depth: «257» er utenfor området 1–256"},
+        {{"--pattern", "random", "--read-percent", "101", dir}, "--read-percent: «101» er utenfor området 0–100"},
+        {{"--pattern", "random", "--read-percent", "-1", dir}, "--read-percent: «-1» er utenfor området 0–100"},
+        {{"--pattern", "random", "--seed", "x", dir}, "--seed: «x» er ikke et heltall"},
+        {{"--pattern", "random", "--ops", "0", dir}, "--ops: «0» er utenfor området"},
+        {{"--pattern", "random", "--size", "1Q", dir}, "--size: «1Q» er ikke et antall byte"},
+        {{"--pattern", "random", "--size", "1000", dir}, "--size: 1000 byte er mindre enn blokkstørrelsen på 4096 byte"},
+        {{"--pattern", "random", "--duration", "0", dir}, "--duration: «0» er utenfor området"},
+        {{"--pattern", "random", "--duration", "ti", dir}, "--duration: «ti» er ikke et antall sekunder"},
+        {{"--pattern", "random", "--duration", "5", "--ops", "10", dir}, "--duration og --ops kan ikke brukes sammen"},
+        {{"--pattern", "random", "--block-size", "0", dir}, "--block-size: «0» er utenfor området 1–67108864"},
+        {{"--pattern", "random", "--files", "3", dir}, "--files kan ikke brukes sammen med --pattern"},
+        {{"--verify", "--pattern", "random", dir}, "--verify kan ikke brukes sammen med --pattern"},
+        {{"--pattern", "random", "--log", "x.log", dir}, "--log kan ikke brukes sammen med --pattern"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.params.join(u' ').toStdString());

@@ -57,7 +57,8 @@ TEST(Screens, EveryTabPaintsAfterARunAndASweep)
     form.detailTab->blockLatencyBox->setChecked(true);  // the latency table at its fullest
     form.SpeedButton10Click();
     const QString out = qEnvironmentVariable("LYN_SCREENSHOT_DIR");
-    const QStringList names{"logg", "blokktest", "soketid", "system", "printer", "monitor", "intervalltest", "manuell", "detaljer"};
+    const QStringList names{"logg", "blokktest", "soketid", "system", "printer", "monitor", "intervalltest", "manuell", "detaljer",
+                             "tilfeldig"};
     for (int i = 0; i < form.PageControl->count(); ++i) {
         form.PageControl->setCurrentIndex(i);
         const QPixmap shot = form.grab();
