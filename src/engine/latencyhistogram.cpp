@@ -65,3 +65,25 @@ LatencyFigures LatencyHistogram::figures() const
     f.opsPerSecond = sumTicks_ > 0 ? static_cast<double>(count_) / totalSeconds() : 0.0;
     return f;
 }
+
+void LatencyHistogram::merge(const LatencyHistogram& other)
+{
+    if (other.count_ == 0)
+        return;
+    for (std::size_t i = 0; i < counts_.size(); ++i)
+        counts_[i] += other.counts_[i];
+    count_ += other.count_;
+    sumTicks_ += other.sumTicks_;
+    if (other.maxTicks_ > maxTicks_ || maxCount_ == 0) {
+        maxTicks_ = other.maxTicks_;
+        maxCount_ = other.maxCount_;
+    } else if (other.maxTicks_ == maxTicks_) {
+        maxCount_ += other.maxCount_;
+    }
+    if (other.minTicks_ < minTicks_) {
+        minTicks_ = other.minTicks_;
+        minCount_ = other.minCount_;
+    } else if (other.minTicks_ == minTicks_) {
+        minCount_ += other.minCount_;
+    }
+}

@@ -68,6 +68,9 @@ public:
         }
     }
 
+    // Adds the operations of `other` (another stream's) to these.
+    void merge(const LatencyHistogram& other);
+
     int64_t count() const { return static_cast<int64_t>(count_); }
     double maxMicroseconds() const { return micro(maxTicks_); }
     double totalSeconds() const { return micro(sumTicks_) / 1e6; }
