@@ -48,7 +48,7 @@ function(_lyn_gzip source output)
 endfunction()
 
 # The manual pages carry the project's version.
-foreach(_lyn_page Lynmaler lynmaler-run)
+foreach(_lyn_page Lynmaler lynmaler-run lynmaler-mpi)
   configure_file(${_lyn_src}/data/man/${_lyn_page}.1 ${_lyn_gen}/man/${_lyn_page}.1 @ONLY)
   _lyn_gzip(${_lyn_src}/data/man/${_lyn_page}.1 ${_lyn_gen}/man/${_lyn_page}.1)
 endforeach()
@@ -117,13 +117,23 @@ function(_lyn_install_runner)
     install(FILES ${_lyn_gen}/man/lynmaler-run.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runner)
     _lyn_install_package_docs(runner lynmaler-run)
   endif()
+  if(TARGET lynmaler-mpi)
+    set_property(TARGET lynmaler-mpi PROPERTY POSITION_INDEPENDENT_CODE ON)
+    _lyn_install_program(lynmaler-mpi mpi)
+    install(FILES ${_lyn_gen}/man/lynmaler-mpi.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT mpi)
+    _lyn_install_package_docs(mpi lynmaler-mpi)
+  endif()
 endfunction()
 cmake_language(DEFER CALL _lyn_install_runner)
 
 # Debian packages: one per install component, both from the source
 # "lynmaler".
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL window runner)
+if(LYN_MPI)
+  set(CPACK_COMPONENTS_ALL window runner mpi)
+else()
+  set(CPACK_COMPONENTS_ALL window runner)
+endif()
 set(CPACK_PACKAGE_NAME lynmaler)
 set(CPACK_PACKAGE_VENDOR "Norvalde")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -176,5 +186,18 @@ run. It also runs the block-size sweep, adds its result line to a log file
 on request and can wait for a common start time, so that runs from several
 machines start together. It needs no display: it is made for cron, ssh
 loops and servers.")
+
+# Many clients at once over MPI, when the build has it. mpirun, which starts
+# it, is in openmpi-bin; dpkg-shlibdeps finds Open MPI's library.
+set(CPACK_DEBIAN_MPI_PACKAGE_NAME lynmaler-mpi)
+set(CPACK_DEBIAN_MPI_PACKAGE_DEPENDS "openmpi-bin")
+set(CPACK_DEBIAN_MPI_DESCRIPTION
+"storage throughput test from many clients over MPI (Lynmaler)
+lynmaler-mpi runs the block transfer test of lynmaler-run on every
+process mpirun starts, each in a folder of its own on the same share. The
+processes meet before each phase, so that they write together and read
+together without their clocks having to agree, and the first one prints
+each client's figures and their sum over the common time as one JSON
+object.")
 
 include(CPack)

@@ -15,6 +15,8 @@ LYN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libgl-dev
   libjpeg62-turbo-dev libxxhash-dev liburing-dev
   fonts-liberation2
+  # lynmaler-mpi: Open MPI's headers, and mpirun for its tests.
+  libopenmpi-dev openmpi-bin
 )
 
 # The tests, the benchmarks and the checks of the desktop files and the package.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian packages lynmaler_<version>_<arch>.deb (the window) and
-# lynmaler-run_<version>_<arch>.deb (the command-line runner) in build-pkg/:
+# Builds the Debian packages lynmaler_<version>_<arch>.deb (the window),
+# lynmaler-run_<version>_<arch>.deb (the command-line runner) and, where
+# Open MPI's development files are installed, lynmaler-mpi_<version>_<arch>.deb
+# (many clients over MPI) in build-pkg/:
 # a release build with Debian's hardening flags (format checks, fortify,
 # strong stack protector, relro and bind-now, PIE), made into packages by
 # CPack.
@@ -33,6 +35,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYN_TESTS=OFF -DLYN
   -DCMAKE_SHARED_LINKER_FLAGS="$(flag LDFLAGS)" \
   -DCMAKE_MODULE_LINKER_FLAGS="$(flag LDFLAGS)"
 cmake --build "$build" -j "$jobs"
-rm -f "$build"/lynmaler_*.deb "$build"/lynmaler-run_*.deb
+rm -f "$build"/lynmaler_*.deb "$build"/lynmaler-run_*.deb "$build"/lynmaler-mpi_*.deb
 (cd "$build" && cpack -G DEB)
 ls -l "$build"/lynmaler_*.deb "$build"/lynmaler-run_*.deb
+if [ -e "$build/lynmaler-mpi" ]; then ls -l "$build"/lynmaler-mpi_*.deb; fi

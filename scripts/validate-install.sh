@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the desktop integration files and the installed tree, then builds
-# the Debian packages lynmaler and lynmaler-run (scripts/package.sh) and
+# the Debian packages lynmaler, lynmaler-run and, with Open MPI, lynmaler-mpi
+# (scripts/package.sh) and
 # checks each with lintian, its files and its dependencies.
 # Usage: scripts/validate-install.sh [build-dir [package-build-dir]]
 #   (defaults: build, build-pkg)
@@ -49,6 +50,10 @@ expect=(
 if [ -e "$build/lynmaler-run" ]; then
   expect+=("bin/lynmaler-run" "share/man/man1/lynmaler-run.1.gz"
            "share/doc/lynmaler-run/copyright" "share/doc/lynmaler-run/changelog.gz")
+fi
+if [ -e "$build/lynmaler-mpi" ]; then
+  expect+=("bin/lynmaler-mpi" "share/man/man1/lynmaler-mpi.1.gz"
+           "share/doc/lynmaler-mpi/copyright" "share/doc/lynmaler-mpi/changelog.gz")
 fi
 for f in "${expect[@]}"; do
   if [ ! -e "$tmp/$f" ]; then
@@ -177,6 +182,43 @@ if [ "$runner_files" != "$runner_expect" ]; then
   fail=1
 fi
 
+# lynmaler-mpi, where the packages have it (Open MPI's development files
+# were there): the program, its page and its documentation folder; it
+# depends on Open MPI's library and mpirun, and on none of Qt's
+# user-interface libraries.
+mpi_files=
+if [ -e "$pkgbuild/lynmaler-mpi" ]; then
+  deb=$(package_file lynmaler-mpi) || { echo "validate-install: FAILED" >&2; exit 1; }
+  check_lintian "$deb"
+  mpi_deps=$(dependency_names "$deb")
+  for d in openmpi-bin libqt6core6; do
+    grep -qx "$d" <<<"$mpi_deps" || { echo "lynmaler-mpi: $d is not a dependency: $(dpkg-deb --field "$deb" Depends)" >&2; fail=1; }
+  done
+  grep -Eqx 'libopenmpi[0-9]+' <<<"$mpi_deps" \
+    || { echo "lynmaler-mpi: Open MPI's library is not a dependency: $(dpkg-deb --field "$deb" Depends)" >&2; fail=1; }
+  if grep -Ex 'libqt6(gui|widgets|printsupport|opengl|svg)6|qt6-qpa-plugins|fonts-.*' <<<"$mpi_deps" >&2; then
+    echo "lynmaler-mpi: depends on what only the window needs: $(dpkg-deb --field "$deb" Depends)" >&2
+    fail=1
+  fi
+  mpi_files=$(package_files "$deb")
+  mpi_expect=$(printf '%s\n' ./usr/bin/lynmaler-mpi ./usr/share/man/man1/lynmaler-mpi.1.gz \
+                 ./usr/share/doc/lynmaler-mpi/copyright ./usr/share/doc/lynmaler-mpi/changelog.gz | sort)
+  if [ "$mpi_files" != "$mpi_expect" ]; then
+    echo "lynmaler-mpi: the package holds" >&2
+    echo "$mpi_files" >&2
+    echo "where it should hold" >&2
+    echo "$mpi_expect" >&2
+    fail=1
+  fi
+fi
+
+# All can be installed together: no file is in two of them.
+shared=$(comm -12 <(echo "$mpi_files" | sort) <(printf '%s\n' "$window_files" "$runner_files" | sort))
+if [ -n "$shared" ] && [ -n "$mpi_files" ]; then
+  echo "lynmaler-mpi shares files with the other packages:" >&2
+  echo "$shared" >&2
+  fail=1
+fi
 # Both can be installed together: no file is in both.
 shared=$(comm -12 <(echo "$window_files") <(echo "$runner_files"))
 if [ -n "$shared" ]; then

@@ -68,7 +68,8 @@ public:
         }
     }
 
-    // Adds every operation of `other` (another thread's, once it has stopped).
+    // Adds every operation of `other` (another thread's or stream's, once it
+    // has stopped).
     void merge(const LatencyHistogram& other);
 
     int64_t count() const { return static_cast<int64_t>(count_); }

@@ -354,6 +354,20 @@ QString iopsCell(const ResultRecord& r, const QLocale& locale)
     return r.pattern.isEmpty() ? QString() : locale.toString(r.access.*Member, 'f', 0);
 }
 
+// "4, 10,2–12,5 MB/s" on the tab, "4 (tregeste 10,2 MB/s, raskeste
+// 12,5 MB/s)" in the runner's text, which has no line for one stream.
+QString streamsFigure(const ResultRecord& r, const QLocale& locale, FigureStyle style)
+{
+    const QString count = QString::number(r.options.streams);
+    if (r.options.streams <= 1)
+        return style == FigureStyle::Screen ? count : QString();
+    if (style == FigureStyle::Screen)
+        return count + QStringLiteral(", ") + decimal(locale, r.streamSlowestMBs, 1) + u'–'
+               + decimal(locale, r.streamFastestMBs, 1) + QStringLiteral(" MB/s");
+    return count + QStringLiteral(" (tregeste ") + rateTexts(r.streamSlowestMBs, locale).megabytes
+           + QStringLiteral(", raskeste ") + rateTexts(r.streamFastestMBs, locale).megabytes + u')';
+}
+
 QString timeCell(const ResultRecord& r, const QLocale&)
 {
     return r.start.isValid() ? platform::dateTimeText(platform::toDateTime(r.start)) : QString();
@@ -419,6 +433,11 @@ QList<ResultField> makeFields()
                       QStringLiteral("Lengste steg ms"), 14, 1),
                QStringLiteral("Lengste steg"), "longestStepValue", true,
                longestStepFigure),
+        figure(column(field<F::Whole>("streams", [](R& r) -> auto& { return r.options.streams; }, 6),
+                      QStringLiteral("Strømmer"), 13),
+               QStringLiteral("Strømmer"), "streamsValue", true, streamsFigure),
+        field<F::Real>("stream_slowest_mb_per_s", [](R& r) -> auto& { return r.streamSlowestMBs; }, 6),
+        field<F::Real>("stream_fastest_mb_per_s", [](R& r) -> auto& { return r.streamFastestMBs; }, 6),
         field<F::Real>("longest_stall_s", [](R& r) -> auto& { return r.longestStallSeconds; }, 4),
         field<F::OptText>("stall_step", [](R& r) -> auto& { return r.stallStep; }, 4),
         field<F::YesNo>("block_latency", [](R& r) -> auto& { return r.options.blockLatency; }, 4),

@@ -45,6 +45,13 @@ struct ResultRecord {
     double longestStepMs = 0; // the slowest single file step of the run
     int64_t verifiedBlocks = 0; // "Kontroller data": blocks read back and checked
     RunLatency latency;       // each kind of operation one by one, in microseconds
+    // With more than one stream (options.streams), the slowest and the
+    // fastest stream: each one's bytes written and read over the time it
+    // spent in its phases, MB/s. The write and read rates are then all the
+    // bytes of a phase over its span, from the first stream's start to the
+    // last one's end, creates and closes within it; 0 with one stream.
+    double streamSlowestMBs = 0;
+    double streamFastestMBs = 0;
     // The longest wait for a step to end, where it reached kStallSeconds
     // (0 otherwise), and that step's status text.
     double longestStallSeconds = 0;

@@ -33,4 +33,10 @@ struct RunOptions {
     // cache where the block size is whole pages and the file system lets
     // it; elsewhere as without it (the record says which).
     bool direct = false;
+    // "Parallelle strømmer": the files are dealt to this many streams, each
+    // a thread of its own, which go through each phase of a round together
+    // (1 to kMaxStreams). 1 makes the run as without it.
+    int32_t streams = 1;
 };
+
+constexpr int32_t kMaxStreams = 64;

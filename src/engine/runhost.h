@@ -105,6 +105,12 @@ public:
     // Appends one line to the log memo of the "Logg" tab.
     virtual void appendLog(const QString& line) = 0;
 
+    // Before each phase of the run (a round's creates and writes, its
+    // reads, the deletion), on the thread that makes the steps, once per
+    // phase also with streams: false stops the run there, as "Avbryt"
+    // does. Several clients line their phases up here.
+    virtual bool phaseReady() { return true; }
+
     // The run's events.
     virtual void runStarted(const RunPlan& plan) { (void)plan; }
     virtual void roundBegun(int32_t round) { setStatusPanel(0, roundText(round)); }

@@ -183,6 +183,7 @@ void TestFileSet::OpenTestFile(int n)
 
 void TestFileSet::prepareData(bool random)
 {
+    pool_ = &randomPool_;
     random_ = random;
     poolOffset_ = 0;
     alignWrites_ = random && directFits();
@@ -203,13 +204,24 @@ void TestFileSet::prepareData(bool random)
     ++randomFills_;
 }
 
+void TestFileSet::shareData(const TestFileSet& main, std::size_t start)
+{
+    random_ = main.random_;
+    alignWrites_ = main.alignWrites_;
+    pool_ = &main.randomPool_;
+    poolOffset_ = random_ ? start % pool_->size() : 0;
+    if (alignWrites_ && !alignedBlock_)
+        alignedBlock_ = std::make_unique<Buffer>();
+}
+
 const unsigned char* TestFileSet::nextWriteBlock(std::size_t bytes)
 {
     if (!random_)
         return BlockBuffer->bytes;
-    if (poolOffset_ + bytes > randomPool_.size())
-        poolOffset_ = (poolOffset_ + bytes) % (randomPool_.size() - bytes + 1);
-    const unsigned char* block = randomPool_.data() + poolOffset_;
+    const std::vector<unsigned char>& pool = *pool_;
+    if (poolOffset_ + bytes > pool.size())
+        poolOffset_ = (poolOffset_ + bytes) % (pool.size() - bytes + 1);
+    const unsigned char* block = pool.data() + poolOffset_;
     poolOffset_ += bytes;
     // Past the page cache a block must start on a page.
     if (alignWrites_ && reinterpret_cast<std::uintptr_t>(block) % kDirectAlign != 0) {

@@ -62,6 +62,11 @@ public:
     // the pool, so that no two blocks in a row and no two files are alike
     // and neither compression nor deduplication finds anything to save.
     void prepareData(bool random);
+    // The same for a stream's own set: its blocks come from `main`'s pool
+    // (made by its prepareData), from `start` on, so that the streams keep
+    // one pool between them and still write blocks unlike each other's.
+    // `main` must keep its pool until this set's run is over.
+    void shareData(const TestFileSet& main, std::size_t start);
     // "Kontroller data" for the next run: with `verify`, every block written
     // carries a header of the run (a new random identity), the file, the
     // block and the round, and every block read back is checked against it.
@@ -110,6 +115,7 @@ private:
     struct alignas(4096) Buffer { unsigned char bytes[kBufferBytes]; };
     std::unique_ptr<Buffer> BlockBuffer;  // all zero bytes; nothing checks what a read brings
     std::vector<unsigned char> randomPool_;  // empty unless the run writes random data
+    const std::vector<unsigned char>* pool_ = &randomPool_;  // this set's, or the main set's
     std::unique_ptr<Buffer> alignedBlock_;   // a pool block copied to a page, for O_DIRECT
     bool alignWrites_ = false;
     std::size_t poolOffset_ = 0;

@@ -2,13 +2,20 @@
 #include "engine/transferrun.h"
 
 #include <algorithm>
+#include <barrier>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "engine/blockcheck.h"
 #include "engine/errortexts.h"
+#include "engine/folderlock.h"
 #include "engine/offthread.h"
+#include "engine/streamfigures.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/mounts.h"
@@ -87,13 +94,29 @@ int32_t TransferRun::readField(ConfigField f, int32_t fallback, int32_t low, int
     return v;
 }
 
+bool TransferRun::phaseReady()
+{
+    if (host_.phaseReady())
+        return true;
+    st_.AbortRequested = true;
+    return false;
+}
+
+void TransferRun::noteStep(const RunStep& step, std::optional<LatencyKind> timed, double took, int code)
+{
+    noteStepEnded(step);
+    if (timed)
+        times(*timed).add(took);
+    st_.lastRun.longestStepMs = std::max(st_.lastRun.longestStepMs, took * 1000.0);
+    host_.stepEnded(step, code);
+}
+
 template <typename Op>
 bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
 {
     const platform::Clock& clk = platform::clock();
     RunStep step{kind, 0, st_.config.FileCount, st_.config.BlockBytes, round_};
     const std::optional<LatencyKind> timed = fileOpKind(kind);
-    LatencyHistogram* opTimes = timed ? &times(*timed) : nullptr;
     for (int32_t i = 1; i <= st_.config.FileCount; ++i) {
         step.file = i;
         host_.stepBegun(step);
@@ -105,11 +128,7 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
         op(i);
         const double took = clk.splitSeconds() - t0;
         spent += took;
-        noteStepEnded(step);
-        if (opTimes)
-            opTimes->add(took);
-        st_.lastRun.longestStepMs = std::max(st_.lastRun.longestStepMs, took * 1000.0);
-        host_.stepEnded(step, st_.IoStatus);
+        noteStep(step, timed, took, st_.IoStatus);
         if (st_.IoStatus > 0)
             failure_ = st_.IoStatus;
         if (checkCreate && st_.IoStatus > 0)
@@ -165,7 +184,20 @@ void TransferRun::start()
     r.target = st_.TestTarget;
     r.config = c;
     r.options = st_.options;
+    // No more streams than files: a stream without one would only wait.
+    r.options.streams = std::clamp(std::min(r.options.streams, std::max(c.FileCount, 1)), 1, kMaxStreams);
     r.readBack = host_.okLes();
+    // No other run may use the folder while this one does: one that does
+    // is refused here, before a file is touched.
+    FolderLock folderLock(st_.TestTarget);
+    refusal_.clear();
+    laneChecks_.reset();
+    if (folderLock.busy()) {
+        failure_ = kFolderBusyCode;
+        refusal_ = folderBusyText(st_.TestTarget);
+        finish(false);
+        return;
+    }
     files_.prepareData(r.options.randomData);
     files_.prepareCheck(r.options.verify);
     for (LatencyHistogram& h : *times_)
@@ -193,6 +225,8 @@ void TransferRun::start()
         completed = host_.stepsOnWorker() ? stepsOnWorker(end) : steps(end);
     }
     stepsRunning_ = false;
+    // The files are gone: the host may update its own files in the folder.
+    folderLock.release();
     // A block that was not written or read moved no data: the nominal byte
     // count would give a rate that was never measured.
     if (transferFailure_ > 0)
@@ -231,28 +265,36 @@ bool TransferRun::steps(double& end)
     };
     bool completed = true;
     st_.stepEndedAt.store(platform::clock().coarseSteadySeconds(), std::memory_order_release);
-    for (round_ = 1; round_ <= c.RepeatCount && completed; ++round_) {
-        host_.roundBegun(round_);
-        f.setRound(round_);
-        if (!onWorker_)
-            host_.repaintStatus();
-        completed = phase(StepKind::Create, [&](int i) { f.CreateTestFile(i); }, true, fileOps)
-                    && phase(StepKind::Write, transfer([&f](int i) { f.WriteTestFile(i); }), false, d.writeSeconds)
-                    && phase(StepKind::Close, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
-        if (completed)
-            d.directWrite = c.FileCount > 0 && f.goesDirect(1);
-        if (completed && host_.okLes()) {
-            completed = phase(StepKind::Open, [&](int i) { f.OpenTestFile(i); }, false, fileOps);
-            d.directRead = completed && c.FileCount > 0 && f.goesDirect(1);
+    if (d.options.streams > 1) {
+        completed = laneSteps(fileOps);
+    } else {
+        for (round_ = 1; round_ <= c.RepeatCount && completed; ++round_) {
+            if (!phaseReady()) {
+                completed = false;
+                break;
+            }
+            host_.roundBegun(round_);
+            f.setRound(round_);
+            if (!onWorker_)
+                host_.repaintStatus();
+            completed = phase(StepKind::Create, [&](int i) { f.CreateTestFile(i); }, true, fileOps)
+                        && phase(StepKind::Write, transfer([&f](int i) { f.WriteTestFile(i); }), false, d.writeSeconds)
+                        && phase(StepKind::Close, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
+            if (completed)
+                d.directWrite = c.FileCount > 0 && f.goesDirect(1);
+            if (completed && host_.okLes()) {
+                completed = phaseReady() && phase(StepKind::Open, [&](int i) { f.OpenTestFile(i); }, false, fileOps);
+                d.directRead = completed && c.FileCount > 0 && f.goesDirect(1);
+            }
+            if (completed && host_.okLes())
+                completed = phase(StepKind::Read, transfer([&f](int i) { f.ReadTestFile(i); }), false, d.readSeconds);
+            if (completed && host_.okLes())
+                completed = phase(StepKind::CloseRead, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
         }
-        if (completed && host_.okLes())
-            completed = phase(StepKind::Read, transfer([&f](int i) { f.ReadTestFile(i); }), false, d.readSeconds);
-        if (completed && host_.okLes())
-            completed = phase(StepKind::CloseRead, [&](int i) { f.CloseTestFile(i); }, false, fileOps);
     }
     round_ = 0;
-    if (completed)
-        completed = phase(StepKind::Delete, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
+    if (completed && d.options.streams <= 1)
+        completed = phaseReady() && phase(StepKind::Delete, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
     st_.stepEndedAt.store(-1.0, std::memory_order_release);
     d.fileOpSeconds = fileOps;
     d.writeMethod = d.directWrite ? QStringLiteral("o_direct")
@@ -266,6 +308,290 @@ bool TransferRun::steps(double& end)
         d.latency.kinds[static_cast<std::size_t>(k)] = times(static_cast<LatencyKind>(k)).figures();
     end = platform::clock().steadySeconds();
     d.mount = platform::mountOf(st_.TestTarget);
+    return completed;
+}
+
+namespace {
+
+// The host of a stream's own file set: it shows nothing per block.
+class LaneHost final : public RunHost {
+public:
+    void eBaneChange() override {}
+    void pauseCorrection() override {}
+    QString fieldText(ConfigField) const override { return {}; }
+    void setFieldText(ConfigField, const QString&) override {}
+    bool logg() const override { return false; }
+    QString driveBoxText() const override { return {}; }
+    bool okLes() const override { return false; }
+    bool visBytes() const override { return false; }
+    bool stepsOnWorker() const override { return true; }
+    void showPendingStatus() override {}
+    void processEvents() override {}
+    void setStatusPanel(int, const QString&) override {}
+    void repaintStatus() override {}
+    void showSpeedBar(const SpeedBar&) override {}
+    void showIoStatus(int, bool, const QString&) override {}
+    void appendLog(const QString&) override {}
+    void showByteCount(int, int64_t) override {}
+};
+
+// How often the streams' step loop looks at the host's events while they
+// run on the host's own thread.
+constexpr auto kEventsEvery = std::chrono::milliseconds(50);
+
+}  // namespace
+
+// One stream: files first, first + stride, …, in a file set of its own with
+// its own result of the last operation, so that nothing of it is shared
+// with the other streams while they run.
+struct TransferRun::Lane {
+    Lane(const EngineState& main, int32_t index, int32_t count) : first(index + 1), stride(count), files(state, host)
+    {
+        state.config = main.config;
+        state.TestTarget = main.TestTarget;
+        state.lastRun.options = main.lastRun.options;
+    }
+    const int32_t first;
+    const int32_t stride;
+    EngineState state;
+    LaneHost host;
+    TestFileSet files;
+    LatencyHistogram writeTimes;
+    LatencyHistogram readTimes;
+    std::vector<int32_t> made;  // the files it created, to be removed
+    std::vector<int32_t> gone;  // the files it deleted
+    StreamTally tally;          // its bytes and the spans of its phases
+    std::vector<StreamSpan> writeSpans, readSpans;  // one per round
+    double fileOps = 0, writeSeconds = 0, readSeconds = 0;
+    int failure = 0;
+    int transferFailure = 0;
+    bool wentDirectWrite = false, wentDirectRead = false;
+};
+
+template <typename Op>
+bool TransferRun::lanePhase(Lane& lane, StepKind kind, Op op, bool checkCreate, double& spent)
+{
+    const platform::Clock& clk = platform::clock();
+    RunStep step{kind, 0, st_.config.FileCount, st_.config.BlockBytes, round_};
+    const std::optional<LatencyKind> timed = fileOpKind(kind);
+    for (int32_t i = lane.first; i <= st_.config.FileCount; i += lane.stride) {
+        step.file = i;
+        {
+            const std::lock_guard lock(hostLock_);
+            host_.stepBegun(step);
+        }
+        const double t0 = clk.splitSeconds();
+        op(i);
+        const double took = clk.splitSeconds() - t0;
+        spent += took;
+        const int code = lane.state.IoStatus;
+        {
+            const std::lock_guard lock(hostLock_);
+            noteStep(step, timed, took, code);
+        }
+        if (code > 0)
+            lane.failure = code;
+        if (checkCreate && code > 0)
+            return false;
+        // Each stream stops after its step: for "Avbryt", and for a
+        // termination signal, which on the host's own thread is only
+        // looked at between the waits.
+        if (platform::terminationRequested())
+            st_.AbortRequested = true;
+        if (st_.AbortRequested.load(std::memory_order_relaxed) || lanesStop_.load(std::memory_order_relaxed))
+            return false;
+    }
+    return true;
+}
+
+bool TransferRun::laneSteps(double& fileOps)
+{
+    const TestConfig& c = st_.config;
+    ResultRecord& d = st_.lastRun;
+    const platform::Clock& clk = platform::clock();
+    const int32_t count = d.options.streams;
+    const int64_t perFile = static_cast<int64_t>(std::max(c.BlocksPerFile, 0)) * std::max(c.BlockBytes, 0);
+    std::vector<std::unique_ptr<Lane>> lanes;
+    for (int32_t s = 0; s < count; ++s) {
+        auto lane = std::make_unique<Lane>(st_, s, count);
+        // The pool is shared; each stream starts at its own place in it.
+        lane->files.shareData(files_, static_cast<std::size_t>(s) * 1048573u);
+        lane->files.prepareCheck(d.options.verify);
+        if (d.options.blockLatency)
+            lane->files.timeBlocks(&lane->writeTimes, &lane->readTimes);
+        lanes.push_back(std::move(lane));
+    }
+
+    // Every stream meets the others before each round, between its write
+    // and its read phase, and before the deletion. The last one to arrive
+    // readies what comes next; once a stream has stopped, the next meeting
+    // ends the rounds of all.
+    lanesStop_ = false;
+    bool readNow = false;
+    bool ended = false;  // written by the meetings only, read after them
+    int meeting = 0;
+    auto next = [&]() noexcept {
+        const int at = meeting++;
+        const std::lock_guard lock(hostLock_);
+        const bool last = at == 2 * std::max(c.RepeatCount, 0);
+        if (!lanesStop_.load()) {
+            if (at % 2 == 1) {
+                readNow = host_.okLes();
+                if (readNow && !phaseReady())
+                    lanesStop_ = true;
+            } else {
+                round_ = last ? 0 : at / 2 + 1;
+                if (!phaseReady())
+                    lanesStop_ = true;
+                else if (!last)
+                    host_.roundBegun(round_);
+            }
+        }
+        if (lanesStop_.load()) {
+            ended = true;
+            round_ = 0;
+        }
+    };
+    std::barrier meet(count, next);
+
+    auto body = [&](Lane& l) {
+        TestFileSet& f = l.files;
+        auto transfer = [&l](auto op) {
+            return [&l, op](int i) {
+                op(i);
+                if (l.state.IoStatus > 0)
+                    l.transferFailure = l.state.IoStatus;
+            };
+        };
+        for (int32_t round = 1; round <= c.RepeatCount; ++round) {
+            meet.arrive_and_wait();
+            if (ended)
+                break;
+            f.setRound(round);
+            double t0 = clk.splitSeconds();
+            auto create = [&](int i) {
+                f.CreateTestFile(i);
+                if (round == 1 && l.state.IoStatus == 0)
+                    l.made.push_back(i);
+            };
+            bool ok = lanePhase(l, StepKind::Create, create, true, l.fileOps)
+                      && lanePhase(l, StepKind::Write, transfer([&f](int i) { f.WriteTestFile(i); }), false,
+                                   l.writeSeconds)
+                      && lanePhase(l, StepKind::Close, [&](int i) { f.CloseTestFile(i); }, false, l.fileOps);
+            l.writeSpans.push_back({t0, clk.splitSeconds()});
+            l.wentDirectWrite = f.goesDirect(l.first);
+            if (!ok)
+                lanesStop_ = true;
+            meet.arrive_and_wait();
+            if (ended)
+                break;
+            if (!readNow)
+                continue;
+            t0 = clk.splitSeconds();
+            ok = lanePhase(l, StepKind::Open, [&](int i) { f.OpenTestFile(i); }, false, l.fileOps);
+            l.wentDirectRead = ok && f.goesDirect(l.first);
+            ok = ok && lanePhase(l, StepKind::Read, transfer([&f](int i) { f.ReadTestFile(i); }), false, l.readSeconds)
+                 && lanePhase(l, StepKind::CloseRead, [&](int i) { f.CloseTestFile(i); }, false, l.fileOps);
+            l.readSpans.push_back({t0, clk.splitSeconds()});
+            if (!ok)
+                lanesStop_ = true;
+        }
+        meet.arrive_and_wait();
+        if (!ended)
+            (void)lanePhase(l, StepKind::Delete,
+                            [&](int i) {
+                                f.DeleteTestFile(i);
+                                l.gone.push_back(i);
+                            },
+                            false, l.fileOps);
+        // A stream that stopped early leaves nothing behind: what it made
+        // and has not deleted goes now, without steps of its own.
+        f.closeAll();
+        for (const int32_t i : l.made)
+            if (std::find(l.gone.begin(), l.gone.end(), i) == l.gone.end())
+                f.DeleteTestFile(i);
+    };
+
+    std::mutex doneLock;
+    std::condition_variable doneWake;
+    int running = count;
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(count));
+    for (const std::unique_ptr<Lane>& lane : lanes)
+        threads.emplace_back([&, l = lane.get()] {
+            body(*l);
+            const std::lock_guard lock(doneLock);
+            --running;
+            doneWake.notify_all();
+        });
+    {
+        // On the host's own thread its events go on while the streams run.
+        std::unique_lock lock(doneLock);
+        while (running > 0) {
+            if (onWorker_) {
+                doneWake.wait(lock, [&] { return running == 0; });
+                break;
+            }
+            if (doneWake.wait_for(lock, kEventsEvery, [&] { return running == 0; }))
+                break;
+            lock.unlock();
+            {
+                const std::lock_guard host(hostLock_);
+                host_.processEvents();
+                host_.repaintStatus();
+            }
+            lock.lock();
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+
+    // What the streams measured, together.
+    bool completed = !lanesStop_.load();
+    std::vector<StreamTally> tallies;
+    Checks checks;
+    const std::size_t rounds = lanes.front()->writeSpans.size();
+    for (std::size_t r = 0; r < rounds; ++r) {
+        std::vector<StreamSpan> w, rd;
+        for (const std::unique_ptr<Lane>& l : lanes) {
+            if (r < l->writeSpans.size())
+                w.push_back(l->writeSpans[r]);
+            if (r < l->readSpans.size())
+                rd.push_back(l->readSpans[r]);
+        }
+        d.writeSeconds += phaseSeconds(w);
+        d.readSeconds += phaseSeconds(rd);
+    }
+    d.directWrite = d.directRead = true;
+    for (const std::unique_ptr<Lane>& l : lanes) {
+        fileOps += l->fileOps;
+        if (l->failure > 0 && failure_ == 0)
+            failure_ = l->failure;
+        if (l->transferFailure > 0 && transferFailure_ == 0)
+            transferFailure_ = l->transferFailure;
+        d.directWrite = d.directWrite && l->wentDirectWrite;
+        d.directRead = d.directRead && l->wentDirectRead;
+        times(LatencyKind::Write).merge(l->writeTimes);
+        times(LatencyKind::Read).merge(l->readTimes);
+        const BlockTally& t = l->files.blockTally();
+        checks.checked += t.checked();
+        if (t.bad() > 0 && checks.bad == 0)
+            checks.fault = t.faultText();
+        checks.bad += t.bad();
+        StreamTally tally;
+        const int64_t files = static_cast<int64_t>(l->made.size());
+        tally.bytes = files * perFile * static_cast<int64_t>(l->writeSpans.size() + l->readSpans.size());
+        tally.spans = l->writeSpans;
+        tally.spans.insert(tally.spans.end(), l->readSpans.begin(), l->readSpans.end());
+        tallies.push_back(std::move(tally));
+    }
+    if (d.options.verify)
+        laneChecks_ = checks;
+    const StreamSpread spread = streamSpread(tallies);
+    d.streamSlowestMBs = spread.slowestMBs;
+    d.streamFastestMBs = spread.fastestMBs;
+    // The run's own result of the last operation is the streams' first failure.
+    st_.IoStatus = 0;
     return completed;
 }
 
@@ -353,18 +679,20 @@ void TransferRun::takeBlockChecks(bool& completed)
     if (!r.options.verify)
         return;
     const BlockTally& tally = files_.blockTally();
-    r.verifiedBlocks = tally.checked();
-    if (tally.bad() == 0)
+    r.verifiedBlocks = laneChecks_ ? laneChecks_->checked : tally.checked();
+    if ((laneChecks_ ? laneChecks_->bad : tally.bad()) == 0)
         return;
     completed = false;
     if (failure_ == 0) {  // a failed write or read is reported before it
         failure_ = kDataMismatchCode;
-        dataFault_ = tally.faultText();
+        dataFault_ = laneChecks_ ? laneChecks_->fault : tally.faultText();
     }
 }
 
 QString TransferRun::failureText(int code) const
 {
+    if (code == kFolderBusyCode && !refusal_.isEmpty())
+        return refusal_;
     return code == kDataMismatchCode && !dataFault_.isEmpty() ? dataFault_ : IoErrorText(code);
 }
 

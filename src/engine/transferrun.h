@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <mutex>
 
 #include "engine/enginestate.h"
 #include "engine/latencyhistogram.h"
@@ -40,6 +42,20 @@ private:
     // The time the operations took is added to `spent`.
     template <typename Op>
     bool phase(StepKind kind, Op op, bool checkCreate, double& spent);
+    // With parallel streams: one stream of the run, its files, and what it
+    // measured (transferrun.cpp).
+    struct Lane;
+    // The rounds and the deletion made by the run's streams, each on its
+    // own thread; false when the run stopped early.
+    bool laneSteps(double& fileOps);
+    // One phase of one stream over its own files.
+    template <typename Op>
+    bool lanePhase(Lane& lane, StepKind kind, Op op, bool checkCreate, double& spent);
+    // What every file step tells, for `phase` and `lanePhase`: the step's
+    // time in its kind and the longest step, the stall, and the host.
+    void noteStep(const RunStep& step, std::optional<LatencyKind> timed, double took, int code);
+    // The host's word before a phase; a stop there is as "Avbryt".
+    bool phaseReady();
     // Keeps the longest wait for a step and tells the window the step ended.
     void noteStepEnded(const RunStep& step);
     LatencyHistogram& times(LatencyKind k) { return (*times_)[static_cast<std::size_t>(k)]; }
@@ -65,6 +81,19 @@ private:
     int failure_ = 0;  // last failed file operation of the run, 0 for none
     int transferFailure_ = 0;  // last failed block write or read of the run
     QString dataFault_;  // what the check found wrong in the data read back
+    QString refusal_;    // why the run did not start (its folder was in use)
+    // With streams: the checks of the blocks read back, of all streams.
+    struct Checks {
+        int64_t checked = 0;
+        int64_t bad = 0;
+        QString fault;
+    };
+    std::optional<Checks> laneChecks_;
+    // With streams, one of them at a time tells the host of a step.
+    std::mutex hostLock_;
+    // With streams: one of them has stopped (failed, or was stopped), so
+    // all stop after their step.
+    std::atomic<bool> lanesStop_{false};
     bool onWorker_ = false;
     int32_t round_ = 0;  // the round in progress, 0 for the deletion
     std::atomic<bool> stepsRunning_{false};

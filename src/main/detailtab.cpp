@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QLocale>
 #include <QScrollArea>
@@ -35,7 +37,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     // has no room for a line of its own: it goes to the right of the one
     // before it.
     auto besidePrevious = [](const ResultField* f) {
-        return QLatin1StringView(f->figureWidget) == QLatin1StringView("verifiedValue");
+        return QLatin1StringView(f->figureWidget) == QLatin1StringView("verifiedValue")
+               || QLatin1StringView(f->figureWidget) == QLatin1StringView("streamsValue");
     };
     int row = -1;
     for (const ResultField* f : figureFields()) {
@@ -110,6 +113,23 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
         row->setSpacing(12);
     dataRow->addWidget(randomBox);
     dataRow->addWidget(verifyBox);
+    // Not kept between starts: a run begins with one stream.
+    streamsBox = new QSpinBox(this);
+    streamsBox->setObjectName(QStringLiteral("streamsBox"));
+    streamsBox->setRange(1, kMaxStreams);
+    streamsBox->setValue(1);
+    auto* streamsLabel = new QLabel(QStringLiteral("Parallelle strømmer"), this);
+    streamsLabel->setBuddy(streamsBox);
+    const QString streamsNote = QStringLiteral(
+        "Filene deles på så mange tråder, som skriver og leser hver sine filer samtidig.");
+    streamsBox->setToolTip(streamsNote);
+    streamsBox->setAccessibleDescription(streamsNote);
+    // Read by its caption, also the text box inside it.
+    streamsBox->setAccessibleName(streamsLabel->text());
+    if (auto* edit = streamsBox->findChild<QLineEdit*>())
+        edit->setAccessibleName(streamsLabel->text());
+    dataRow->addWidget(streamsLabel);
+    dataRow->addWidget(streamsBox);
     dataRow->addStretch(1);
     ioRow->addWidget(uncachedBox);
     ioRow->addWidget(directBox);
@@ -127,6 +147,8 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     connect(verifyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.verify = on; });
     directBox->setChecked(st_.options.direct);
     connect(directBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.direct = on; });
+    st_.options.streams = 1;
+    connect(streamsBox, &QSpinBox::valueChanged, this, [this](int n) { st_.options.streams = n; });
     blockLatencyBox->setChecked(st_.options.blockLatency);
     connect(blockLatencyBox, &QCheckBox::toggled, this, [this](bool on) { st_.options.blockLatency = on; });
 

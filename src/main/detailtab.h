@@ -14,6 +14,7 @@
 class HistoryTable;
 class ResultHistory;
 class QCheckBox;
+class QSpinBox;
 class QLabel;
 class QPushButton;
 
@@ -32,6 +33,7 @@ public:
     QCheckBox* verifyBox = nullptr;    // "Kontroller data", not kept between starts
     QCheckBox* blockLatencyBox = nullptr;  // "Mål ventetid per blokk"
     QCheckBox* directBox = nullptr;        // "Direkte I/O (O_DIRECT)"
+    QSpinBox* streamsBox = nullptr;        // "Parallelle strømmer", 1 at every start
     // The latency table: one row per kind of operation, hidden where the
     // last run timed none; the cells are named "latency_<kind>_<column>"
     // (count, p50, p90, p99, p99_9, max, ops), their accessible names

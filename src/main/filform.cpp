@@ -27,6 +27,7 @@
 #include "benchmarks/searchtab.h"
 #include "benchmarks/systemtab.h"
 #include "engine/errortexts.h"
+#include "engine/folderlock.h"
 #include "engine/offthread.h"
 #include "engine/testfileset.h"
 #include "info/sysinfoform.h"
@@ -313,7 +314,9 @@ void TFilForm::runOnce()
         eBaneChange();
         bool ok = false;
         const int files = std::clamp(fieldText(ConfigField::AntFiler).trimmed().toInt(&ok), 0, TestFileSet::kSlots);
-        const Leftovers found = findLeftovers(state_.TestTarget, ok ? files : 0);
+        // Files in a folder another run uses now are its own, not leftovers.
+        const FolderLock inUse(state_.TestTarget);
+        const Leftovers found = inUse.busy() ? Leftovers{} : findLeftovers(state_.TestTarget, ok ? files : 0);
         const QString key = state_.TestTarget + u'\n' + QString::number(found.count()) + u' '
                             + QString::number(found.bytes);
         if (found.count() > 0 && key != leftoversKept_) {

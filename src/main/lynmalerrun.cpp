@@ -23,6 +23,7 @@
 #include "common/safefile.h"
 #include "common/textfile.h"
 #include "engine/errortexts.h"
+#include "engine/folderlock.h"
 #include "engine/latencytext.h"
 #include "engine/randomaccess.h"
 #include "engine/resultfields.h"
@@ -255,7 +256,39 @@ int main(int argc, char** argv)
         }
     }
 
-    const QString target = platform::absolutePath(opt.dir);
+    // With --own-folder the run works in a folder of its own below DIR,
+    // which it makes now and removes when it ends.
+    OwnFolder own;
+    QString target = platform::absolutePath(opt.dir);
+    if (opt.ownFolder) {
+        QString problem;
+        if (own.make(target, ownFolderName(::getpid()), problem) != 0) {
+            err(QStringLiteral("lynmaler-run: ") + problem + u'\n');
+            return kExitIoError;
+        }
+        target = own.path();
+    }
+    // The folder is this run's until it ends; one in use by another run is
+    // refused before anything in it is looked at.
+    FolderLock folderLock(target);
+    if (folderLock.busy()) {
+        ResultRecord refused;
+        refused.target = target;
+        refused.config = TestConfig{opt.files, opt.blocks, opt.blockSize, opt.rounds};
+        refused.readBack = opt.readBack;
+        refused.options = opt.runOptions;
+        refused.errorCode = kFolderBusyCode;
+        refused.errorText = folderBusyText(target);
+        err(QStringLiteral("Feil nr.%1, %2; --own-folder gir kjøringen en egen mappe\n")
+                .arg(refused.errorCode)
+                .arg(refused.errorText));
+        if (opt.json) {
+            QJsonObject o = recordToJson(refused);
+            o.insert(QStringLiteral("warnings"), QJsonArray());
+            out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
+        }
+        return kExitIoError;
+    }
     const QList<platform::MountEntry> mounts = platform::listMounts();
     const QString canonical = platform::canonicalPath(target);
     const int mount = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
@@ -347,6 +380,11 @@ int main(int argc, char** argv)
         if (!failed)
             out(QStringLiteral("Beste blokkstørrelse: ") + host.fieldText(ConfigField::Blokk) + u'\n');
     }
+
+    // The files are gone: the folder goes too, and with it the lock.
+    folderLock.release();
+    if (opt.ownFolder && !own.remove())
+        err(QStringLiteral("Advarsel: mappen «%1» er ikke tom og er ikke slettet\n").arg(target));
 
     if (!opt.logFile.isEmpty() && !host.logLines().isEmpty()) {
         if (const int code = appendToLog(opt.logFile, host.logLines()); code != 0) {

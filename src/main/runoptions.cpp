@@ -51,6 +51,8 @@ NumberRange rangeOf(const QString& option, bool access = false)
         return {1, qlonglong{1} << 53};
     if (option == QLatin1String("--size"))
         return {1, qlonglong{1} << 50};
+    if (option == QLatin1String("--streams"))
+        return {1, kMaxStreams};
     return {1, std::numeric_limits<int32_t>::max()};
 }
 
@@ -268,7 +270,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
         };
 
         if (name == QLatin1String("--files") || name == QLatin1String("--blocks")
-            || name == QLatin1String("--block-size") || name == QLatin1String("--rounds")) {
+            || name == QLatin1String("--block-size") || name == QLatin1String("--rounds")
+            || name == QLatin1String("--streams")) {
             const auto v = value();
             if (!v)
                 return fail(name + QStringLiteral(" mangler et tall"));
@@ -291,6 +294,10 @@ RunnerParse parseRunnerOptions(const QStringList& params)
                                                                            .arg(range.low)
                                                                            .arg(range.high));
             const auto n = static_cast<int32_t>(*whole);
+            if (name == QLatin1String("--streams")) {
+                o.runOptions.streams = n;  // not a part of the configuration the sweep chooses
+                continue;
+            }
             if (name == QLatin1String("--files"))
                 files = n;
             else if (name == QLatin1String("--blocks"))
@@ -407,6 +414,8 @@ RunnerParse parseRunnerOptions(const QStringList& params)
                 given = flag(o.json);
             } else if (name == QLatin1String("--clean-leftovers")) {
                 given = flag(o.cleanLeftovers);
+            } else if (name == QLatin1String("--own-folder")) {
+                given = flag(o.ownFolder);
             } else if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
                 given = flag(o.help);
             } else if (name == QLatin1String("--version")) {
@@ -487,7 +496,7 @@ QString runnerUsageLine()
 {
     return QStringLiteral("Bruk: lynmaler-run [--preset ") + presetCommandNames(QStringLiteral("|")) + QStringLiteral(
         "] [--files N] [--blocks N] [--block-size BYTES] "
-        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--direct] [--verify] [--block-latency] [--sweep] [--json] [--clean-leftovers] [--log FILE] "
+        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--direct] [--verify] [--block-latency] [--sweep] [--streams N] [--json] [--clean-leftovers] [--own-folder] [--log FILE] "
         "[--start-at TIME] DIR");
 }
 
@@ -511,9 +520,12 @@ QString runnerHelpText()
         "  --verify           kontroller dataene: hver blokk bærer kjøringen, plassen og en kontrollsum, som\n"
         "                     sjekkes ved tilbakelesing (blokker på minst 32 byte)\n"
         "  --block-latency    mål ventetid per blokk\n"
+        "  --streams N        parallelle strømmer: filene deles på N tråder (1 til 64; standard 1), som\n"
+        "                     skriver og leser hver sine filer samtidig, fase for fase\n"
         "  --sweep            blokktest: de tolv blokkstørrelsene 16 til 32768 byte\n"
         "  --json             ett JSON-objekt per kjøring på standard ut, ellers ingenting\n"
         "  --clean-leftovers  slett først testfiler som en tidligere kjøring etterlot i DIR\n"
+        "  --own-folder       bruk en egen mappe DIR/VERT-PID, som lages før og slettes etter kjøringen\n"
         "  --log FILE         legg resultatlinjen til loggfilen FILE (kan åpnes med «Åpne logg»)\n"
         "  --start-at TIME    vent til tiden TIME (ISO 8601, for eksempel 2025-03-15T12:00:00+01:00); uten\n"
         "                     tidssone lokal tid, og en lokal tid som klokken hopper over eller viser to\n"
@@ -541,6 +553,8 @@ QString runnerHelpText()
         "\n"
         "  --help             vis denne teksten\n"
         "  --version          vis versjonen\n"
+        "\n"
+        "Bare én kjøring om gangen kan bruke en mappe; en ny kjøring i en mappe som er i bruk, avvises.\n"
         "\n"
         "Avslutningsstatus: 0 fullført, 1 I/O-feil, 2 feil bruk, 128 + signalets nummer avbrutt (130 for Ctrl+C).\n");
 }

@@ -23,6 +23,7 @@ struct RunnerOptions {
     bool sweep = false;         // the twelve block sizes of "Blokktest"
     bool json = false;          // one JSON object per run on standard output
     bool cleanLeftovers = false;  // delete test files an earlier run left first
+    bool ownFolder = false;     // work in DIR/<host>-<pid>, made and removed by the run
     QString logFile;            // empty: no log file
     QDateTime startAt;          // invalid: start at once
     QString dir;                // the folder the test files go into

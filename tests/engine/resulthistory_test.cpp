@@ -52,6 +52,9 @@ ResultRecord fullRecord()
     r.writeMethod = QStringLiteral("o_direct");  // the writes past the cache, the reads through it
     r.readMethod = QStringLiteral("dropped_pages");
     r.verifiedBlocks = 6144;
+    r.options.streams = 4;
+    r.streamSlowestMBs = 2.5;
+    r.streamFastestMBs = 3.75;
     r.rateKBs = 12345;
     r.writeMBs = 12.5;
     r.readMBs = 98.765;
@@ -107,7 +110,8 @@ const QStringList kKeys = {"target",         "file_system",    "files",         
                            "write_mb_per_s", "read_mb_per_s",  "file_op_seconds", "verify",
                            "verified_blocks", "total_seconds",
                            "bytes_written",  "write_seconds",  "bytes_read",    "read_seconds",
-                           "longest_step_ms", "longest_stall_s", "stall_step", "block_latency", "direct",
+                           "longest_step_ms", "streams",    "stream_slowest_mb_per_s", "stream_fastest_mb_per_s",
+                           "longest_stall_s", "stall_step", "block_latency", "direct",
                            "write_method",   "read_method",    "create_p99_ms",
                            "open_p99_ms",    "close_p99_ms",   "delete_p99_ms", "write_p99_ms",  "read_p99_ms",
                            "latency",        "pattern",        "file_bytes",    "read_percent",  "threads",
@@ -852,7 +856,8 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
     const QJsonObject full = recordToJson(fullRecord());
     EXPECT_EQ(rows[1],
               (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
-                           "98.765", "0.125", "true", "6144", "3.75", "0", "0", "0", "0", "812.5", "12.25",
+                           "98.765", "0.125", "true", "6144", "3.75", "0", "0", "0", "0", "812.5", "4", "2.5",
+                           "3.75", "12.25",
                            "Skriver til fil 3 av 8[4096]", "true", "true", "o_direct", "dropped_pages", "0.25", "0", "0", "0.042125", "0", "0.0015",
                            QJsonDocument(full.value("latency").toObject()).toJson(QJsonDocument::Compact),
                            "random", "1099511627776", "70", "8", "32", "io_uring", "9007199254740992", "123456",
@@ -860,9 +865,9 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
                            full.value("start").toString(), "5", "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
-                           "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0", "0", "", "false",
-                           "false", "", "", "0", "0", "0", "0", "0", "0", "{}", "", "0", "0", "0", "0", "", "0", "0",
-                           "0", "0", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
+                           "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0", "1", "0", "0", "0",
+                           "", "false", "false", "", "", "0", "0", "0", "0", "0", "0", "{}", "", "0", "0", "0", "0", "",
+                           "0", "0", "0", "0", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));
 }

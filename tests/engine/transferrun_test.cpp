@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -385,4 +387,38 @@ TEST_F(TransferRunTest, ThousandTwentyFourFilesRunAtTheUsualSoftLimitOf1024)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the run failed or left files behind";
     EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+// Another run holds the folder (another process: a descriptor of its own
+// with the lock): this one is refused before any file is touched, and says
+// why.
+TEST_F(TransferRunTest, AFolderInUseByAnotherRunIsRefusedWithoutTouchingAFile)
+{
+    const int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    FileLayerScope layer;
+    fileCalls().trace = true;
+    run.start();
+    EXPECT_TRUE(fileCalls().calls.empty());
+    EXPECT_TRUE(filesInTarget().isEmpty());
+    EXPECT_EQ(view.ioCode, 32);
+    EXPECT_TRUE(view.ioFailed);
+    ASSERT_EQ(view.records.size(), 1u);
+    EXPECT_EQ(view.records[0].errorCode, 32);
+    EXPECT_EQ(view.records[0].errorText,
+              QStringLiteral("Mappen «%1» brukes av en annen test som kjører nå; vent til den er ferdig, eller velg "
+                             "en annen mappe")
+                  .arg(dir.path()));
+    ASSERT_EQ(view.log.size(), 2);
+    EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.32, ") + view.records[0].errorText);
+
+    // Once the other run is over the folder is this one's, and after it
+    // free again.
+    ::close(other);
+    fileCalls().nullData = true;
+    run.start();
+    EXPECT_TRUE(st.lastRun.completed);
+    const int after = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(::flock(after, LOCK_EX | LOCK_NB), 0);
+    ::close(after);
 }

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QApplication>
@@ -387,3 +389,42 @@ TEST_F(DetailTabTest, AMessageAboutTheHistoryComesAfterTheRunsResult)
 }
 
 }  // namespace
+
+// "Parallelle strømmer": 1 at every start of the window, and a run with
+// more shows how many and the slowest and fastest stream's rate, and keeps
+// them in its row.
+TEST_F(DetailTabTest, StreamsBoxStartsAtOneAndTheRunShowsItsStreams)
+{
+    QLabel* label = nullptr;
+    for (QLabel* l : tab().findChildren<QLabel*>())
+        if (l->buddy() == tab().streamsBox)
+            label = l;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Parallelle strømmer"));
+    EXPECT_EQ(tab().streamsBox->value(), 1);
+    EXPECT_EQ(tab().streamsBox->minimum(), 1);
+    EXPECT_EQ(tab().streamsBox->maximum(), 64);
+    EXPECT_EQ(form->state().options.streams, 1);
+
+    setFields("6", "4", "4096", "2");
+    tab().streamsBox->setValue(3);
+    EXPECT_EQ(form->state().options.streams, 3);
+    form->start();
+    ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    auto* value = tab().findChild<QLabel*>(QStringLiteral("streamsValue"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^3, [0-9]+[.,][0-9]–[0-9]+[.,][0-9] MB/s$"))
+                    .match(value->text())
+                    .hasMatch())
+        << value->text().toStdString();
+    const ResultRecord& r = tab().history->history().records().back();
+    EXPECT_EQ(r.options.streams, 3);
+    EXPECT_LE(r.streamSlowestMBs, r.streamFastestMBs);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("FIL*")}, QDir::Files).isEmpty());
+
+    // One stream again: its figure says just that.
+    tab().streamsBox->setValue(1);
+    form->start();
+    ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    EXPECT_EQ(value->text(), QStringLiteral("1"));
+}

@@ -984,3 +984,124 @@ TEST_F(Runner, WritesNoSettingsAndNoProgramLog)
 }
 
 }  // namespace
+
+// Two runners on one folder, as two hosts started with one --start-at
+// would be: the second is refused at once and touches nothing, not even
+// with --clean-leftovers, and the first goes on as if it were alone.
+TEST_F(Runner, ASecondRunOnTheSameFolderIsRefusedAndTouchesNothing)
+{
+    QProcess first;
+    QElapsedTimer t;
+    t.start();
+    startRunner(first, {"--json", "--files", "4", "--blocks", "16", "--block-size", "65536", "--rounds", "1000000",
+                        path()});
+    for (int i = 0; i < 1000 && testFiles(path()).size() < 4; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(testFiles(path()).size(), 4);
+
+    // With one file of its own, FIL2 … FIL4 would look left over to it.
+    const Outcome second = run({"--json", "--clean-leftovers", "--files", "1", "--rounds", "1", path()});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_LT(second.ms, 5000);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("brukes av en annen test"))) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains(QStringLiteral("--own-folder"))) << second.err.toStdString();
+    const QJsonObject refused = parseLine(second.out.trimmed());
+    EXPECT_EQ(refused["error_code"].toInt(), 32);
+    EXPECT_EQ(refused["target"].toString(), path());
+    EXPECT_EQ(testFiles(path()).size(), 4);
+
+    ASSERT_EQ(first.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(first.processId()), SIGINT);
+    const Outcome o = finish(first, t, 30000);
+    EXPECT_EQ(o.exitCode, 128 + SIGINT);  // stopped, not failed
+    EXPECT_TRUE(parseLine(o.out.trimmed())["error_code"].isNull()) << o.out.toStdString();
+    EXPECT_TRUE(testFiles(path()).isEmpty());
+
+    // The folder is free again.
+    EXPECT_EQ(run({"--files", "1", "--blocks", "1", "--rounds", "1", path()}).exitCode, 0);
+}
+
+// --own-folder: the run's files are in DIR/<host>-<pid>, which is there
+// only while it runs, also when it is stopped; several such runs share DIR.
+TEST_F(Runner, OwnFolderIsMadeForTheRunAndRemovedAfterIt)
+{
+    auto folders = [this] { return QDir(path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); };
+    const Outcome o = run({"--json", "--own-folder", "--files", "2", "--blocks", "1", "--rounds", "1", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const QString target = parseLine(o.out.trimmed())["target"].toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(path()) + QStringLiteral("/[^/]+-[0-9]+$"))
+                    .match(target)
+                    .hasMatch())
+        << target.toStdString();
+    EXPECT_TRUE(folders().isEmpty()) << folders().join(u' ').toStdString();
+
+    // Two at once in one folder, one of them stopped by a signal.
+    QProcess a, b;
+    QElapsedTimer t;
+    t.start();
+    const QStringList longRun = {"--json", "--own-folder", "--files", "2", "--blocks", "16", "--block-size", "65536",
+                                 "--rounds", "1000000", path()};
+    startRunner(a, longRun);
+    startRunner(b, {"--json", "--own-folder", "--files", "2", "--blocks", "16", "--rounds", "50", path()});
+    auto filesBelow = [&] {
+        int n = 0;
+        for (const QString& f : folders())
+            n += static_cast<int>(testFiles(path() + u'/' + f).size());
+        return n;
+    };
+    for (int i = 0; i < 1000 && filesBelow() < 2; ++i)
+        QThread::msleep(10);
+    ASSERT_GE(filesBelow(), 2);
+    const Outcome done = finish(b, t, 60000);
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+    EXPECT_EQ(folders().size(), 1);
+    ::kill(static_cast<pid_t>(a.processId()), SIGINT);
+    EXPECT_EQ(finish(a, t, 30000).exitCode, 128 + SIGINT);
+    EXPECT_TRUE(folders().isEmpty()) << folders().join(u' ').toStdString();
+}
+
+// --streams: the run's figures and each stream's spread in its object and
+// its text, and Ctrl+C stops every stream and leaves no file.
+TEST_F(Runner, StreamsReportTheirSpreadAndASignalStopsThemAll)
+{
+    Outcome o = run({"--json", "--streams", "4", "--files", "8", "--blocks", "8", "--block-size", "4096", "--rounds",
+                     "2", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const QJsonObject j = parseLine(o.out.trimmed());
+    EXPECT_EQ(j["streams"].toInt(), 4);
+    EXPECT_EQ(j["bytes_written"].toDouble(), 8.0 * 8 * 4096 * 2);
+    EXPECT_GT(j["stream_slowest_mb_per_s"].toDouble(), 0.0);
+    EXPECT_LE(j["stream_slowest_mb_per_s"].toDouble(), j["stream_fastest_mb_per_s"].toDouble());
+    EXPECT_GT(j["write_mb_per_s"].toDouble(), 0.0);
+
+    o = run({"--streams", "3", "--files", "6", "--blocks", "4", "--rounds", "1", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\nStrømmer: 3 \\(tregeste [0-9.,]+ MB/s, raskeste [0-9.,]+ MB/s\\)\n"))
+                    .match(o.out)
+                    .hasMatch())
+        << o.out.toStdString();
+    // One stream: no line of its own, as before there were streams.
+    o = run({"--files", "2", "--blocks", "4", "--rounds", "1", path()});
+    EXPECT_FALSE(o.out.contains(QStringLiteral("Strømmer"))) << o.out.toStdString();
+
+    EXPECT_EQ(run({"--streams", "65", path()}).exitCode, 2);
+    EXPECT_EQ(run({"--streams", "0", path()}).exitCode, 2);
+
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    startRunner(p, {"--json", "--streams", "4", "--files", "16", "--blocks", "64", "--block-size", "65536",
+                    "--rounds", "1000000", path()});
+    for (int i = 0; i < 1000 && testFiles(path()).size() < 16; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(testFiles(path()).size(), 16);
+    QThread::msleep(200);
+    QElapsedTimer stop;
+    stop.start();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    const Outcome stopped = finish(p, t, 30000);
+    EXPECT_EQ(stopped.exitCode, 128 + SIGINT);
+    EXPECT_LT(stop.elapsed(), 5000);
+    EXPECT_TRUE(parseLine(stopped.out.trimmed())["error"].toString().startsWith(QStringLiteral("Avbrutt av SIGINT")));
+    EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
+}

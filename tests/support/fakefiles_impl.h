@@ -3,6 +3,7 @@
 // Included once by the test entry: the counting file layer.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 
 #include "support/fakefiles.h"
@@ -18,12 +19,22 @@ FileCalls& fileCalls()
 namespace {
 int nextFakeFd = 100000;
 
+// A run with parallel streams calls the layer from several threads: one
+// call at a time keeps the counts, the call log and the hooks as they are
+// with one.
+std::recursive_mutex& layerLock()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
 // Passes every call to the system's file layer (or, with nullData, to
 // nothing) while counting it and letting the test step in.
 class CountingFileOps : public platform::FileOps {
 public:
     int open(const char* p, int flags, mode_t mode) const override
     {
+        const std::lock_guard lock(layerLock());
         FileCalls& c = fileCalls();
         const bool create = (flags & O_CREAT) != 0;
         (create ? c.creates : c.opens)++;
@@ -53,6 +64,7 @@ public:
 
     ssize_t read(int fd, void* b, size_t n) const override
     {
+        const std::lock_guard lock(layerLock());
         FileCalls& c = fileCalls();
         ++c.reads;
         note("read");
@@ -82,6 +94,7 @@ public:
 
     ssize_t write(int fd, const void* b, size_t n) const override
     {
+        const std::lock_guard lock(layerLock());
         FileCalls& c = fileCalls();
         ++c.writes;
         note("write");
@@ -108,6 +121,7 @@ public:
 
     int close(int fd) const override
     {
+        const std::lock_guard lock(layerLock());
         FileCalls& c = fileCalls();
         ++c.closes;
         note("close");
@@ -133,6 +147,7 @@ public:
 
     int unlink(const char* p) const override
     {
+        const std::lock_guard lock(layerLock());
         FileCalls& c = fileCalls();
         ++c.unlinks;
         note("unlink");
@@ -151,6 +166,7 @@ public:
 
     int fsync(int fd) const override
     {
+        const std::lock_guard lock(layerLock());
         ++fileCalls().fsyncs;
         note("fsync");
         return fileCalls().nullData || fileCalls().memoryFiles ? 0 : FileOps::fsync(fd);
@@ -158,6 +174,7 @@ public:
 
     int fadvise(int fd, off_t offset, off_t length, int advice) const override
     {
+        const std::lock_guard lock(layerLock());
         ++fileCalls().fadvises;
         note("fadvise");
         return fileCalls().nullData || fileCalls().memoryFiles ? 0 : FileOps::fadvise(fd, offset, length, advice);
