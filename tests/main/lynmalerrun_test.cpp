@@ -1041,17 +1041,18 @@ TEST_F(Runner, OwnFolderIsMadeForTheRunAndRemovedAfterIt)
     t.start();
     const QStringList longRun = {"--json", "--own-folder", "--files", "2", "--blocks", "16", "--block-size", "65536",
                                  "--rounds", "1000000", path()};
-    startRunner(a, longRun);
-    startRunner(b, {"--json", "--own-folder", "--files", "2", "--blocks", "16", "--rounds", "50", path()});
     auto filesBelow = [&] {
         int n = 0;
         for (const QString& f : folders())
             n += static_cast<int>(testFiles(path() + u'/' + f).size());
         return n;
     };
+    // The long one is at work in its folder before the second one starts.
+    startRunner(a, longRun);
     for (int i = 0; i < 1000 && filesBelow() < 2; ++i)
         QThread::msleep(10);
     ASSERT_GE(filesBelow(), 2);
+    startRunner(b, {"--json", "--own-folder", "--files", "2", "--blocks", "16", "--rounds", "50", path()});
     const Outcome done = finish(b, t, 60000);
     EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
     EXPECT_EQ(folders().size(), 1);
