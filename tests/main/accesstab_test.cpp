@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "engine/randomaccess.h"
+#include "engine/resulthistory.h"
+#include <QFile>
 #include "log/historymodel.h"
 #include "log/historytable.h"
 #include "main/accesstab.h"
@@ -61,7 +63,24 @@ protected:
         t->secondsBox->setValue(1);
         t->directBox->setChecked(false);
         form->PageControl->setCurrentWidget(form->AccessSide);
+        // The results history is the data folder's, which every test of the
+        // process shares: it is left as it was found.
+        QFile history(ResultHistory::defaultPath());
+        hadHistory = history.open(QIODevice::ReadOnly);
+        if (hadHistory)
+            historyBytes = history.readAll();
     }
+    void TearDown() override
+    {
+        form.reset();
+        if (hadHistory)
+            testsupport::writeBytes(ResultHistory::defaultPath(), historyBytes);
+        else
+            QFile::remove(ResultHistory::defaultPath());
+        WindowTest::TearDown();
+    }
+    bool hadHistory = false;
+    QByteArray historyBytes;
     QStringList testFiles() const { return QDir(dir.path()).entryList({QStringLiteral("FIL*")}, QDir::Files | QDir::System); }
     int rows() const { return form->detailTab->history->model()->rowCount(); }
     QString lastRowCell(const QString& heading) const
