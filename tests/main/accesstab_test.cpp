@@ -159,34 +159,46 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     EXPECT_TRUE(testFiles().isEmpty());
 }
 
-TEST_F(AccessTabTest, AvbrytStopsTheRunAndRemovesItsFiles)
+// "Avbryt" and a close of the window each stop the run within its
+// operations in flight; the files go, no row is kept, a close then closes.
+TEST_F(AccessTabTest, AvbrytOrACloseStopsTheRunAndRemovesItsFiles)
 {
-    runClock.stepPerRead = 0;  // the run's time never runs out: only "Avbryt" ends it
+    runClock.stepPerRead = 0;  // the run's time never runs out: only the stop ends it
     testsupport::ClockScope scope(runClock);
-    AccessTab* t = form->accessTab;
-    t->threadsBox->setValue(2);
-    t->depthBox->setValue(4);
-    const int before = rows();
-    QStringList filesMeanwhile;
-    QTimer stop;
-    stop.setInterval(20);
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (!form->panelText(3).startsWith(QStringLiteral("Måler")))
-            return;
-        filesMeanwhile = testFiles();
-        form->SpeedButton1Click();
-        stop.stop();
-    });
-    stop.start();
-    const auto began = std::chrono::steady_clock::now();
-    QTest::mouseClick(t->startButton, Qt::LeftButton);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 20.0);
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "close" : "Avbryt");
+        form->show();
+        useFolder(dir.path());  // showing the window gave the path box its remembered text
+        AccessTab* t = form->accessTab;
+        t->threadsBox->setValue(2);
+        t->depthBox->setValue(4);
+        const int before = rows();
+        QStringList filesMeanwhile;
+        QTimer stop;
+        stop.setInterval(20);
+        QObject::connect(&stop, &QTimer::timeout, [&] {
+            if (!form->panelText(3).startsWith(QStringLiteral("Måler")))
+                return;
+            filesMeanwhile = testFiles();
+            if (byClose)
+                form->close();
+            else
+                form->SpeedButton1Click();
+            stop.stop();
+        });
+        stop.start();
+        const auto began = std::chrono::steady_clock::now();
+        QTest::mouseClick(t->startButton, Qt::LeftButton);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 20.0);
+        QCoreApplication::processEvents();
 
-    EXPECT_EQ(filesMeanwhile, (QStringList{"FIL1", "FIL2"}));
-    EXPECT_EQ(form->panelText(3), QStringLiteral("Tilfeldig tilgang avbrutt; testfilene er slettet."));
-    EXPECT_EQ(t->figure(QStringLiteral("Lesing"))->text(), QStringLiteral("–"));
-    EXPECT_EQ(rows(), before);
-    EXPECT_TRUE(testFiles().isEmpty()) << testFiles().join(u' ').toStdString();
+        EXPECT_EQ(filesMeanwhile, (QStringList{"FIL1", "FIL2"}));
+        EXPECT_EQ(form->panelText(3), QStringLiteral("Tilfeldig tilgang avbrutt; testfilene er slettet."));
+        EXPECT_EQ(t->figure(QStringLiteral("Lesing"))->text(), QStringLiteral("–"));
+        EXPECT_EQ(rows(), before);
+        EXPECT_TRUE(testFiles().isEmpty()) << testFiles().join(u' ').toStdString();
+        EXPECT_EQ(form->isVisible(), !byClose);
+    }
 }
 
 }  // namespace
