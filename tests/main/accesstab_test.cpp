@@ -100,6 +100,8 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     testsupport::ClockScope scope(runClock);
     GateIo gate;
     AccessIoScope io(gate);
+    form->show();
+    useFolder(dir.path());  // showing the window gave the path box its remembered text
     AccessTab* t = form->accessTab;
     ASSERT_EQ(t->presetBox->itemText(0), QStringLiteral("4K Q1T1 lesing"));
     QStringList presets;
@@ -116,7 +118,8 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     QTimer check;
     check.setInterval(20);
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (!gate.waiting)
+        // Held at the gate, and the status of that shown by a frame since.
+        if (!gate.waiting || !form->panelText(3).startsWith(QStringLiteral("Lager")))
             return;
         disabledMeanwhile = !t->startButton->isEnabled();
         statusMeanwhile = form->panelText(3);
@@ -148,6 +151,13 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     EXPECT_EQ(rows(), before + 1);
     EXPECT_EQ(lastRowCell(QStringLiteral("Mønster")), QStringLiteral("tilfeldig Q1T1"));
     EXPECT_TRUE(testFiles().isEmpty()) << testFiles().join(u' ').toStdString();
+    // The figures fit the window, which keeps its size.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->frameGeometry().size(), QSize(587, 394));
+    for (QLabel* l : t->findChildren<QLabel*>())
+        EXPECT_TRUE(t->rect().contains(QRect(l->mapTo(t, QPoint(0, 0)), l->size()))) << l->text().toStdString();
+    if (const QString out = qEnvironmentVariable("LYN_SCREENSHOT_DIR"); !out.isEmpty())
+        form->grab().save(QDir(out).filePath(QStringLiteral("tilfeldig-kjort.png")));
 
     // "TEST" makes the same run again, the writes of the other preset now.
     t->applyPreset(1);
