@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -42,6 +43,9 @@ QSpinBox* spin(QWidget* parent, const char* name, const QString& label, int low,
     s->setRange(low, high);
     s->setValue(value);
     s->setAccessibleName(label);
+    // The text box inside it is what a screen reader lands on.
+    if (auto* edit = s->findChild<QLineEdit*>())
+        edit->setAccessibleName(label);
     return s;
 }
 

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "engine/randomaccess.h"
+#include "engine/resulthistory.h"
+#include <QFile>
 #include "log/historymodel.h"
 #include "log/historytable.h"
 #include "main/accesstab.h"
@@ -61,7 +63,24 @@ protected:
         t->secondsBox->setValue(1);
         t->directBox->setChecked(false);
         form->PageControl->setCurrentWidget(form->AccessSide);
+        // The results history is the data folder's, which every test of the
+        // process shares: it is left as it was found.
+        QFile history(ResultHistory::defaultPath());
+        hadHistory = history.open(QIODevice::ReadOnly);
+        if (hadHistory)
+            historyBytes = history.readAll();
     }
+    void TearDown() override
+    {
+        form.reset();
+        if (hadHistory)
+            testsupport::writeBytes(ResultHistory::defaultPath(), historyBytes);
+        else
+            QFile::remove(ResultHistory::defaultPath());
+        WindowTest::TearDown();
+    }
+    bool hadHistory = false;
+    QByteArray historyBytes;
     QStringList testFiles() const { return QDir(dir.path()).entryList({QStringLiteral("FIL*")}, QDir::Files | QDir::System); }
     int rows() const { return form->detailTab->history->model()->rowCount(); }
     QString lastRowCell(const QString& heading) const
@@ -81,6 +100,8 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     testsupport::ClockScope scope(runClock);
     GateIo gate;
     AccessIoScope io(gate);
+    form->show();
+    useFolder(dir.path());  // showing the window gave the path box its remembered text
     AccessTab* t = form->accessTab;
     ASSERT_EQ(t->presetBox->itemText(0), QStringLiteral("4K Q1T1 lesing"));
     QStringList presets;
@@ -97,7 +118,8 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     QTimer check;
     check.setInterval(20);
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (!gate.waiting)
+        // Held at the gate, and the status of that shown by a frame since.
+        if (!gate.waiting || !form->panelText(3).startsWith(QStringLiteral("Lager")))
             return;
         disabledMeanwhile = !t->startButton->isEnabled();
         statusMeanwhile = form->panelText(3);
@@ -129,6 +151,13 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     EXPECT_EQ(rows(), before + 1);
     EXPECT_EQ(lastRowCell(QStringLiteral("Mønster")), QStringLiteral("tilfeldig Q1T1"));
     EXPECT_TRUE(testFiles().isEmpty()) << testFiles().join(u' ').toStdString();
+    // The figures fit the window, which keeps its size.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->frameGeometry().size(), QSize(587, 394));
+    for (QLabel* l : t->findChildren<QLabel*>())
+        EXPECT_TRUE(t->rect().contains(QRect(l->mapTo(t, QPoint(0, 0)), l->size()))) << l->text().toStdString();
+    if (const QString out = qEnvironmentVariable("LYN_SCREENSHOT_DIR"); !out.isEmpty())
+        form->grab().save(QDir(out).filePath(QStringLiteral("tilfeldig-kjort.png")));
 
     // "TEST" makes the same run again, the writes of the other preset now.
     t->applyPreset(1);
@@ -140,34 +169,46 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     EXPECT_TRUE(testFiles().isEmpty());
 }
 
-TEST_F(AccessTabTest, AvbrytStopsTheRunAndRemovesItsFiles)
+// "Avbryt" and a close of the window each stop the run within its
+// operations in flight; the files go, no row is kept, a close then closes.
+TEST_F(AccessTabTest, AvbrytOrACloseStopsTheRunAndRemovesItsFiles)
 {
-    runClock.stepPerRead = 0;  // the run's time never runs out: only "Avbryt" ends it
+    runClock.stepPerRead = 0;  // the run's time never runs out: only the stop ends it
     testsupport::ClockScope scope(runClock);
-    AccessTab* t = form->accessTab;
-    t->threadsBox->setValue(2);
-    t->depthBox->setValue(4);
-    const int before = rows();
-    QStringList filesMeanwhile;
-    QTimer stop;
-    stop.setInterval(20);
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (!form->panelText(3).startsWith(QStringLiteral("Måler")))
-            return;
-        filesMeanwhile = testFiles();
-        form->SpeedButton1Click();
-        stop.stop();
-    });
-    stop.start();
-    const auto began = std::chrono::steady_clock::now();
-    QTest::mouseClick(t->startButton, Qt::LeftButton);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 20.0);
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "close" : "Avbryt");
+        form->show();
+        useFolder(dir.path());  // showing the window gave the path box its remembered text
+        AccessTab* t = form->accessTab;
+        t->threadsBox->setValue(2);
+        t->depthBox->setValue(4);
+        const int before = rows();
+        QStringList filesMeanwhile;
+        QTimer stop;
+        stop.setInterval(20);
+        QObject::connect(&stop, &QTimer::timeout, [&] {
+            if (!form->panelText(3).startsWith(QStringLiteral("Måler")))
+                return;
+            filesMeanwhile = testFiles();
+            if (byClose)
+                form->close();
+            else
+                form->SpeedButton1Click();
+            stop.stop();
+        });
+        stop.start();
+        const auto began = std::chrono::steady_clock::now();
+        QTest::mouseClick(t->startButton, Qt::LeftButton);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 20.0);
+        QCoreApplication::processEvents();
 
-    EXPECT_EQ(filesMeanwhile, (QStringList{"FIL1", "FIL2"}));
-    EXPECT_EQ(form->panelText(3), QStringLiteral("Tilfeldig tilgang avbrutt; testfilene er slettet."));
-    EXPECT_EQ(t->figure(QStringLiteral("Lesing"))->text(), QStringLiteral("–"));
-    EXPECT_EQ(rows(), before);
-    EXPECT_TRUE(testFiles().isEmpty()) << testFiles().join(u' ').toStdString();
+        EXPECT_EQ(filesMeanwhile, (QStringList{"FIL1", "FIL2"}));
+        EXPECT_EQ(form->panelText(3), QStringLiteral("Tilfeldig tilgang avbrutt; testfilene er slettet."));
+        EXPECT_EQ(t->figure(QStringLiteral("Lesing"))->text(), QStringLiteral("–"));
+        EXPECT_EQ(rows(), before);
+        EXPECT_TRUE(testFiles().isEmpty()) << testFiles().join(u' ').toStdString();
+        EXPECT_EQ(form->isVisible(), !byClose);
+    }
 }
 
 }  // namespace
