@@ -26,12 +26,12 @@ cmake --build build-asan -j "$jobs"
   ctest --output-on-failure -j "$jobs")
 
 # Threads: the tests that run the engine, the benchmarks and the window.
-# tests/tsan.supp names only Qt's own code, which is not built for it. Two
-# tests are left out: the wait of --start-at (under ThreadSanitizer a
-# signal's handler runs late, after the sleep it broke has begun again) and
-# the quit under the search walk, which runs in a forked child, where
-# ThreadSanitizer does not follow threads. Threads do not change with the
-# locale, so each test runs once, under C.UTF-8.
+# tests/tsan.supp names only Qt's and Open MPI's own code, which is not
+# built for it. Two tests are left out: the wait of --start-at (under
+# ThreadSanitizer a signal's handler runs late, after the sleep it broke
+# has begun again) and the quit under the search walk, which runs in a
+# forked child, where ThreadSanitizer does not follow threads. Threads do
+# not change with the locale, so each test runs once, under C.UTF-8.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYN_TSAN=ON -DLYN_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target test_engine test_benchmarks test_main
 supp=$PWD/tests/tsan.supp

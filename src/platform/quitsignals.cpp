@@ -17,7 +17,10 @@ namespace platform {
 
 namespace {
 int gPipe[2] = {-1, -1};
-volatile std::sig_atomic_t gCaught = 0;
+// Set by the handler, read by every thread that makes a run's steps: an
+// atomic, which is safe in a signal handler as long as it is lock-free.
+std::atomic<int> gCaught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 std::function<void()>& quitHandler()
 {
@@ -62,8 +65,10 @@ const char* signalText(int sig)
 void onSignal(int sig)
 {
     // Only async-signal-safe work here: note it and wake the main thread.
-    // A second signal while a step hangs ends the program from here.
-    const bool again = gCaught != 0;
+    // A second signal while a step hangs ends the program from here. The
+    // interrupted code finds errno as it left it.
+    const int savedErrno = errno;
+    const bool again = gCaught.load() != 0;
     if (const int slot = gArmed.load(std::memory_order_acquire); again && slot >= 0) {
         writeText("\nAvslutter straks etter et nytt ");
         writeText(signalText(sig));
@@ -71,9 +76,10 @@ void onSignal(int sig)
         writeAll(gNotes[slot], gNoteLength[slot]);
         ::_exit(128 + sig);
     }
-    gCaught = sig;
+    gCaught.store(sig);
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &c, 1);
+    errno = savedErrno;
 }
 }  // namespace
 
@@ -130,7 +136,7 @@ ForcedQuitScope::~ForcedQuitScope()
     gDepth.fetch_sub(1);
 }
 
-bool terminationRequested() { return gCaught != 0; }
-int terminationSignal() { return gCaught; }
+bool terminationRequested() { return gCaught.load() != 0; }
+int terminationSignal() { return gCaught.load(); }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@ namespace testsupport {
 // A clock whose wall time and steady time the test sets; each read of the
 // steady clock can advance it by a fixed step. The reads that split a span
 // into parts see a clock of their own, `split`, which only the test moves.
+// Several threads may read it at once (the fields are set while none runs).
 class FakeClock : public platform::Clock {
 public:
     platform::DateTime wall = 45000.5L;  // 15 Mar 2023, noon
@@ -36,10 +38,14 @@ public:
     platform::DateTime now() const override { return wall; }
     double steadySeconds() const override
     {
+        const std::lock_guard lock(mutex_);
         const double v = steady;
         steady += stepPerRead;
         return v;
     }
+
+private:
+    mutable std::mutex mutex_;
 };
 
 // Installs `c` for the scope of the object.
