@@ -94,7 +94,7 @@ def main():
         tabs = find_all(app, lambda a: a.getRole() == pyatspi.ROLE_PAGE_TAB, [])
         names = [t.name for t in tabs]
         wanted = ["Logg", "Blokktest", "Søketid", "System", "Printer", "Monitor", "Intervalltest", "Manuell",
-                  "Detaljer"]
+                  "Detaljer", "Tilfeldig tilgang"]
         if names != wanted:
             failures.append("page tabs %r, not %r" % (names, wanted))
         elif tabs[0].parent is None or tabs[0].parent.getRole() != pyatspi.ROLE_PAGE_TAB_LIST:
