@@ -111,7 +111,13 @@ for base in "${folders[@]}"; do
                   --group_reporting --output-format=json --randrepeat=1)
         env_ours=()
         if [ "$engine" = io_uring ]; then
-            fio_args+=(--ioengine=io_uring --iodepth="$depth" --numjobs="$threads")
+            # The runner reaps what has completed (up to the depth) and submits
+            # their successors with one io_uring_enter; fio by default submits
+            # and reaps one at a time, a system call per operation. Its batch
+            # options make the same calls as the runner.
+            fio_args+=(--ioengine=io_uring --iodepth="$depth" --numjobs="$threads"
+                       --iodepth_batch_submit="$depth" --iodepth_batch_complete_min=1
+                       --iodepth_batch_complete_max="$depth")
         else
             # The runner's threaded form: depth threads per file, one file per thread.
             env_ours=(LYNMALER_ACCESS_THREADS=1)

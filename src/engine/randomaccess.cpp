@@ -62,7 +62,16 @@ AlignedBuffer randomBuffer(std::size_t bytes, uint64_t seed)
 
 class SystemRing : public OpRing {
 public:
-    int init(unsigned depth) { return io_uring_queue_init(depth, &ring_, 0); }
+    // Completions are handed to this thread when it next enters the kernel
+    // (it waits there for them anyway) instead of interrupting it with an
+    // interprocessor signal each: on 4 KiB blocks from the page cache that
+    // took more than half of the time. Kernels before 5.19 know no such
+    // flag and get the ring without it.
+    int init(unsigned depth)
+    {
+        const int rc = io_uring_queue_init(depth, &ring_, IORING_SETUP_COOP_TASKRUN);
+        return rc == -EINVAL ? io_uring_queue_init(depth, &ring_, 0) : rc;
+    }
     ~SystemRing() override
     {
         if (ready_)
