@@ -7,10 +7,6 @@
 #include <atomic>
 #include <thread>
 
-namespace {
-constexpr int kFrameMs = 16;
-}
-
 void runOffThread(const std::function<void()>& work, const std::function<void()>& eachFrame,
                   const std::function<void()>& onQuit)
 {
@@ -18,7 +14,8 @@ void runOffThread(const std::function<void()>& work, const std::function<void()>
     QEventLoop loop;
     QTimer frame;
     if (eachFrame) {
-        frame.setInterval(kFrameMs);
+        frame.setInterval(kEachFrameMs);
+        frame.setTimerType(Qt::PreciseTimer);  // to the millisecond: a coarse timer may come 5 % early
         QObject::connect(&frame, &QTimer::timeout, &loop, eachFrame);
         frame.start();
     }

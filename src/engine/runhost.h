@@ -86,7 +86,7 @@ public:
     // True when the file steps run on a worker thread while this thread
     // keeps its event loop. The events from the steps (round, step, bytes)
     // and okLes and visBytes must then be safe from any thread and touch no
-    // widget; showPendingStatus() runs on this thread about once per frame,
+    // widget; showPendingStatus() runs on this thread ten times a second,
     // and once after the steps, to put on screen what they left.
     virtual bool stepsOnWorker() const = 0;
     virtual void showPendingStatus() = 0;

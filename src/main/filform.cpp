@@ -49,11 +49,12 @@
 namespace {
 constexpr int kFrameMs = 16;  // status bar paints at most at the display's frame rate
 // While a run's worker makes the steps, the texts and counts it leaves are
-// put on the panels at most this often: about ten a second, as fast as a
-// person can read them. Each text put on a panel costs a paint, the X
-// server's work and, with an accessibility bridge on, a signal to every
-// screen reader listening. The final texts are always shown (flushStatus).
-constexpr int kRunTextMs = 100;
+// put on the panels at the pace of runOffThread's calls: about ten a
+// second, as fast as a person can read them. Each text put on a panel costs
+// a paint, the X server's work and, with an accessibility bridge on, a
+// signal to every screen reader listening. The final texts are always shown
+// (flushStatus). A call a few milliseconds early still shows them.
+constexpr int kRunTextMs = kEachFrameMs - 10;
 }  // namespace
 
 TFilForm::TFilForm(QWidget* parent)
