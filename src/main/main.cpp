@@ -14,6 +14,7 @@
 #include "main/filform.h"
 #include "main/qttranslation.h"
 #include "platform/guiservices.h"
+#include "platform/hiddenaccessibility.h"
 #include "platform/messages.h"
 #include "platform/modaldialogs.h"
 #include "platform/quitsignals.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     // Messages as message boxes and the wait cursor, in place of the
     // standard error and nothing of the core.
     platform::installGuiServices();
+    platform::dropUnseenAccessibilityChanges();
     // During start-up a signal closes any message box shown meanwhile and is
     // kept for the window, which closes as soon as it is up.
     platform::quitOnTerminationSignals(platform::closeModalDialogs);
