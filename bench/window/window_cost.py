@@ -34,8 +34,8 @@ WANTED = [c for c in os.environ.get("LYN_COST_CONFIGS", "default,Stor blokk").sp
 RESULTS = os.path.join(os.environ["APPDATA"], "Norvalde", "data", "Lynmaler-resultater.jsonl")
 
 # Places in the 587-pixel-high main window, in its own coordinates.
-TAB_MANUELL = (376, 98)
-TAB_BLOKKTEST = (170, 78)
+TAB_MANUELL = (183, 98)
+TAB_BLOKKTEST = (140, 78)
 KILDE = (57, 45)
 PATH_BOX = (280, 45)
 TEST_BUTTON = (492, 43)
