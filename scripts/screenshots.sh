@@ -60,7 +60,7 @@ await_runs() {
 }
 
 # Tab positions in the two rows of tabs of the 587 x 394 window.
-tab_blokktest=(170 78); tab_manuell=(376 98); tab_detaljer=(516 99)
+tab_blokktest=(140 78); tab_manuell=(183 98); tab_detaljer=(349 98)
 
 # "UNC bane" and the folder to test.
 click "$w" 57 45; xdotool key Up Return; sleep 0.5
@@ -91,11 +91,24 @@ click "$w" 338 124 1
 click "$w" 538 124 2  # "Resultater…"
 r=$(timeout 10 xdotool search --sync --onlyvisible --name '^Resultater' | head -1)
 shot results "$r"
+
+# With LYN_SHOT_TABS=1, every tab as it stands after these runs, for a look
+# (tab-1.png … tab-10.png, in the order of the two rows), not for docs/.
+if [ "${LYN_SHOT_TABS:-0}" = 1 ]; then
+  xdotool windowmove "$r" 640 0; xdotool windowactivate --sync "$w"; sleep 0.5  # the Resultater window out of the way
+  i=0
+  for xy in "42 78" "140 78" "244 78" "343 78" "440 78" "538 78" "76 98" "218 98" "349 98" "500 98"; do
+    i=$((i + 1))
+    # shellcheck disable=SC2086
+    click "$w" $xy 0.8
+    shot "tab-$i"
+  done
+fi
 EOF
 
 cd "$work"
 env -i PATH="$PATH" LANG=nb_NO.UTF-8 LC_ALL=nb_NO.UTF-8 \
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
   XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" APPDATA="$work/home/appdata" \
-  LYN_WORK="$work" LYN_BUILD="$build" LYN_ROOT="$root" LYN_OUT="$out" LYN_TARGET="$target" \
+  LYN_SHOT_TABS="${LYN_SHOT_TABS:-0}" LYN_WORK="$work" LYN_BUILD="$build" LYN_ROOT="$root" LYN_OUT="$out" LYN_TARGET="$target" \
   xvfb-run -a -s '-screen 0 1280x1024x24' bash "$work/inside.sh"
