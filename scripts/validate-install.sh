@@ -159,6 +159,28 @@ for f in ./usr/bin/Lynmaler ./usr/share/man/man1/Lynmaler.1.gz \
   grep -qxF "$f" <<<"$window_files" || { echo "lynmaler: missing $f" >&2; fail=1; }
 done
 
+# A package of a program without a window ($1, its file $2, its
+# dependencies $3): the program, its page and its documentation folder,
+# and no more; none of Qt's user-interface libraries nor what only the
+# window needs among its dependencies.
+check_windowless() {
+  local name=$1 deb=$2 deps=$3 files expect
+  if grep -Ex 'libqt6(gui|widgets|printsupport|opengl|svg)6|qt6-qpa-plugins|fonts-.*' <<<"$deps" >&2; then
+    echo "$name: depends on what only the window needs: $(dpkg-deb --field "$deb" Depends)" >&2
+    fail=1
+  fi
+  files=$(package_files "$deb")
+  expect=$(printf '%s\n' "./usr/bin/$name" "./usr/share/man/man1/$name.1.gz" \
+             "./usr/share/doc/$name/copyright" "./usr/share/doc/$name/changelog.gz" | sort)
+  if [ "$files" != "$expect" ]; then
+    echo "$name: the package holds" >&2
+    echo "$files" >&2
+    echo "where it should hold" >&2
+    echo "$expect" >&2
+    fail=1
+  fi
+}
+
 # lynmaler-run: the runner, its page and its documentation folder, and no
 # more; it depends on Qt Core and none of Qt's user-interface libraries,
 # nor on what only the window needs.
@@ -167,20 +189,8 @@ check_lintian "$deb"
 runner_deps=$(dependency_names "$deb")
 grep -qx libqt6core6 <<<"$runner_deps" \
   || { echo "lynmaler-run: libqt6core6 is not a dependency: $(dpkg-deb --field "$deb" Depends)" >&2; fail=1; }
-if grep -Ex 'libqt6(gui|widgets|printsupport|opengl|svg)6|qt6-qpa-plugins|fonts-.*' <<<"$runner_deps" >&2; then
-  echo "lynmaler-run: depends on what only the window needs: $(dpkg-deb --field "$deb" Depends)" >&2
-  fail=1
-fi
+check_windowless lynmaler-run "$deb" "$runner_deps"
 runner_files=$(package_files "$deb")
-runner_expect=$(printf '%s\n' ./usr/bin/lynmaler-run ./usr/share/man/man1/lynmaler-run.1.gz \
-                  ./usr/share/doc/lynmaler-run/copyright ./usr/share/doc/lynmaler-run/changelog.gz | sort)
-if [ "$runner_files" != "$runner_expect" ]; then
-  echo "lynmaler-run: the package holds" >&2
-  echo "$runner_files" >&2
-  echo "where it should hold" >&2
-  echo "$runner_expect" >&2
-  fail=1
-fi
 
 # lynmaler-mpi, where the packages have it (Open MPI's development files
 # were there): the program, its page and its documentation folder; it
@@ -196,20 +206,8 @@ if [ -e "$pkgbuild/lynmaler-mpi" ]; then
   done
   grep -Eqx 'libopenmpi[0-9]+' <<<"$mpi_deps" \
     || { echo "lynmaler-mpi: Open MPI's library is not a dependency: $(dpkg-deb --field "$deb" Depends)" >&2; fail=1; }
-  if grep -Ex 'libqt6(gui|widgets|printsupport|opengl|svg)6|qt6-qpa-plugins|fonts-.*' <<<"$mpi_deps" >&2; then
-    echo "lynmaler-mpi: depends on what only the window needs: $(dpkg-deb --field "$deb" Depends)" >&2
-    fail=1
-  fi
+  check_windowless lynmaler-mpi "$deb" "$mpi_deps"
   mpi_files=$(package_files "$deb")
-  mpi_expect=$(printf '%s\n' ./usr/bin/lynmaler-mpi ./usr/share/man/man1/lynmaler-mpi.1.gz \
-                 ./usr/share/doc/lynmaler-mpi/copyright ./usr/share/doc/lynmaler-mpi/changelog.gz | sort)
-  if [ "$mpi_files" != "$mpi_expect" ]; then
-    echo "lynmaler-mpi: the package holds" >&2
-    echo "$mpi_files" >&2
-    echo "where it should hold" >&2
-    echo "$mpi_expect" >&2
-    fail=1
-  fi
 fi
 
 # All can be installed together: no file is in two of them.
