@@ -123,20 +123,21 @@ AccessTab::AccessTab(MainHost& host, std::function<void(const ResultRecord&)> ke
     top->addWidget(directBox);
     top->addStretch(1);
     column->addLayout(top);
-    settings->addWidget(label(QStringLiteral("Fil (MiB):"), sizeBox), 0, 0);
-    settings->addWidget(sizeBox, 0, 1);
-    settings->addWidget(label(QStringLiteral("Blokk:"), blockBox), 0, 2);
-    settings->addWidget(blockBox, 0, 3);
-    settings->addWidget(label(QStringLiteral("Lesing %:"), readBox), 0, 4);
-    settings->addWidget(readBox, 0, 5);
-    settings->addWidget(label(QStringLiteral("Tid (s):"), secondsBox), 0, 6);
-    settings->addWidget(secondsBox, 0, 7);
-    settings->addWidget(label(QStringLiteral("Frø:"), seedBox), 1, 0);
-    settings->addWidget(seedBox, 1, 1);
-    settings->addWidget(label(QStringLiteral("Tråder:"), threadsBox), 1, 4);
-    settings->addWidget(threadsBox, 1, 5);
-    settings->addWidget(label(QStringLiteral("Kødybde:"), depthBox), 1, 6);
-    settings->addWidget(depthBox, 1, 7);
+    // Each box after its caption, on two rows of four.
+    const struct {
+        QString caption;
+        QSpinBox* box;
+        int row, column;
+    } placed[] = {
+        {QStringLiteral("Fil (MiB):"), sizeBox, 0, 0}, {QStringLiteral("Blokk:"), blockBox, 0, 2},
+        {QStringLiteral("Lesing %:"), readBox, 0, 4},  {QStringLiteral("Tid (s):"), secondsBox, 0, 6},
+        {QStringLiteral("Frø:"), seedBox, 1, 0},       {QStringLiteral("Tråder:"), threadsBox, 1, 4},
+        {QStringLiteral("Kødybde:"), depthBox, 1, 6},
+    };
+    for (const auto& p : placed) {
+        settings->addWidget(label(p.caption, p.box), p.row, p.column);
+        settings->addWidget(p.box, p.row, p.column + 1);
+    }
     settings->addWidget(startButton, 1, 2, 1, 2);
     settings->setColumnStretch(8, 1);
     column->addLayout(settings);
