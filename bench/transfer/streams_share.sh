@@ -40,22 +40,16 @@ bench_need_packages openssh-server openssh-client sshfs fio fuse3 iproute2
 
 work=$(mktemp -d /tmp/lynstreamsXXXXXX)
 sshd_pid='' relay_pid='' made_run_dir='' shaped=''
+# shellcheck source=sshshare.sh
+. "$here/sshshare.sh"
 cleanup() {
-    mountpoint -q "$work/mnt" 2>/dev/null && { fusermount3 -u "$work/mnt" 2>/dev/null || umount -l "$work/mnt" || true; }
-    for p in $relay_pid $sshd_pid; do
-        kill "$p" 2>/dev/null || true
-        wait "$p" 2>/dev/null || true
-    done
     # Only the shaping this script put on lo.
     [ -n "$shaped" ] && tc qdisc del dev lo root 2>/dev/null || true
-    rm -rf -- "$work"
-    if [ -n "$made_run_dir" ]; then rmdir /run/sshd 2>/dev/null || true; fi
+    share_stop
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 if [ "$(tc qdisc show dev lo | head -1 | awk '{print $2}')" != noqueue ]; then
     echo "lo already has a queueing discipline; not touching it:" >&2
@@ -63,24 +57,7 @@ if [ "$(tc qdisc show dev lo | head -1 | awk '{print $2}')" != noqueue ]; then
     exit 2
 fi
 
-ssh-keygen -q -t ed25519 -N '' -C lynmaler-bench-host -f "$work/host_key"
-ssh-keygen -q -t ed25519 -N '' -C lynmaler-bench-client -f "$work/id"
-cp "$work/id.pub" "$work/authorized_keys"
-mkdir "$work/remote" "$work/mnt"
-[ -d /run/sshd ] || { mkdir -p /run/sshd && made_run_dir=1; }
-port=$(free_port)
-/usr/sbin/sshd -D -e -f /dev/null -o Port="$port" -o ListenAddress=127.0.0.1 -o HostKey="$work/host_key" \
-    -o AuthorizedKeysFile="$work/authorized_keys" -o PasswordAuthentication=no -o KbdInteractiveAuthentication=no \
-    -o PermitRootLogin=prohibit-password -o StrictModes=no -o UsePAM=no -o PidFile=none -o MaxStartups=64 \
-    -o MaxSessions=64 -o "Subsystem=sftp internal-sftp" 2>"$work/sshd.log" &
-sshd_pid=$!
-python3 "$here/delay_relay.py" 127.0.0.1 "$port" "$delay" "$work/relay.port" 2>"$work/relay.log" &
-relay_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/relay.port" ] && grep -q 'Server listening' "$work/sshd.log" && break
-    sleep 0.05
-done
-relay_port=$(cat "$work/relay.port")
+share_start "$delay" -o MaxStartups=64 -o MaxSessions=64
 
 # The link: everything to and from the sshd's port through one htb class;
 # the rest of lo (other programs' traffic) through a class without a limit.
@@ -91,10 +68,7 @@ tc class add dev lo parent 1: classid 1:20 htb rate 100gbit ceil 100gbit
 tc filter add dev lo parent 1: protocol ip prio 1 u32 match ip dport "$port" 0xffff flowid 1:10
 tc filter add dev lo parent 1: protocol ip prio 1 u32 match ip sport "$port" 0xffff flowid 1:10
 
-sshfs -F /dev/null -p "$relay_port" -o IdentityFile="$work/id" -o UserKnownHostsFile="$work/known_hosts" \
-    -o GlobalKnownHostsFile=/dev/null -o StrictHostKeyChecking=accept-new -o BatchMode=yes \
-    -o max_conns="$streams" "root@127.0.0.1:$work/remote" "$work/mnt" 2>"$work/sshfs.log" ||
-    { echo "sshfs did not mount:" >&2; cat "$work/sshfs.log" "$work/sshd.log" >&2; exit 2; }
+share_mount -o max_conns="$streams"
 
 echo "link: ${mbit} Mbit/s ($(awk -v m="$mbit" 'BEGIN {printf "%.1f", m / 8}') MB/s), ${delay} ms each way; sshfs max_conns=$streams"
 echo "files $files, blocks $blocks of $bs bytes, rounds $rounds; $reps repetitions, medians"
