@@ -18,11 +18,23 @@ std::function<void(QAccessibleEvent*)>& nextHandler()
 void filterEvent(QAccessibleEvent* event);
 
 // The bridge's own handling: Qt gives an event to the platform's bridge
-// when no handler is installed.
+// when no handler is installed, so the event is given to Qt once more
+// without one.
 void toBridge(QAccessibleEvent* event)
 {
     QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
+    if (event->type() == QAccessible::TableModelChanged) {
+        // Before a handler sees a table's rows or columns come or go, Qt has
+        // moved the cells it keeps for screen readers accordingly; given to
+        // Qt again, the change would move them twice. Handed on as a reset,
+        // it lets Qt drop the cells it keeps, and a reader reads the table
+        // afresh.
+        QAccessibleTableModelChangeEvent reset(event->accessibleInterface(),
+                                               QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+    } else {
+        QAccessible::updateAccessibility(event);
+    }
     QAccessible::installUpdateHandler(filterEvent);
 }
 
