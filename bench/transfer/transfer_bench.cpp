@@ -37,6 +37,7 @@
 
 #include "common/hs_reg.h"
 #include "main/filform.h"
+#include "platform/hiddenaccessibility.h"
 #include "platform/recordfile.h"
 
 namespace {
@@ -174,6 +175,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::dropUnseenAccessibilityChanges();  // as the program's start-up does
     QStringList folders = app.arguments().mid(1);
     const bool probing = !folders.isEmpty() && folders.first() == QStringLiteral("--probe");
     if (probing) {
