@@ -292,6 +292,32 @@ TEST_F(ResultHistoryTest, AFileEditedOnAnotherSystemStillReads)
     EXPECT_EQ(h.records().size(), 2);
 }
 
+// lynmaler-mpi's row: added at the end with one write, without reading
+// what is there (a line that is not a record stays as it is, for the
+// window's next load to set aside), where a window keeps its history; a
+// link in the file's place is refused.
+TEST_F(ResultHistoryTest, AppendToAddsOneRowWithoutReadingTheFile)
+{
+    ResultHistory window;
+    window.load(file);
+    ASSERT_EQ(window.append(fullRecord()), 0);
+    const QByteArray before = readBytes(file) + "not a record\n";
+    writeBytes(file, before);
+    ASSERT_EQ(ResultHistory::appendTo(file, plainRecord()), 0);
+    EXPECT_EQ(readBytes(file), before + ResultHistory::toJsonLines({plainRecord()}));
+    // The window takes the row in with its next one.
+    ASSERT_EQ(window.append(fullRecord()), 0);
+    ASSERT_EQ(window.records().size(), 3);
+    expectSame(window.records().at(1), plainRecord());
+
+    const QString real = dir.filePath(QStringLiteral("real.jsonl"));
+    writeBytes(real, "");
+    const QString linked = dir.filePath(QStringLiteral("linked.jsonl"));
+    ASSERT_TRUE(QFile::link(real, linked));
+    EXPECT_EQ(ResultHistory::appendTo(linked, plainRecord()), 5);
+    EXPECT_TRUE(readBytes(real).isEmpty());
+}
+
 TEST_F(ResultHistoryTest, RowsAnotherCopyAddedAreKept)
 {
     ResultHistory a, b;
