@@ -31,6 +31,7 @@
 #include "engine/transferrun.h"
 #include "lynversion.h"
 #include "main/headlesshost.h"
+#include "main/runnerstart.h"
 #include "main/runoptions.h"
 #include "platform/clock.h"
 #include "platform/pathbytes.h"
@@ -345,13 +346,8 @@ int main(int argc, char** argv)
     int rank = 0, size = 1;
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     MPI_Comm_size(MPI_COMM_WORLD, &size);
-    platform::catchTerminationSignals();
-    std::signal(SIGPIPE, SIG_IGN);
-    ProgramCommandLine commandLine(argc, argv);
-    QCoreApplication app(commandLine.qtArgc(), commandLine.qtArgv());
-    QLocale::setDefault(QLocale::system());
-
-    const RunnerParse parsed = parseRunnerOptions(commandLine.parameters());
+    const RunnerStart start(argc, argv);
+    const RunnerParse& parsed = start.parsed();
     QString usage = parsed.error;
     const RunnerOptions& opt = parsed.options;
     if (usage.isEmpty()) {
@@ -413,14 +409,7 @@ int main(int argc, char** argv)
         platform::setFileOps(testDisk.get());
 
     RankHost host(rank, size);
-    EngineState& st = host.state();
-    host.setTarget(own.path(), platform::pathText(own.path()));
-    host.setReadBack(opt.readBack);
-    host.setFieldText(ConfigField::AntFiler, QString::number(opt.files));
-    host.setFieldText(ConfigField::AntBlokk, QString::number(opt.blocks));
-    host.setFieldText(ConfigField::Blokk, QString::number(opt.blockSize));
-    host.setFieldText(ConfigField::Repeat, QString::number(opt.rounds));
-    st.options = opt.runOptions;
+    configureRun(host, opt, own.path(), platform::pathText(own.path()));
     host.listen();
     host.runExclusive([&] { host.runOnce(); });
     host.drain();
