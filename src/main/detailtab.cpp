@@ -281,6 +281,8 @@ void DetailTab::fitWholeRun()
     // Beside "Klienter" it holds a completed run's figure, one short line;
     // only a failed run's error, across the line, may need more.
     const bool beside = clients_ >= 0 && !figures_.at(clients_)->isHidden();
+    if (beside == !rateValue->wordWrap())
+        return;
     figuresGrid_->removeWidget(rateValue);
     figuresGrid_->addWidget(rateValue, wholeRunRow_, 1, 1, beside ? 1 : 3);
     rateValue->setWordWrap(!beside);
