@@ -368,6 +368,13 @@ QString streamsFigure(const ResultRecord& r, const QLocale& locale, FigureStyle 
            + QStringLiteral(", raskeste ") + rateTexts(r.streamFastestMBs, locale).megabytes + u')';
 }
 
+// "3" where several clients made the run together; nothing to say, and no
+// line, for a run of one.
+QString clientsFigure(const ResultRecord& r, const QLocale&, FigureStyle)
+{
+    return r.clients > 1 ? QString::number(r.clients) : QString();
+}
+
 QString timeCell(const ResultRecord& r, const QLocale&)
 {
     return r.start.isValid() ? platform::dateTimeText(platform::toDateTime(r.start)) : QString();
@@ -438,6 +445,9 @@ QList<ResultField> makeFields()
                QStringLiteral("Strømmer"), "streamsValue", true, streamsFigure),
         field<F::Real>("stream_slowest_mb_per_s", [](R& r) -> auto& { return r.streamSlowestMBs; }, 6),
         field<F::Real>("stream_fastest_mb_per_s", [](R& r) -> auto& { return r.streamFastestMBs; }, 6),
+        figure(column(field<F::Whole>("clients", [](R& r) -> auto& { return r.clients; }, 7),
+                      QStringLiteral("Klienter"), 13),
+               QStringLiteral("Klienter"), "clientsValue", true, clientsFigure),
         field<F::Real>("longest_stall_s", [](R& r) -> auto& { return r.longestStallSeconds; }, 4),
         field<F::OptText>("stall_step", [](R& r) -> auto& { return r.stallStep; }, 4),
         field<F::YesNo>("block_latency", [](R& r) -> auto& { return r.options.blockLatency; }, 4),

@@ -413,7 +413,7 @@ void ResultHistory::writeSave(PendingSave& p)
     const QByteArray tail = file.tail(65536);
     qint64 at = 0;
     p.code = file.append(common::linesToAppend(tail, p.lines, "\n"), &at);
-    if (p.code == 0) {
+    if (p.code == 0 && p.takeOthers) {
         // What others added since this history last read the file comes
         // before these rows.
         const qint64 from = file.device() == p.device && file.inode() == p.inode ? p.knownEnd : 0;
@@ -426,6 +426,17 @@ void ResultHistory::writeSave(PendingSave& p)
     const int closed = file.close();
     if (p.code == 0)
         p.code = closed;
+}
+
+int ResultHistory::appendTo(const QString& path, const ResultRecord& record)
+{
+    PendingSave p;
+    p.path = path;
+    p.rows = 1;
+    p.lines = toJsonLines({record});
+    p.takeOthers = false;
+    writeSave(p);
+    return p.code;
 }
 
 int ResultHistory::endSave(PendingSave& p)

@@ -92,6 +92,7 @@ public:
         int lockWaitMs = 3000;
         quint64 device = 0, inode = 0;
         qint64 knownEnd = 0;
+        bool takeOthers = true;  // false: the rows others added are not read
         // What writeSave() gives back.
         int code = 0;
         QList<ResultRecord> others;  // rows other copies added since the history last read the file
@@ -102,6 +103,11 @@ public:
     PendingSave beginSave() const;
     static void writeSave(PendingSave& save);
     int endSave(PendingSave& save);
+    // Adds `record` to the end of the results file at `path` with one
+    // write, as append() does, without reading the history first: for a
+    // program that only records a run (lynmaler-mpi), also while a window
+    // has the same file open. Returns 0 or the result code of the save.
+    static int appendTo(const QString& path, const ResultRecord& record);
     // How many rows of the history are not in the file.
     qsizetype unsavedCount() const { return unsavedCount_; }
     // How long the folder's lock is waited for (3 s; a test waits less).

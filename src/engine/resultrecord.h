@@ -52,6 +52,9 @@ struct ResultRecord {
     // last one's end, creates and closes within it; 0 with one stream.
     double streamSlowestMBs = 0;
     double streamFastestMBs = 0;
+    // How many clients made the run together (lynmaler-mpi: its ranks,
+    // the bytes and rates then those of all of them); 1 for a run of one.
+    int32_t clients = 1;
     // The longest wait for a step to end, where it reached kStallSeconds
     // (0 otherwise), and that step's status text.
     double longestStallSeconds = 0;

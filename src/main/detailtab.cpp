@@ -40,6 +40,11 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
         return QLatin1StringView(f->figureWidget) == QLatin1StringView("verifiedValue")
                || QLatin1StringView(f->figureWidget) == QLatin1StringView("streamsValue");
     };
+    // "Klienter", shown only for a run of several, goes to the right of
+    // "Hele kjøringen", the last line, which then gives it room.
+    auto besideWholeRun = [](const ResultField* f) {
+        return QLatin1StringView(f->figureWidget) == QLatin1StringView("clientsValue");
+    };
     int row = -1;
     for (const ResultField* f : figureFields()) {
         auto* c = new QLabel(f->figure + u':', this);
@@ -49,7 +54,9 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
         c->setBuddy(value);
         // As the status panels: described by what it is, read as its text.
         value->setAccessibleDescription(f->figure);
-        if (besidePrevious(f) && row >= 0) {
+        if (besideWholeRun(f)) {
+            clients_ = figures_.size();  // placed below, once the last line is
+        } else if (besidePrevious(f) && row >= 0) {
             QLabel* before = figures_.last();
             figures->removeWidget(before);
             figures->addWidget(before, row, 1);
@@ -61,7 +68,15 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
             figures->addWidget(value, row, 1, 1, 3);
         }
         figures_.append(value);
+        captions_.append(c);
     }
+    figuresGrid_ = figures;
+    wholeRunRow_ = row;
+    if (clients_ >= 0) {
+        figures->addWidget(captions_.at(clients_), row, 2);
+        figures->addWidget(figures_.at(clients_), row, 3);
+    }
+    showDashes(ResultRecord{});
     writeValue = findChild<QLabel*>(QStringLiteral("writeValue"));
     readValue = findChild<QLabel*>(QStringLiteral("readValue"));
     fileOpsValue = findChild<QLabel*>(QStringLiteral("fileOpsValue"));
@@ -224,8 +239,11 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
 void DetailTab::showRun(const ResultRecord& record)
 {
     if (record.failed()) {
-        for (QLabel* l : figures_)
-            l->setText(QStringLiteral("–"));
+        showDashes(record);
+        // The error takes the whole line.
+        if (clients_ >= 0)
+            showFigure(clients_, QString());
+        fitWholeRun();
         rateValue->setText(QStringLiteral("Feil nr.%1, %2").arg(record.errorCode).arg(record.errorText));
         warnings->hide();
         showLatency(ResultRecord{});
@@ -233,14 +251,41 @@ void DetailTab::showRun(const ResultRecord& record)
     }
     showLatency(record);
     const QLocale locale;
-    for (qsizetype i = 0; i < figures_.size(); ++i) {
-        const ResultField& f = *figureFields().at(i);
-        figures_.at(i)->setText(f.figureText(record, locale, FigureStyle::Screen));
-    }
+    for (qsizetype i = 0; i < figures_.size(); ++i)
+        showFigure(i, figureFields().at(i)->figureText(record, locale, FigureStyle::Screen));
+    fitWholeRun();
 
     const QStringList w = runWarnings(record);
     warnings->setText(w.join(QLatin1Char('\n')));
     warnings->setVisible(!w.isEmpty());
+}
+
+void DetailTab::showFigure(qsizetype i, const QString& text)
+{
+    figures_.at(i)->setText(text);
+    captions_.at(i)->setVisible(!text.isEmpty());
+    figures_.at(i)->setVisible(!text.isEmpty());
+}
+
+void DetailTab::showDashes(const ResultRecord& record)
+{
+    const QLocale locale;
+    for (qsizetype i = 0; i < figures_.size(); ++i) {
+        const bool saysSomething = !figureFields().at(i)->figureText(record, locale, FigureStyle::Screen).isEmpty();
+        showFigure(i, saysSomething ? QStringLiteral("–") : QString());
+    }
+}
+
+void DetailTab::fitWholeRun()
+{
+    // Beside "Klienter" it holds a completed run's figure, one short line;
+    // only a failed run's error, across the line, may need more.
+    const bool beside = clients_ >= 0 && !figures_.at(clients_)->isHidden();
+    if (beside == !rateValue->wordWrap())
+        return;
+    figuresGrid_->removeWidget(rateValue);
+    figuresGrid_->addWidget(rateValue, wholeRunRow_, 1, 1, beside ? 1 : 3);
+    rateValue->setWordWrap(!beside);
 }
 
 void DetailTab::showLatency(const ResultRecord& record)

@@ -14,6 +14,7 @@
 class HistoryTable;
 class ResultHistory;
 class QCheckBox;
+class QGridLayout;
 class QSpinBox;
 class QLabel;
 class QPushButton;
@@ -53,6 +54,20 @@ public:
 private:
     EngineState& st_;
     QList<QLabel*> figures_;  // one per figure field, in its order
+    QList<QLabel*> captions_; // their captions
+    // Puts `text` in figure i; an empty one hides the figure and its
+    // caption: a figure with nothing to say (a run of one client) takes no
+    // line.
+    void showFigure(qsizetype i, const QString& text);
+    // "–" in each figure that has something to say of `record` (before the
+    // first run, and for a failed one).
+    void showDashes(const ResultRecord& record);
+    // "Hele kjøringen" across its line, or up to "Klienter" where that is
+    // shown beside it.
+    void fitWholeRun();
+    QGridLayout* figuresGrid_ = nullptr;
+    int wholeRunRow_ = 0;
+    qsizetype clients_ = -1;  // the index of "Klienter" among the figures
     void showLatency(const ResultRecord& record);
     // Per kind: its caption and its cells, in the order of latencyHeadings().
     QList<QList<QLabel*>> latencyCells_;

@@ -6,26 +6,32 @@
 // they write together and read together without their clocks having to
 // agree. Rank 0 prints one JSON object: each client's figures, and the
 // aggregate, all the bytes of a phase over the time from its start on
-// every rank to its end on the last one. A rank whose run fails stops the
-// others at the next phase; all remove their files and end with status 1.
+// every rank to its end on the last one, which also goes into the user's
+// results history. A rank whose run fails stops the others after the step
+// each is in; all remove their files and end with status 1.
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mpi.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "common/hs_reg.h"
 #include "engine/folderlock.h"
 #include "engine/resultfields.h"
+#include "engine/resulthistory.h"
+#include "engine/transferrun.h"
 #include "lynversion.h"
 #include "main/headlesshost.h"
+#include "main/runnerstart.h"
 #include "main/runoptions.h"
 #include "platform/clock.h"
 #include "platform/pathbytes.h"
@@ -47,30 +53,54 @@ void write(std::FILE* to, const QString& text)
 
 // For the tests of a failing client: the rank named by
 // LYN_MPI_FAIL_RANK finds its disk full from the write named by
-// LYN_MPI_FAIL_WRITE (the 5th by default) on.
-class FullDisk : public platform::FileOps {
+// LYN_MPI_FAIL_WRITE (the 5th by default) on; with LYN_MPI_WRITE_PAUSE_MS
+// every other rank waits that long before each write, so that its phase
+// takes long enough to be seen cut short.
+class TestDisk : public platform::FileOps {
 public:
-    explicit FullDisk(long from) : from_(from) {}
+    TestDisk(long failFrom, long pauseMs) : failFrom_(failFrom), pauseMs_(pauseMs) {}
     ssize_t write(int fd, const void* buf, size_t n) const override
     {
-        if (++writes_ >= from_) {
+        if (failFrom_ > 0 && ++writes_ >= failFrom_) {
             errno = ENOSPC;
             return -1;
         }
+        if (pauseMs_ > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
         return FileOps::write(fd, buf, n);
     }
 
 private:
-    long from_;
+    long failFrom_;  // 0: never full
+    long pauseMs_;
     mutable long writes_ = 0;
 };
+
+// The tag of the notice a failing rank sends every other one.
+constexpr int kFailedTag = 1;
 
 // The host of one rank: lynmaler-run's, meeting the other ranks before each
 // phase. Each meeting tells every rank whether one of them has failed and
 // whether all are through; a rank that is through goes on meeting the
 // others until they are too.
+//
+// Between the meetings, a rank whose run fails sends every other rank a
+// notice at once, and each rank looks for one after each of its steps
+// (one MPI_Test, which does not wait): a rank that has one stops after the
+// step it is in, as "Avbryt" and Ctrl+C stop a run. The rank that failed
+// goes on as a run of lynmaler-run does, to the next meeting, which stops
+// all that are still at work. A run of one rank sends and looks for
+// nothing.
 class RankHost : public HeadlessHost {
 public:
+    RankHost(int rank, int size) : rank_(rank), size_(size) {}
+
+    // Before the run: the receive that takes another rank's notice.
+    void listen()
+    {
+        if (size_ > 1)
+            MPI_Irecv(&heard_, 1, MPI_INT, MPI_ANY_SOURCE, kFailedTag, MPI_COMM_WORLD, &listening_);
+    }
     bool phaseReady() override
     {
         const double t0 = platform::clock().steadySeconds();
@@ -83,8 +113,23 @@ public:
     void stepEnded(const RunStep& step, int code) override
     {
         HeadlessHost::stepEnded(step, code);
-        if (code > 0)
+        ++steps_;
+        if (code > 0) {
             failed_ = true;
+            tellOthers(code);
+        }
+        if (heardOfFailure())
+            state().AbortRequested = true;
+    }
+    // A run may also fail without a step that did (its folder in use, a
+    // block read back that differs).
+    void runFinished(const ResultRecord& result) override
+    {
+        HeadlessHost::runFinished(result);
+        if (result.failed()) {
+            failed_ = true;
+            tellOthers(result.errorCode);
+        }
     }
     // After the run: meets the others until every rank is through.
     void drain()
@@ -96,13 +141,42 @@ public:
             int all[2] = {0, 0};
             MPI_Allreduce(mine, all, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
             if (all[1] == 0)
-                return;
+                break;
         }
+        allThrough_ = platform::clock().steadySeconds();
     }
-    void markFailed() { failed_ = true; }
+    // After drain(), on every rank: each notice sent is received by its
+    // rank and each send is complete, so that nothing is left under way
+    // when MPI ends.
+    void settleNotices()
+    {
+        if (size_ <= 1)
+            return;
+        const int mine = told_ ? 1 : 0;
+        int tellers = 0;
+        MPI_Allreduce(&mine, &tellers, 1, MPI_INT, MPI_SUM, MPI_COMM_WORLD);
+        const int expected = tellers - mine;
+        if (listening_ != MPI_REQUEST_NULL) {
+            if (received_ < expected) {
+                MPI_Wait(&listening_, MPI_STATUS_IGNORE);
+                ++received_;
+            } else {
+                MPI_Cancel(&listening_);
+                MPI_Wait(&listening_, MPI_STATUS_IGNORE);
+            }
+        }
+        for (int code = 0; received_ < expected; ++received_)
+            MPI_Recv(&code, 1, MPI_INT, MPI_ANY_SOURCE, kFailedTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        MPI_Waitall(static_cast<int>(sends_.size()), sends_.data(), MPI_STATUSES_IGNORE);
+        sends_.clear();
+    }
     // The steady clock after each meeting, and the time spent in each.
     const std::vector<double>& meetings() const { return meetings_; }
     const std::vector<double>& waits() const { return waits_; }
+    // The steady clock when every rank was through its run.
+    double allThrough() const { return allThrough_; }
+    // The file steps this rank's run made.
+    int64_t steps() const { return steps_; }
 
 private:
     // True when a rank has failed.
@@ -113,9 +187,48 @@ private:
         MPI_Allreduce(mine, all, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
         return all[0] != 0;
     }
+    void tellOthers(int code)
+    {
+        if (told_ || size_ <= 1)
+            return;
+        told_ = true;
+        notice_ = code;
+        sends_.resize(static_cast<std::size_t>(size_ - 1), MPI_REQUEST_NULL);
+        std::size_t i = 0;
+        for (int other = 0; other < size_; ++other)
+            if (other != rank_)
+                MPI_Isend(&notice_, 1, MPI_INT, other, kFailedTag, MPI_COMM_WORLD, &sends_[i++]);
+    }
+    bool heardOfFailure()
+    {
+        if (!heardOne_ && listening_ != MPI_REQUEST_NULL) {
+            int arrived = 0;
+            MPI_Test(&listening_, &arrived, MPI_STATUS_IGNORE);
+            if (arrived) {
+                heardOne_ = true;
+                ++received_;
+                failed_ = true;
+            }
+        }
+        return heardOne_;
+    }
+
+    const int rank_;
+    const int size_;
     bool failed_ = false;
+    int64_t steps_ = 0;
     std::vector<double> meetings_;
     std::vector<double> waits_;
+    double allThrough_ = 0;
+    // The notices: the one this rank sends (once), the sends under way,
+    // the receive posted for another's, and how many it has received.
+    int notice_ = 0;
+    bool told_ = false;
+    std::vector<MPI_Request> sends_;
+    int heard_ = 0;
+    MPI_Request listening_ = MPI_REQUEST_NULL;
+    bool heardOne_ = false;
+    int received_ = 0;
 };
 
 // Rank 0 gets every rank's text.
@@ -143,6 +256,80 @@ QStringList gatherTexts(const QString& mine, int rank, int size)
     return out;
 }
 
+// What rank 0 measured of the phases, over the common spans of all ranks.
+struct Spans {
+    int64_t written = 0;
+    int64_t read = 0;
+    double writeSeconds = 0;
+    double readSeconds = 0;
+    double totalSeconds = 0;  // from the first meeting to the end of the last rank's run
+};
+
+// The run of all clients together, as the results history keeps it: rank
+// 0's configuration, options and mount, DIR as its target, all the bytes
+// over the phases' common spans, the file operations and checked blocks of
+// all, the longest step and wait of any, and the first failing client's
+// error. The latency figures are each client's own: the aggregate has none.
+ResultRecord aggregateRecord(const ResultRecord& own, const QString& base, const QList<QJsonObject>& clients,
+                             const Spans& spans, bool completed)
+{
+    ResultRecord all;
+    all.start = own.start;
+    all.target = base;
+    all.fileSystem = own.fileSystem;
+    all.mount = own.mount;
+    all.config = own.config;
+    all.readBack = own.readBack;
+    all.options = own.options;
+    all.writeMethod = own.writeMethod;
+    all.readMethod = own.readMethod;
+    all.directWrite = own.directWrite;
+    all.directRead = own.directRead;
+    all.clients = static_cast<int32_t>(clients.size());
+    bool firstStream = true;
+    for (const QJsonObject& o : clients) {
+        ResultRecord c;
+        if (!recordFromJson(o, c))
+            continue;
+        const QString name = o.value(QStringLiteral("client")).toString();
+        if (c.failed() && !all.failed()) {
+            all.errorCode = c.errorCode;
+            all.errorText = name + QStringLiteral(": ") + c.errorText;
+        }
+        all.fileOpSeconds += c.fileOpSeconds;
+        all.verifiedBlocks += c.verifiedBlocks;
+        all.longestStepMs = std::max(all.longestStepMs, c.longestStepMs);
+        if (c.longestStallSeconds > all.longestStallSeconds) {
+            all.longestStallSeconds = c.longestStallSeconds;
+            all.stallStep = name + QStringLiteral(": ") + c.stallStep;
+        }
+        if (all.options.streams > 1) {
+            all.streamSlowestMBs = firstStream ? c.streamSlowestMBs : std::min(all.streamSlowestMBs, c.streamSlowestMBs);
+            all.streamFastestMBs = std::max(all.streamFastestMBs, c.streamFastestMBs);
+            firstStream = false;
+        }
+    }
+    if (!completed || all.failed()) {
+        // A failed run measured nothing worth a figure.
+        all.fileOpSeconds = 0;
+        all.streamSlowestMBs = all.streamFastestMBs = 0;
+        return all;
+    }
+    all.completed = true;
+    all.bytesWritten = spans.written;
+    all.bytesRead = spans.read;
+    all.writeSeconds = spans.writeSeconds;
+    all.readSeconds = spans.readSeconds;
+    all.totalSeconds = spans.totalSeconds;
+    all.writeMBs = megabytesPerSecond(spans.written, spans.writeSeconds);
+    all.readMBs = megabytesPerSecond(spans.read, spans.readSeconds);
+    // KB per second as the run of one gives it: the KB of each direction
+    // over the whole run.
+    const long double kb = static_cast<long double>(spans.written / 1024 + spans.read / 1024);
+    all.rateKBs = spans.totalSeconds > 0 ? TransferRun::roundEven(kb / spans.totalSeconds) : 0;
+    return all;
+}
+
 int finishWith(int code)
 {
     MPI_Finalize();
@@ -159,13 +346,8 @@ int main(int argc, char** argv)
     int rank = 0, size = 1;
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     MPI_Comm_size(MPI_COMM_WORLD, &size);
-    platform::catchTerminationSignals();
-    std::signal(SIGPIPE, SIG_IGN);
-    ProgramCommandLine commandLine(argc, argv);
-    QCoreApplication app(commandLine.qtArgc(), commandLine.qtArgv());
-    QLocale::setDefault(QLocale::system());
-
-    const RunnerParse parsed = parseRunnerOptions(commandLine.parameters());
+    const RunnerStart start(argc, argv);
+    const RunnerParse& parsed = start.parsed();
     QString usage = parsed.error;
     const RunnerOptions& opt = parsed.options;
     if (usage.isEmpty()) {
@@ -214,32 +396,34 @@ int main(int argc, char** argv)
         return finishWith(kExitIoError);
     }
 
-    std::unique_ptr<FullDisk> fullDisk;
-    if (const char* failing = std::getenv("LYN_MPI_FAIL_RANK"); failing && std::atoi(failing) == rank) {
+    std::unique_ptr<TestDisk> testDisk;
+    const char* failing = std::getenv("LYN_MPI_FAIL_RANK");
+    const char* pause = std::getenv("LYN_MPI_WRITE_PAUSE_MS");
+    if (failing && std::atoi(failing) == rank) {
         const char* from = std::getenv("LYN_MPI_FAIL_WRITE");
-        fullDisk = std::make_unique<FullDisk>(from ? std::atol(from) : 5);
-        platform::setFileOps(fullDisk.get());
+        testDisk = std::make_unique<TestDisk>(std::max(from ? std::atol(from) : 5L, 1L), 0);
+    } else if (failing && pause && std::atol(pause) > 0) {
+        testDisk = std::make_unique<TestDisk>(0, std::atol(pause));
     }
+    if (testDisk)
+        platform::setFileOps(testDisk.get());
 
-    RankHost host;
-    EngineState& st = host.state();
-    host.setTarget(own.path(), platform::pathText(own.path()));
-    host.setReadBack(opt.readBack);
-    host.setFieldText(ConfigField::AntFiler, QString::number(opt.files));
-    host.setFieldText(ConfigField::AntBlokk, QString::number(opt.blocks));
-    host.setFieldText(ConfigField::Blokk, QString::number(opt.blockSize));
-    host.setFieldText(ConfigField::Repeat, QString::number(opt.rounds));
-    st.options = opt.runOptions;
+    RankHost host(rank, size);
+    configureRun(host, opt, own.path(), platform::pathText(own.path()));
+    host.listen();
     host.runExclusive([&] { host.runOnce(); });
     host.drain();
+    host.settleNotices();
     platform::setFileOps(nullptr);
-    const ResultRecord r = host.lastResult();
+    ResultRecord r = host.lastResult();
+    r.clients = size;
     const bool removed = own.remove();
 
     // Each client's figures, with its name, to rank 0.
     QJsonObject mine = recordToJson(r);
     mine.insert(QStringLiteral("client"), client);
     mine.insert(QStringLiteral("rank"), rank);
+    mine.insert(QStringLiteral("steps"), static_cast<double>(host.steps()));
     if (!removed)
         mine.insert(QStringLiteral("warnings"),
                     QJsonArray{QStringLiteral("Mappen «%1» er ikke tom og er ikke slettet").arg(own.path())});
@@ -267,11 +451,13 @@ int main(int argc, char** argv)
 
     if (rank == 0) {
         QJsonArray list;
+        QList<QJsonObject> objects;
         int64_t written = 0, read = 0;
         QStringList errors;
         for (const QString& text : clients) {
             const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
             list.append(o);
+            objects.append(o);
             written += static_cast<int64_t>(o.value(QStringLiteral("bytes_written")).toDouble());
             read += static_cast<int64_t>(o.value(QStringLiteral("bytes_read")).toDouble());
             if (!o.value(QStringLiteral("error_code")).isNull())
@@ -304,6 +490,20 @@ int main(int argc, char** argv)
         aggregate.insert(QStringLiteral("read_mb_per_s"), megabytesPerSecond(read, readSeconds));
         aggregate.insert(QStringLiteral("phases"), static_cast<int>(at.size() > 0 ? at.size() - 1 : 0));
         aggregate.insert(QStringLiteral("barrier_seconds"), barrierSeconds);
+
+        // Into the user's results history, beside the window's own runs: a
+        // run that completed or failed, not one stopped by a signal.
+        Spans spans{written, read, writeSeconds, readSeconds, 0.0};
+        if (!at.empty())
+            spans.totalSeconds = host.allThrough() - at.front();
+        const ResultRecord together = aggregateRecord(r, base, objects, spans, status == kExitDone);
+        if (together.worthKeeping()) {
+            const QString path = ResultHistory::defaultPath();
+            if (const int code = ResultHistory::appendTo(path, together); code != 0)
+                write(stderr, QStringLiteral("lynmaler-mpi: Advarsel: kan ikke lagre resultatfilen «%1» (feilkode %2)\n")
+                                  .arg(path)
+                                  .arg(code));
+        }
         if (status != kExitDone) {
             for (const QString& e : errors)
                 write(stderr, QStringLiteral("lynmaler-mpi: ") + e + u'\n');

@@ -32,6 +32,7 @@
 #include "engine/testfileset.h"
 #include "lynversion.h"
 #include "main/headlesshost.h"
+#include "main/runnerstart.h"
 #include "main/runoptions.h"
 #include "platform/clock.h"
 #include "platform/dosresult.h"
@@ -217,18 +218,8 @@ int runAccessPattern(const RunnerOptions& opt, const QString& target, const QStr
 
 int main(int argc, char** argv)
 {
-    // Ctrl+C and SIGTERM stop the run at its next step instead of leaving
-    // the test files behind.
-    platform::catchTerminationSignals();
-    std::signal(SIGPIPE, SIG_IGN);
-    // The parameters are the program's own: Qt gets the program name only.
-    ProgramCommandLine commandLine(argc, argv);
-    QCoreApplication app(commandLine.qtArgc(), commandLine.qtArgv());
-    // Figures in the number format of the shell's locale, as other tools
-    // give theirs: a decimal point under LANG=C, a comma under nb_NO.
-    QLocale::setDefault(QLocale::system());
-
-    const RunnerParse parsed = parseRunnerOptions(commandLine.parameters());
+    const RunnerStart start(argc, argv);
+    const RunnerParse& parsed = start.parsed();
     if (!parsed.ok()) {
         err(QStringLiteral("lynmaler-run: ") + parsed.error + u'\n' + runnerUsageLine() + u'\n');
         return kExitUsage;
@@ -298,13 +289,7 @@ int main(int argc, char** argv)
 
     HeadlessHost host;
     EngineState& st = host.state();
-    host.setTarget(target, driveText);
-    host.setReadBack(opt.readBack);
-    host.setFieldText(ConfigField::AntFiler, QString::number(opt.files));
-    host.setFieldText(ConfigField::AntBlokk, QString::number(opt.blocks));
-    host.setFieldText(ConfigField::Blokk, QString::number(opt.blockSize));
-    host.setFieldText(ConfigField::Repeat, QString::number(opt.rounds));
-    st.options = opt.runOptions;
+    configureRun(host, opt, target, driveText);
     if (::isatty(STDERR_FILENO))
         host.setProgressStream(stderr);
     host.setRunsPlanned(opt.sweep ? Sweeps::kSteps : 1);

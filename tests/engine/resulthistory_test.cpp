@@ -55,6 +55,7 @@ ResultRecord fullRecord()
     r.options.streams = 4;
     r.streamSlowestMBs = 2.5;
     r.streamFastestMBs = 3.75;
+    r.clients = 3;
     r.rateKBs = 12345;
     r.writeMBs = 12.5;
     r.readMBs = 98.765;
@@ -111,6 +112,7 @@ const QStringList kKeys = {"target",         "file_system",    "files",         
                            "verified_blocks", "total_seconds",
                            "bytes_written",  "write_seconds",  "bytes_read",    "read_seconds",
                            "longest_step_ms", "streams",    "stream_slowest_mb_per_s", "stream_fastest_mb_per_s",
+                           "clients",
                            "longest_stall_s", "stall_step", "block_latency", "direct",
                            "write_method",   "read_method",    "create_p99_ms",
                            "open_p99_ms",    "close_p99_ms",   "delete_p99_ms", "write_p99_ms",  "read_p99_ms",
@@ -288,6 +290,32 @@ TEST_F(ResultHistoryTest, AFileEditedOnAnotherSystemStillReads)
     ResultHistory h;
     EXPECT_EQ(h.load(file).state, HistoryLoad::State::Read);
     EXPECT_EQ(h.records().size(), 2);
+}
+
+// lynmaler-mpi's row: added at the end with one write, without reading
+// what is there (a line that is not a record stays as it is, for the
+// window's next load to set aside), where a window keeps its history; a
+// link in the file's place is refused.
+TEST_F(ResultHistoryTest, AppendToAddsOneRowWithoutReadingTheFile)
+{
+    ResultHistory window;
+    window.load(file);
+    ASSERT_EQ(window.append(fullRecord()), 0);
+    const QByteArray before = readBytes(file) + "not a record\n";
+    writeBytes(file, before);
+    ASSERT_EQ(ResultHistory::appendTo(file, plainRecord()), 0);
+    EXPECT_EQ(readBytes(file), before + ResultHistory::toJsonLines({plainRecord()}));
+    // The window takes the row in with its next one.
+    ASSERT_EQ(window.append(fullRecord()), 0);
+    ASSERT_EQ(window.records().size(), 3);
+    expectSame(window.records().at(1), plainRecord());
+
+    const QString real = dir.filePath(QStringLiteral("real.jsonl"));
+    writeBytes(real, "");
+    const QString linked = dir.filePath(QStringLiteral("linked.jsonl"));
+    ASSERT_TRUE(QFile::link(real, linked));
+    EXPECT_EQ(ResultHistory::appendTo(linked, plainRecord()), 5);
+    EXPECT_TRUE(readBytes(real).isEmpty());
 }
 
 TEST_F(ResultHistoryTest, RowsAnotherCopyAddedAreKept)
@@ -846,6 +874,43 @@ TEST(ResultFields, AccessRunCells)
     EXPECT_EQ(cells(plainRecord()), (QStringList{"", "", ""}));
 }
 
+// "Klienter": a column of every row, and a figure on the tab and in the
+// runner's text only for a run of several clients together.
+TEST(ResultFields, ClientsFigureOnlyForARunOfSeveral)
+{
+    const QLocale locale;
+    const ResultField* field = nullptr;
+    for (const ResultField* f : figureFields())
+        if (QLatin1StringView(f->key) == QLatin1StringView("clients"))
+            field = f;
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->figure, QStringLiteral("Klienter"));
+    EXPECT_EQ(field->heading, QStringLiteral("Klienter"));
+    EXPECT_TRUE(field->onTerminal);
+    const struct {
+        int clients;
+        const char* figure;  // on the tab and in the runner's text alike
+        const char* cell;
+    } cases[] = {{1, "", "1"}, {2, "2", "2"}, {12, "12", "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clients);
+        ResultRecord r = plainRecord();
+        r.clients = c.clients;
+        EXPECT_EQ(field->figureText(r, locale, FigureStyle::Screen), QLatin1StringView(c.figure));
+        EXPECT_EQ(field->figureText(r, locale, FigureStyle::Terminal), QLatin1StringView(c.figure));
+        EXPECT_EQ(cellText(*field, r, locale), QLatin1StringView(c.cell));
+    }
+    // A row from before the field existed is a run of one.
+    QJsonObject old = recordToJson(fullRecord());
+    old.remove(QStringLiteral("clients"));
+    old.insert(QStringLiteral("format"), 6);
+    ResultRecord back;
+    ASSERT_TRUE(recordFromJson(old, back));
+    EXPECT_EQ(back.clients, 1);
+    old.insert(QStringLiteral("format"), 7);
+    EXPECT_FALSE(recordFromJson(old, back));
+}
+
 TEST(ResultExport, CsvOfTwoRowsParsesBack)
 {
     NorwegianNumbers nb;
@@ -857,7 +922,7 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
     EXPECT_EQ(rows[1],
               (QStringList{fullRecord().target, "cifs", "8", "256", "4096", "3", "true", "true", "true", "12345", "12.5",
                            "98.765", "0.125", "true", "6144", "3.75", "0", "0", "0", "0", "812.5", "4", "2.5",
-                           "3.75", "12.25",
+                           "3.75", "3", "12.25",
                            "Skriver til fil 3 av 8[4096]", "true", "true", "o_direct", "dropped_pages", "0.25", "0", "0", "0.042125", "0", "0.0015",
                            QJsonDocument(full.value("latency").toObject()).toJson(QJsonDocument::Compact),
                            "random", "1099511627776", "70", "8", "32", "io_uring", "9007199254740992", "123456",
@@ -865,8 +930,8 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
                            full.value("start").toString(), "5", "Ingen tilgang,\nlinje to"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
-                           "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0", "1", "0", "0", "0",
-                           "", "false", "false", "", "", "0", "0", "0", "0", "0", "0", "{}", "", "0", "0", "0", "0", "",
+                           "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0", "1", "0", "0", "1",
+                           "0", "", "false", "false", "", "", "0", "0", "0", "0", "0", "0", "{}", "", "0", "0", "0", "0", "",
                            "0", "0", "0", "0", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));

@@ -52,6 +52,7 @@ ResultRecord shareRun()
     r.fileOpSeconds = 0.125;
     r.totalSeconds = 3.75;
     r.longestStepMs = 1520.25;
+    r.clients = 3;
     r.latency[LatencyKind::Create] = {4, 800, 900, 1250, 1250, 1250, 900};
     r.latency[LatencyKind::Write] = {4096, 2.5, 3, 12.5, 20, 30, 300000};
     r.errorCode = 5;
@@ -128,20 +129,20 @@ TEST_F(HistoryTableTest, RowsShowInTheUsersNumberFormat)
         headers << table.model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"Tid", "Mål", "Filsystem", "Filer", "Blokker", "Blokk", "Runder", "Les",
                                     "Tilfeldig", "Uten hurtigbuffer", "Lesemetode", "KB/s", "Skriving MB/s", "Lesing MB/s",
-                                    "Filoperasjoner s", "Strømmer", "Lengste steg ms", "Kontrollert", "Opprett p99 ms",
+                                    "Filoperasjoner s", "Strømmer", "Klienter", "Lengste steg ms", "Kontrollert", "Opprett p99 ms",
                                     "Åpne p99 ms", "Lukk p99 ms", "Slett p99 ms", "Skriv blokk p99 ms", "Les blokk p99 ms",
                                     "Mønster", "Les IOPS", "Skriv IOPS", "Feil"}));
     ASSERT_EQ(table.model()->rowCount(), 2);
     EXPECT_EQ(rowTexts(0),
               (QStringList{platform::dateTimeText(platform::toDateTime(shareRun().start)), shareRun().target, "cifs",
                            "8", "256", "4" + kNbsp + "096", "3", "Ja", "Ja", "Ja", "tømt hurtigbuffer", "12" + kNbsp + "345", "12,50",
-                           "98,25", "0,125", "1", "1" + kNbsp + "520,3", "Nei", "1,250", "", "", "", "0,013", "", "", "", "",
+                           "98,25", "0,125", "1", "3", "1" + kNbsp + "520,3", "Nei", "1,250", "", "", "", "0,013", "", "", "", "",
                            "Ingen tilgang (feilkode 5)"}));
     // Without read-back there is no read rate to show.
     EXPECT_EQ(rowTexts(1),
               (QStringList{platform::dateTimeText(platform::toDateTime(localRun().start)), "/tmp/lyn", "ext4", "32",
                            "512", "1" + kNbsp + "024", "16", "Nei", "Nei", "Nei", "", "900", "1" + kNbsp + "234,50", "",
-                           "2,000", "1", "0,0", "Nei", "", "", "", "", "", "", "", "", "", ""}));
+                           "2,000", "1", "1", "0,0", "Nei", "", "", "", "", "", "", "", "", "", ""}));
     for (const int c : {3, 11, 12, 14})
         EXPECT_TRUE(table.model()->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
     EXPECT_TRUE(table.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QApplication>
+#include <QLayout>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -427,4 +428,69 @@ TEST_F(DetailTabTest, StreamsBoxStartsAtOneAndTheRunShowsItsStreams)
     form->start();
     ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
     EXPECT_EQ(value->text(), QStringLiteral("1"));
+}
+
+// "Klienter": the window's own runs are of one client and have no line
+// for it; a run of several (lynmaler-mpi's) says how many to the right of
+// "Hele kjøringen", which otherwise has the whole line, as it has for the
+// error of a failed run.
+TEST_F(DetailTabTest, ClientsLineOnlyForARunOfSeveral)
+{
+    form->show();
+    form->PageControl->setCurrentWidget(form->DetaljerSide);
+    auto* value = tab().findChild<QLabel*>(QStringLiteral("clientsValue"));
+    ASSERT_NE(value, nullptr);
+    QLabel* caption = nullptr;
+    for (QLabel* l : tab().findChildren<QLabel*>())
+        if (l->buddy() == value)
+            caption = l;
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Klienter:"));
+    EXPECT_FALSE(value->isVisible());
+    EXPECT_FALSE(caption->isVisible());
+
+    auto* step = tab().findChild<QLabel*>(QStringLiteral("longestStepValue"));
+    ASSERT_NE(step, nullptr);
+    auto settle = [this] {
+        tab().layout()->activate();
+        QApplication::processEvents();
+    };
+    form->start();
+    ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    settle();
+    ResultRecord run = tab().history->history().records().back();
+    EXPECT_EQ(run.clients, 1);
+    EXPECT_FALSE(value->isVisible());
+    // "Hele kjøringen" is as far below "Lengste steg" as that is below
+    // "Filoperasjoner", and as wide as the figures: no room is kept.
+    const int rowStep = step->y() - tab().fileOpsValue->y();
+    const int rateTop = tab().rateValue->y();
+    const int rateWidth = tab().rateValue->width();
+    EXPECT_EQ(rateTop - step->y(), rowStep);
+    EXPECT_EQ(tab().rateValue->geometry().right(), tab().writeValue->geometry().right());
+
+    run.clients = 3;
+    tab().showRun(run);
+    settle();
+    EXPECT_TRUE(value->isVisible());
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(value->text(), QStringLiteral("3"));
+    EXPECT_EQ(value->y(), rateTop);
+    EXPECT_EQ(tab().rateValue->y(), rateTop);
+    EXPECT_LT(tab().rateValue->geometry().right(), caption->x());
+
+    run.errorCode = 39;
+    run.errorText = QStringLiteral("vert-1: Disken er full");
+    tab().showRun(run);
+    settle();
+    EXPECT_FALSE(value->isVisible());
+    EXPECT_EQ(tab().rateValue->text(), QStringLiteral("Feil nr.39, vert-1: Disken er full"));
+    EXPECT_EQ(tab().rateValue->width(), rateWidth);
+
+    run = tab().history->history().records().back();
+    tab().showRun(run);
+    settle();
+    EXPECT_FALSE(value->isVisible());
+    EXPECT_EQ(tab().rateValue->y(), rateTop);
+    EXPECT_EQ(tab().rateValue->width(), rateWidth);
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // lynmaler-mpi as mpirun starts it: three ranks on this machine, in
 // folders of their own on a tmpfs, once as they should run and once with
-// one of them finding its disk full.
+// one of them finding its disk full; the aggregate of each in a results
+// history of the test's own.
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include "engine/resulthistory.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -21,15 +24,42 @@ struct Outcome {
     QString err;
 };
 
-Outcome mpirun(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+// Where the ranks keep what a user's programs keep: a home of the test's
+// own, so that the results history rank 0 adds to is not the user's. The
+// data folder is not made: lynmaler-mpi makes it as the window does.
+class PrivateHome {
+public:
+    PrivateHome()
+    {
+        for (const char* f : {"home", "data"})
+            QDir(dir_.path()).mkpath(QString::fromLatin1(f));
+    }
+    QString resultsFile() const
+    {
+        return dir_.filePath(QStringLiteral("data/Norvalde/data/Lynmaler-resultater.jsonl"));
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("APPDATA"));
+        env.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+        return env;
+    }
+
+private:
+    QTemporaryDir dir_{testsupport::scratchBase()};
+};
+
+Outcome mpirun(const QStringList& args, const QProcessEnvironment& env)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     // As CI runs it: as root, three ranks on a machine with fewer cores.
-    p.start(QStringLiteral(LYN_MPIRUN), QStringList{"-np", "3", "--oversubscribe", "--allow-run-as-root", "-x",
-                                                    "LYN_MPI_FAIL_RANK", "-x", "LYN_MPI_FAIL_WRITE",
-                                                    QStringLiteral(LYN_MPI_PATH)}
-                                            + args);
+    QStringList launch{"-np", "3", "--oversubscribe", "--allow-run-as-root"};
+    for (const char* v : {"LYN_MPI_FAIL_RANK", "LYN_MPI_FAIL_WRITE", "LYN_MPI_WRITE_PAUSE_MS", "HOME", "XDG_DATA_HOME"})
+        launch << QStringLiteral("-x") << QString::fromLatin1(v);
+    p.start(QStringLiteral(LYN_MPIRUN), launch + QStringList{QStringLiteral(LYN_MPI_PATH)} + args);
     Outcome o;
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -42,19 +72,39 @@ Outcome mpirun(const QStringList& args, const QProcessEnvironment& env = QProces
     return o;
 }
 
+QProcessEnvironment withFailure(QProcessEnvironment env, const char* rank, const char* write, const char* pauseMs)
+{
+    env.insert("LYN_MPI_FAIL_RANK", rank);
+    env.insert("LYN_MPI_FAIL_WRITE", write);
+    env.insert("LYN_MPI_WRITE_PAUSE_MS", pauseMs);
+    return env;
+}
+
 QStringList entries(const QString& dir) { return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+ResultRecord windowRun(const QString& target)
+{
+    ResultRecord r;
+    r.start = QDateTime::currentDateTime();
+    r.target = target;
+    r.rateKBs = 100;
+    return r;
+}
 
 }  // namespace
 
 TEST(LynmalerMpi, ClientsAndTheirAggregateOverTheCommonSpan)
 {
     QTemporaryDir dir(testsupport::scratchBase());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LYN_MPI_FAIL_RANK", "-1");
-    env.insert("LYN_MPI_FAIL_WRITE", "0");
+    const PrivateHome home;
+    // A window that has the history open, and a run of its own in it.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(home.resultsFile()).path()));
+    ResultHistory window;
+    window.load(home.resultsFile());
+    ASSERT_EQ(window.append(windowRun(QStringLiteral("/mnt/før"))), 0);
     const Outcome o = mpirun({"--json", "--files", "4", "--blocks", "16", "--block-size", "4096", "--rounds", "3",
                               dir.path()},
-                             env);
+                             withFailure(home.environment(), "-1", "0", "0"));
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     const QJsonObject all = QJsonDocument::fromJson(o.out.trimmed().toUtf8()).object();
     const QJsonArray clients = all["clients"].toArray();
@@ -90,17 +140,45 @@ TEST(LynmalerMpi, ClientsAndTheirAggregateOverTheCommonSpan)
         EXPECT_LE(v.toObject()["write_seconds"].toDouble(), a["write_seconds"].toDouble());
     EXPECT_GE(a["barrier_seconds"].toDouble(), 0.0);
     EXPECT_TRUE(entries(dir.path()).isEmpty()) << entries(dir.path()).join(u' ').toStdString();
+
+    // The aggregate is a row of the user's results history, after the
+    // window's own; the window takes it in with its next run.
+    ResultHistory later;
+    later.load(home.resultsFile());
+    ASSERT_EQ(later.records().size(), 2);
+    const ResultRecord& row = later.records().at(1);
+    EXPECT_EQ(row.clients, 3);
+    EXPECT_EQ(row.target, dir.path());
+    EXPECT_EQ(row.errorCode, 0);
+    EXPECT_EQ(row.config.FileCount, 4);
+    EXPECT_EQ(row.config.RepeatCount, 3);
+    EXPECT_EQ(static_cast<double>(row.bytesWritten), written);
+    EXPECT_EQ(static_cast<double>(row.bytesRead), read);
+    EXPECT_DOUBLE_EQ(row.writeMBs, a["write_mb_per_s"].toDouble());
+    EXPECT_DOUBLE_EQ(row.readMBs, a["read_mb_per_s"].toDouble());
+    // The whole run takes in the phases and the deletion after them.
+    EXPECT_GE(row.totalSeconds, a["write_seconds"].toDouble() + a["read_seconds"].toDouble());
+    EXPECT_GT(row.rateKBs, 0);
+    ASSERT_EQ(window.append(windowRun(QStringLiteral("/mnt/etter"))), 0);
+    ASSERT_EQ(window.records().size(), 3);
+    EXPECT_EQ(window.records().at(0).target, QStringLiteral("/mnt/før"));
+    EXPECT_EQ(window.records().at(1).clients, 3);
+    EXPECT_EQ(window.records().at(2).target, QStringLiteral("/mnt/etter"));
 }
 
-TEST(LynmalerMpi, AFailingRankStopsAllAndEveryRankRemovesItsFiles)
+// Rank 1 finds its disk full at its 20th block, in the second of its 64
+// files of the first round, while every block of the others takes 2 ms:
+// their write phase would take seconds, and they stop after the step they
+// are in instead. Rank 1 goes on to the next meeting, as a run of one
+// would.
+TEST(LynmalerMpi, AFailingRankStopsTheOthersAtTheirNextStepAndEveryRankRemovesItsFiles)
 {
     QTemporaryDir dir(testsupport::scratchBase());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LYN_MPI_FAIL_RANK", "1");
-    env.insert("LYN_MPI_FAIL_WRITE", "20");
-    const Outcome o = mpirun({"--json", "--files", "4", "--blocks", "16", "--block-size", "4096", "--rounds", "1000",
-                              dir.path()},
-                             env);
+    const PrivateHome home;
+    constexpr int kFiles = 64;
+    const Outcome o = mpirun({"--json", "--files", QString::number(kFiles), "--blocks", "16", "--block-size", "4096",
+                              "--rounds", "1000", dir.path()},
+                             withFailure(home.environment(), "1", "20", "2"));
     EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
     const QJsonObject all = QJsonDocument::fromJson(o.out.trimmed().toUtf8()).object();
     const QJsonArray clients = all["clients"].toArray();
@@ -111,10 +189,25 @@ TEST(LynmalerMpi, AFailingRankStopsAllAndEveryRankRemovesItsFiles)
         // The failing rank has its error; the others were stopped, early.
         EXPECT_EQ(c["error_code"].isNull(), c["rank"].toInt() != 1);
         EXPECT_EQ(c["kb_per_s"].toInt(), 0);
+        EXPECT_EQ(c["bytes_written"].toDouble(), 0.0);
+        if (c["rank"].toInt() == 1)
+            EXPECT_EQ(c["steps"].toInt(), 3 * kFiles);  // creates, writes and closes of the round
+        else
+            EXPECT_LT(c["steps"].toInt(), 2 * kFiles);  // stopped before the end of the writes
     }
     const QString error = clients[1].toObject()["error"].toString();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(o.err.contains(error)) << o.err.toStdString();
     EXPECT_TRUE(all["aggregate"].toObject()["error"].toString().contains(error));
     EXPECT_TRUE(entries(dir.path()).isEmpty()) << entries(dir.path()).join(u' ').toStdString();
+
+    // The history keeps the failed run of all three, with rank 1's error.
+    ResultHistory history;
+    history.load(home.resultsFile());
+    ASSERT_EQ(history.records().size(), 1);
+    const ResultRecord& row = history.records().front();
+    EXPECT_EQ(row.clients, 3);
+    EXPECT_EQ(row.errorCode, clients[1].toObject()["error_code"].toInt());
+    EXPECT_EQ(row.errorText, clients[1].toObject()["client"].toString() + QStringLiteral(": ") + error);
+    EXPECT_EQ(row.rateKBs, 0);
 }

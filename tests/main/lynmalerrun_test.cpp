@@ -211,6 +211,7 @@ TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
         EXPECT_EQ(j["blocks"].toInt(), c.blocks);
         EXPECT_EQ(j["block_size"].toInt(), c.blockSize);
         EXPECT_EQ(j["rounds"].toInt(), c.rounds);
+        EXPECT_EQ(j["clients"].toInt(), 1);  // a run of one client
         EXPECT_EQ(j["read_back"].toBool(), c.readBack);
         EXPECT_TRUE(j["read_back"].isBool());
         EXPECT_EQ(j["random_data"].toBool(), c.randomData);
@@ -1081,9 +1082,11 @@ TEST_F(Runner, StreamsReportTheirSpreadAndASignalStopsThemAll)
                     .match(o.out)
                     .hasMatch())
         << o.out.toStdString();
-    // One stream: no line of its own, as before there were streams.
+    // One stream: no line of its own, as before there were streams; nor
+    // for its one client.
     o = run({"--files", "2", "--blocks", "4", "--rounds", "1", path()});
     EXPECT_FALSE(o.out.contains(QStringLiteral("Strømmer"))) << o.out.toStdString();
+    EXPECT_FALSE(o.out.contains(QStringLiteral("Klienter"))) << o.out.toStdString();
 
     EXPECT_EQ(run({"--streams", "65", path()}).exitCode, 2);
     EXPECT_EQ(run({"--streams", "0", path()}).exitCode, 2);

@@ -2,6 +2,7 @@
 // Paints every tab of the main window after a finished run and a sweep. The
 // pictures are written when LYN_SCREENSHOT_DIR names a folder (the README's
 // screenshots come from here); the test itself checks that each tab paints.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QTableView>
@@ -79,6 +82,45 @@ TEST(Screens, EveryTabPaintsAfterARunAndASweep)
     EXPECT_EQ(form.frameGeometry().size(), QSize(587, 394));
     if (!out.isEmpty())
         latency.save(QDir(out).filePath(QStringLiteral("detaljer-ventetid.png")));
+}
+
+// The Detaljer tab after a run of one client and after one of twelve (a
+// run of lynmaler-mpi), each with the warning a read-back that fits in
+// memory gives: "Klienter" takes no room of its own, and the window keeps
+// its size with every control whole.
+TEST(Screens, DetaljerFitsTheClientsOfARun)
+{
+    for (const int clients : {1, 12}) {
+        SCOPED_TRACE(clients);
+        resetSettingsForTests();
+        TFilForm form;
+        form.show();
+        form.PageControl->setCurrentWidget(form.DetaljerSide);
+        ResultRecord r;
+        r.start = QDateTime::currentDateTime();
+        r.target = QStringLiteral("/mnt/nas/lynmaler");
+        r.fileSystem = QStringLiteral("nfs4");
+        r.config = {32, 512, 4096, 16};
+        r.completed = true;
+        r.clients = clients;
+        r.writeMBs = 1234.5;
+        r.readMBs = 2345.6;
+        r.fileOpSeconds = 12.345;
+        r.longestStepMs = 2500.5;
+        r.rateKBs = 1234567;
+        r.totalSeconds = 123.456;
+        form.detailTab->showRun(r);
+        QApplication::processEvents();
+        EXPECT_TRUE(form.detailTab->warnings->isVisible());
+        const QPixmap shot = form.grab();
+        EXPECT_FALSE(shot.isNull());
+        EXPECT_EQ(form.frameGeometry().size(), QSize(587, 394));
+        for (const QString& cut : cutOff(form.PageControl->currentWidget()))
+            ADD_FAILURE() << cut.toStdString();
+        const QString out = qEnvironmentVariable("LYN_SCREENSHOT_DIR");
+        if (!out.isEmpty() && clients > 1)
+            shot.save(QDir(out).filePath(QStringLiteral("detaljer-klienter.png")));
+    }
 }
 
 // "Resultater" over twenty runs against two targets, two of them compared.
