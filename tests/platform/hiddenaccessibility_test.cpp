@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -65,21 +66,24 @@ protected:
 
 TEST_F(UnseenChanges, ContentChangesAreToldOnlyForThePageInFront)
 {
-    const QAccessible::Event content[] = {QAccessible::NameChanged, QAccessible::DescriptionChanged,
-                                          QAccessible::ValueChanged, QAccessible::TextCaretMoved,
-                                          QAccessible::TextSelectionChanged};
-    for (const QAccessible::Event type : content) {
+    for (const QAccessible::Event type : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
         EXPECT_TRUE(told(labels[0], type)) << type;
         EXPECT_FALSE(told(labels[1], type)) << type;
     }
-    QAccessibleTextUpdateEvent front(fields[0], 0, QString(), QStringLiteral("16"));
-    QAccessibleTextUpdateEvent behind(fields[1], 0, QString(), QStringLiteral("16"));
-    EXPECT_TRUE(told(front));
-    EXPECT_FALSE(told(behind));
-    QAccessibleTextInsertEvent inserted(fields[1], 0, QStringLiteral("1"));
-    QAccessibleTextRemoveEvent removed(fields[1], 0, QStringLiteral("1"));
-    EXPECT_FALSE(told(inserted));
-    EXPECT_FALSE(told(removed));
+    // The kinds Qt gives with details of their own, for the field in front
+    // and the one behind it.
+    for (int i = 0; i < 2; ++i) {
+        const bool front = i == 0;
+        QAccessibleValueChangeEvent value(fields[i], QStringLiteral("16"));
+        QAccessibleTextCursorEvent caret(fields[i], 1);
+        QAccessibleTextSelectionEvent selection(fields[i], 0, 2);
+        QAccessibleTextUpdateEvent updated(fields[i], 0, QString(), QStringLiteral("16"));
+        QAccessibleTextInsertEvent inserted(fields[i], 0, QStringLiteral("1"));
+        QAccessibleTextRemoveEvent removed(fields[i], 0, QStringLiteral("1"));
+        for (QAccessibleEvent* e : std::initializer_list<QAccessibleEvent*>{&value, &caret, &selection, &updated,
+                                                                            &inserted, &removed})
+            EXPECT_EQ(told(*e), front) << e->type() << (front ? " in front" : " behind");
+    }
 
     // Another page to the front: now its changes are told, the first page's not.
     pages->setCurrentIndex(1);
@@ -89,9 +93,13 @@ TEST_F(UnseenChanges, ContentChangesAreToldOnlyForThePageInFront)
 
 TEST_F(UnseenChanges, ShowingHidingFocusAndStatesAreAlwaysTold)
 {
-    for (const QAccessible::Event type : {QAccessible::ObjectShow, QAccessible::ObjectHide, QAccessible::Focus,
-                                          QAccessible::StateChanged, QAccessible::ObjectReorder})
+    for (const QAccessible::Event type :
+         {QAccessible::ObjectShow, QAccessible::ObjectHide, QAccessible::Focus, QAccessible::ObjectReorder})
         EXPECT_TRUE(told(labels[1], type)) << type;
+    QAccessible::State enabled;
+    enabled.disabled = true;
+    QAccessibleStateChangeEvent state(labels[1], enabled);
+    EXPECT_TRUE(told(state));
     // An event about no widget (a tree item, say) is passed on as it is.
     QObject plain;
     EXPECT_TRUE(told(&plain, QAccessible::NameChanged));
