@@ -62,15 +62,36 @@ AlignedBuffer randomBuffer(std::size_t bytes, uint64_t seed)
 
 class SystemRing : public OpRing {
 public:
-    // Completions are handed to this thread when it next enters the kernel
-    // (it waits there for them anyway) instead of interrupting it with an
-    // interprocessor signal each: on 4 KiB blocks from the page cache that
-    // took more than half of the time. Kernels before 5.19 know no such
-    // flag and get the ring without it.
+    // Completions are handed to the ring's thread when it next enters the
+    // kernel (it waits there for them anyway) instead of interrupting it
+    // with an interprocessor signal each: on 4 KiB blocks from the page
+    // cache that took more than half of the time. Where the kernel allows
+    // it (6.1 on) they are even kept until that thread asks for them, and
+    // the ring is told that one thread alone uses it; such a ring starts
+    // disabled, and the thread that uses it enables it in start(). Older
+    // kernels get the ring with fewer of these flags or none.
     int init(unsigned depth)
     {
-        const int rc = io_uring_queue_init(depth, &ring_, IORING_SETUP_COOP_TASKRUN);
-        return rc == -EINVAL ? io_uring_queue_init(depth, &ring_, 0) : rc;
+        const unsigned tries[] = {IORING_SETUP_COOP_TASKRUN | IORING_SETUP_SINGLE_ISSUER
+                                      | IORING_SETUP_DEFER_TASKRUN | IORING_SETUP_R_DISABLED,
+                                  IORING_SETUP_COOP_TASKRUN, 0};
+        int rc = -EINVAL;
+        for (const unsigned flags : tries) {
+            rc = io_uring_queue_init(depth, &ring_, flags);
+            if (rc != -EINVAL)
+                break;
+        }
+        disabled_ = rc == 0 && (ring_.flags & IORING_SETUP_R_DISABLED) != 0;
+        return rc;
+    }
+    int start() override
+    {
+        if (!disabled_)
+            return 0;
+        disabled_ = false;
+        // Debian's liburing 2.3 declares io_uring_enable_rings() but does not
+        // export it; the register call is what it would make.
+        return io_uring_register(static_cast<unsigned>(ring_.ring_fd), IORING_REGISTER_ENABLE_RINGS, nullptr, 0);
     }
     ~SystemRing() override
     {
@@ -121,6 +142,7 @@ public:
 private:
     io_uring ring_{};
     bool ready_ = false;
+    bool disabled_ = false;
 };
 
 const AccessIo kSystemIo;
@@ -283,6 +305,10 @@ void ringWorker(Shared& s, FileWork& f, Tally& t, OpRing& ring, const std::vecto
         return true;
     };
 
+    if (const int rc = ring.start(); rc < 0) {
+        s.fail(platform::dosCodeFromErrno(-rc));
+        return;
+    }
     for (int slot = 0; slot < depth && !s.stopped(); ++slot)
         issue(slot);
     send();
@@ -436,6 +462,12 @@ bool OffsetSequence::reads(uint64_t n, int32_t readPercent) const
     return splitmix(seed_ * 0x9e3779b97f4a7c15ULL ^ n ^ 0x5851f42d4c957f2dULL) % 100 < static_cast<uint64_t>(readPercent);
 }
 
+int AccessOptions::syncThreadsPerFile() const
+{
+    const int t = std::clamp(threads, 1, kMaxThreads);
+    return std::clamp(std::min(queueDepth, kMaxSyncThreads / t), 1, kMaxQueueDepth);
+}
+
 const char* accessEngineKey(AccessEngine engine) { return engine == AccessEngine::Ring ? "io_uring" : "threads"; }
 
 std::unique_ptr<OpRing> AccessIo::makeRing(unsigned depth, int& error) const
@@ -564,14 +596,21 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
         std::unique_ptr<OpRing> ring = accessIo().makeRing(static_cast<unsigned>(depth), err);
         if (!ring) {
             rings.clear();
+            result.syncPerFile = result.options.syncThreadsPerFile();
             result.ringNote = QStringLiteral("io_uring kunne ikke settes opp (%1); bruker %2 tråder")
                                   .arg(QString::fromLocal8Bit(std::strerror(err)))
-                                  .arg(threads * depth);
+                                  .arg(threads * result.syncPerFile);
+            if (result.syncPerFile < depth)
+                result.ringNote += QStringLiteral(", %1 per fil i stedet for kødybde %2")
+                                       .arg(result.syncPerFile)
+                                       .arg(depth);
             break;
         }
         rings.push_back(std::move(ring));
     }
     result.engine = rings.empty() ? AccessEngine::Threads : AccessEngine::Ring;
+    // Each file's threads in the threaded form, each ring's entries otherwise.
+    const int lanes = result.engine == AccessEngine::Ring ? depth : result.syncPerFile;
 
     std::vector<std::unique_ptr<FileWork>> work;
     const uint64_t perFile = o.ops > 0 ? static_cast<uint64_t>(o.ops) / static_cast<uint64_t>(threads) : 0;
@@ -584,12 +623,12 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
             w->limit = perFile + (static_cast<uint64_t>(t) < extra ? 1 : 0);
         work.push_back(std::move(w));
     }
-    const int workers = result.engine == AccessEngine::Ring ? threads : threads * depth;
+    const int workers = result.engine == AccessEngine::Ring ? threads : threads * lanes;
     std::vector<std::unique_ptr<Tally>> tallies;
     std::vector<AlignedBuffer> buffers;
     for (int i = 0; i < workers; ++i)
         tallies.push_back(std::make_unique<Tally>());
-    for (int i = 0; i < threads * depth; ++i)
+    for (int i = 0; i < threads * lanes; ++i)
         buffers.push_back(randomBuffer(static_cast<std::size_t>(o.blockBytes), o.seed ^ splitmix(static_cast<uint64_t>(i) + 77)));
 
     say(QStringLiteral("Måler …"));
@@ -613,8 +652,8 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
                 });
             } else {
                 unsigned char* buf = buffers[static_cast<std::size_t>(i)].get();
-                pool.emplace_back([&shared, &work, &tallies, i, depth, buf] {
-                    syncWorker(shared, *work[static_cast<std::size_t>(i / depth)], *tallies[static_cast<std::size_t>(i)],
+                pool.emplace_back([&shared, &work, &tallies, i, lanes, buf] {
+                    syncWorker(shared, *work[static_cast<std::size_t>(i / lanes)], *tallies[static_cast<std::size_t>(i)],
                                buf);
                     shared.finished();
                 });
@@ -766,7 +805,7 @@ QList<std::pair<QString, QString>> accessFigures(const AccessResult& a, const QL
                                                + locale.toString(a.seconds, 'f', 3) + QStringLiteral(" s")});
     QString way = a.engine == AccessEngine::Ring
                       ? QStringLiteral("io_uring, kødybde %1 per tråd").arg(a.options.queueDepth)
-                      : QStringLiteral("%1 tråder med pread/pwrite").arg(a.options.threads * a.options.queueDepth);
+                      : QStringLiteral("%1 tråder med pread/pwrite").arg(a.options.threads * a.syncPerFile);
     way += a.direct ? QStringLiteral(", O_DIRECT") : QStringLiteral(", gjennom hurtigbufferen");
     lines.append({QStringLiteral("Utført med"), way});
     lines.append({QStringLiteral("CPU per operasjon"), microseconds(locale, a.cpuMicrosPerOp())});

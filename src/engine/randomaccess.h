@@ -29,6 +29,9 @@
 struct AccessOptions {
     static constexpr int kMaxThreads = 64;
     static constexpr int kMaxQueueDepth = 256;
+    // The threads of the threaded form in all: past this, fewer per file
+    // than the queue depth (at least one).
+    static constexpr int kMaxSyncThreads = 1024;
 
     int64_t fileBytes = int64_t{1} << 30;  // of each test file; whole blocks are used
     int32_t blockBytes = 4096;
@@ -44,6 +47,9 @@ struct AccessOptions {
     // The uncounted start of a timed run: a fifth of it, at most a second.
     double rampSeconds() const;
     int64_t blocksPerFile() const { return blockBytes > 0 ? fileBytes / blockBytes : 0; }
+    // The threads per file of the threaded form: the queue depth, fewer
+    // where that would pass kMaxSyncThreads in all.
+    int syncThreadsPerFile() const;
 };
 
 // The offsets one file's operations go to: block numbers below `blocks`,
@@ -97,6 +103,7 @@ struct AccessResult {
     int64_t allOps = 0;           // with the ramp's
     double cpuSeconds = 0;        // user and system, of the whole I/O phase
     double layoutSeconds = 0;     // laying the files out
+    int syncPerFile = 0;          // the threaded form's threads per file; 0 with rings
 
     int64_t ops() const { return read.ops + write.ops; }
     double iops() const { return seconds > 0 ? static_cast<double>(ops()) / seconds : 0.0; }
@@ -121,6 +128,9 @@ struct RingDone {
 class OpRing {
 public:
     virtual ~OpRing() = default;
+    // Called once, on the thread that then uses the ring, before anything
+    // is prepared: 0, or a negative errno.
+    virtual int start() { return 0; }
     // Queues one operation; it goes out with the next submit(). At most
     // the ring's depth are prepared or in flight at once.
     virtual void prepare(const RingOp& op) = 0;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <mutex>
 
@@ -36,16 +38,33 @@ constexpr AccessPreset kPresets[] = {
     {"1M Q8T1", 1 << 20, 8, 1, true},
 };
 
-QSpinBox* spin(QWidget* parent, const char* name, const QString& label, int low, int high, int value)
+void name(QAbstractSpinBox* s, const char* objectName, const QString& label)
 {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(low, high);
-    s->setValue(value);
+    s->setObjectName(QLatin1String(objectName));
     s->setAccessibleName(label);
     // The text box inside it is what a screen reader lands on.
     if (auto* edit = s->findChild<QLineEdit*>())
         edit->setAccessibleName(label);
+}
+
+QSpinBox* spin(QWidget* parent, const char* objectName, const QString& label, int low, int high, int value)
+{
+    auto* s = new QSpinBox(parent);
+    s->setRange(low, high);
+    s->setValue(value);
+    name(s, objectName, label);
+    return s;
+}
+
+// The seed takes every whole number the runner takes (0 to 2^53), more
+// than an int holds; a double holds each of them exactly.
+QDoubleSpinBox* seedSpin(QWidget* parent)
+{
+    auto* s = new QDoubleSpinBox(parent);
+    s->setDecimals(0);
+    s->setRange(0, 9007199254740992.0);
+    s->setValue(1);
+    name(s, "seedBox", QStringLiteral("Frø"));
     return s;
 }
 
@@ -100,7 +119,7 @@ AccessTab::AccessTab(MainHost& host, std::function<void(const ResultRecord&)> ke
     threadsBox = spin(this, "threadsBox", QStringLiteral("Tråder"), 1, AccessOptions::kMaxThreads, 1);
     depthBox = spin(this, "depthBox", QStringLiteral("Kødybde"), 1, AccessOptions::kMaxQueueDepth, 1);
     secondsBox = spin(this, "secondsBox", QStringLiteral("Tid sekunder"), 1, 3600, 10);
-    seedBox = spin(this, "seedBox", QStringLiteral("Frø"), 0, 2147483647, 1);
+    seedBox = seedSpin(this);
     sequentialBox = new QCheckBox(QStringLiteral("Sekvensielt"), this);
     sequentialBox->setObjectName(QStringLiteral("sequentialBox"));
     directBox = new QCheckBox(QStringLiteral("Direkte I/O (O_DIRECT)"), this);
@@ -112,7 +131,7 @@ AccessTab::AccessTab(MainHost& host, std::function<void(const ResultRecord&)> ke
 
     for (QSpinBox* b : {readBox, threadsBox, depthBox, secondsBox})
         b->setFixedWidth(64);
-    for (QSpinBox* b : {sizeBox, blockBox, seedBox})
+    for (QAbstractSpinBox* b : std::initializer_list<QAbstractSpinBox*>{sizeBox, blockBox, seedBox})
         b->setFixedWidth(96);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
@@ -126,7 +145,7 @@ AccessTab::AccessTab(MainHost& host, std::function<void(const ResultRecord&)> ke
     // Each box after its caption, on two rows of four.
     const struct {
         QString caption;
-        QSpinBox* box;
+        QAbstractSpinBox* box;
         int row, column;
     } placed[] = {
         {QStringLiteral("Fil (MiB):"), sizeBox, 0, 0}, {QStringLiteral("Blokk:"), blockBox, 0, 2},
@@ -200,7 +219,7 @@ AccessOptions AccessTab::options() const
     o.threads = threadsBox->value();
     o.queueDepth = depthBox->value();
     o.durationSeconds = secondsBox->value();
-    o.seed = static_cast<uint64_t>(seedBox->value());
+    o.seed = static_cast<uint64_t>(std::llround(seedBox->value()));
     o.sequential = sequentialBox->isChecked();
     o.direct = directBox->isChecked();
     return o;

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QDoubleSpinBox;
 class QSpinBox;
 
 class AccessTab : public QWidget {
@@ -35,7 +36,7 @@ public:
     QSpinBox* threadsBox;
     QSpinBox* depthBox;
     QSpinBox* secondsBox;
-    QSpinBox* seedBox;
+    QDoubleSpinBox* seedBox;  // whole numbers, 0 to 2^53
     QCheckBox* sequentialBox;
     QCheckBox* directBox;
     QPushButton* startButton;

@@ -414,6 +414,34 @@ TEST(AccessFallbackTest, ThreadsTakeOverWhereARingCannotBeSetUpAndTheResultSaysW
     }
 }
 
+TEST(AccessFallbackTest, TheThreadedFormStartsAtMostItsCapOfThreads)
+{
+    struct Case {
+        int threads, depth, perFile;
+    };
+    for (const Case c : {Case{1, 1, 1}, Case{1, 256, 256}, Case{4, 256, 256}, Case{8, 256, 128}, Case{64, 256, 16},
+                         Case{64, 1, 1}, Case{64, 16, 16}, Case{0, 0, 1}}) {
+        AccessOptions o;
+        o.threads = c.threads;
+        o.queueDepth = c.depth;
+        EXPECT_EQ(o.syncThreadsPerFile(), c.perFile) << c.threads << " threads, depth " << c.depth;
+    }
+    // The note says what was used in place of the depth asked for.
+    QTemporaryDir dir(testsupport::scratchBase());
+    ASSERT_TRUE(dir.isValid());
+    WatchingIo io;
+    io.ringError = ENOSYS;
+    AccessIoScope scope(io);
+    AccessOptions o = smallRun(8, 256, 2000);
+    const AccessResult r = runAccess(dir.path(), o);
+    ASSERT_TRUE(r.completed) << r.errorText.toStdString();
+    EXPECT_EQ(r.syncPerFile, 128);
+    EXPECT_TRUE(r.ringNote.contains(QStringLiteral("1024 tråder, 128 per fil i stedet for kødybde 256")))
+        << r.ringNote.toStdString();
+    EXPECT_EQ(r.ops(), 2000);
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+}
+
 TEST(AccessFallbackTest, TheSystemRingRunsWhereTheKernelHasOne)
 {
     QTemporaryDir dir(testsupport::scratchBase());
