@@ -8,9 +8,11 @@
 #     window is drawn offscreen unless QT_QPA_PLATFORM says otherwise)
 #
 # Prints, for each history, the time to the first frame, the time until
-# the rows are in the table, and the resident memory (after the show,
-# after the load, peak), and the limit the large one must stay within:
-# twice the empty history's peak plus the file's size.
+# the rows are in the table, what one run's row then costs the window's
+# thread (run_row_ms; size_all_columns_ms beside it is one sizing of every
+# column from all rows), the resident memory (after the show, after the
+# load, peak), and the limit the large one must stay within: twice the
+# empty history's peak plus the file's size.
 set -euo pipefail
 
 build=${1:?usage: window_start.sh BUILD [MB]}

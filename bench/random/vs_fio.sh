@@ -15,6 +15,9 @@
 #     LYN_BENCH_REPS pairs (default 3), LYN_BENCH_SECONDS counted seconds
 #     (default 3), LYN_BENCH_SIZE file size per thread (default 256M)
 #     LYN_BENCH_CASES to pick cases by name (a grep pattern)
+#     LYN_BENCH_CONTROL=1 runs fio a second time in each pair and prints,
+#     under each case, the same ratios of fio against itself: how far apart
+#     two runs of one program fall on this machine
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -123,7 +126,7 @@ for base in "${folders[@]}"; do
             env_ours=(LYNMALER_ACCESS_THREADS=1)
             fio_args+=(--ioengine=psync --numjobs=$((threads * depth)) --filename="$dir/fio.shared")
         fi
-        o=$(mktemp) f=$(mktemp)
+        o=$(mktemp) f=$(mktemp) g=$(mktemp)
         note=""
         for ((i = 0; i < reps; i++)); do
             line=$(env "${env_ours[@]}" "$runner" "${ours[@]}" | ours_line)
@@ -131,11 +134,18 @@ for base in "${folders[@]}"; do
             echo "$a $b $c2 $d $e" >>"$o"
             note="$used, direct=$direct ($method)"
             fio "${fio_args[@]}" 2>/dev/null | fio_line >>"$f"
+            if [ "${LYN_BENCH_CONTROL:-0}" = 1 ]; then
+                fio "${fio_args[@]}" 2>/dev/null | fio_line >>"$g"
+            fi
             rm -f "$dir"/lyn.* "$dir"/fio.shared
         done
         printf '%-18s %-9s %-10s ' "$name" "$engine" "$base"
         summarise "$o" "$f"
+        if [ -s "$g" ]; then
+            printf '%-18s %-9s %-10s ' "  fio against fio" "" ""
+            summarise "$g" "$f"
+        fi
         echo "    runner: $note"
-        rm -f "$o" "$f"
+        rm -f "$o" "$f" "$g"
     done
 done

@@ -10,7 +10,7 @@ accessibility signals sent on the accessibility bus.
 
 Run by window_cost.sh; its environment: LYN_BUILD, LYN_BENCH_BUILD,
 LYN_TARGET, LYN_WORK, LYN_COST_RUNS, LYN_COST_ROUNDS, LYN_COST_LISTEN,
-LYN_COST_CONFIGS, LYN_COST_SHOT."""
+LYN_COST_CONFIGS, LYN_COST_SHOT, LYN_COST_PERF."""
 import json
 import os
 import re
@@ -82,8 +82,21 @@ def descendants(root):
     return out
 
 
+def run_ns(path):
+    """Nanoseconds on a processor of one thread (schedstat), or None."""
+    try:
+        with open(path) as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+
+
 def snapshot(pids):
-    """Per pid: the whole process's ticks (dead threads included) and its live threads' ticks by tid."""
+    """Per pid: the whole process's ticks (dead threads included) and its live
+    threads' ticks and nanoseconds by tid. The ticks come in hundredths of a
+    second, a large step against the few milliseconds a short run costs the
+    window; the nanoseconds of schedstat are what is counted where a thread
+    lives through the measurement."""
     snap = {}
     for pid in pids:
         whole = proc_stat("/proc/%d/stat" % pid)
@@ -94,11 +107,22 @@ def snapshot(pids):
             for t in os.listdir("/proc/%d/task" % pid):
                 st = proc_stat("/proc/%d/task/%s/stat" % (pid, t))
                 if st:
-                    tasks[int(t)] = (st[0], st[2])
+                    tasks[int(t)] = (st[0], st[2], run_ns("/proc/%d/task/%s/schedstat" % (pid, t)))
         except OSError:
             pass
         snap[pid] = (whole[2], tasks)
     return snap
+
+
+def thread_seconds(before, after, tid):
+    """CPU seconds of thread `tid` between two snapshots of its process:
+    from schedstat where it has one, else from the ticks; a thread that is
+    new counts from zero."""
+    comm, ticks, ns = after[tid]
+    old = before.get(tid)
+    if ns is not None and (old is None or old[2] is not None):
+        return (ns - (old[2] if old else 0)) / 1e9
+    return (ticks - (old[1] if old else 0)) / TICK
 
 
 def click(win, xy, pause=0.4):
@@ -200,7 +224,19 @@ def main():
                    "/tmp/lyn-fields-%s.png" % name.replace(" ", "_"))
             click(win, TAB_BLOKKTEST)
             time.sleep(1)
+            perf = None
+            if os.environ.get("LYN_COST_PERF"):
+                # Where the window's time goes: a profile of the program's
+                # threads over this configuration's runs, with call chains.
+                out = "%s-%s.data" % (os.environ["LYN_COST_PERF"], name.replace(" ", "_"))
+                perf = subprocess.Popen(["perf", "record", "-q", "-e", "cpu-clock", "-F", "4999", "-g",
+                                         "--call-graph", "dwarf,16384", "-p", str(app.pid), "-o", out],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(1)
             measure(win, name, procs, monitor_out)
+            if perf:
+                perf.send_signal(2)
+                perf.wait(60)
     finally:
         app.terminate()
         try:
@@ -252,25 +288,29 @@ def measure(win, name, procs, monitor_out):
             comm, cmd = procs[pid]
             if comm == "Lynmaler":
                 live = 0
-                for tid, (tcomm, ticks) in b[pid][1].items():
-                    d = ticks - a[pid][1].get(tid, (tcomm, 0))[1]
-                    live += d
+                for tid, (tcomm, ticks, _) in b[pid][1].items():
+                    live += ticks - a[pid][1].get(tid, (tcomm, 0, None))[1]
                     # Threads of the name of the program are std::threads: the
                     # run's worker, the saving of the results.
                     key = "window thread" if tid == pid else "window: " + tcomm
-                    total[key] = total.get(key, 0) + d
+                    total[key] = total.get(key, 0) + thread_seconds(a[pid][1], b[pid][1], tid)
                 total["worker (threads gone after the run)"] = total.get("worker (threads gone after the run)", 0) + \
-                    (b[pid][0] - a[pid][0]) - live
+                    ((b[pid][0] - a[pid][0]) - live) / TICK
             else:
                 key = comm
                 if comm == "dbus-daemon":
                     key = "dbus-daemon (accessibility bus)" if "accessibility" in cmd else "dbus-daemon (session bus)"
-                total[key] = total.get(key, 0) + b[pid][0] - a[pid][0]
+                # Its live threads by schedstat, and what threads that ended
+                # meanwhile used by the ticks of the whole.
+                live_ticks = sum(t[1] - a[pid][1].get(tid, (t[0], 0, None))[1] for tid, t in b[pid][1].items())
+                gone = max(0, (b[pid][0] - a[pid][0]) - live_ticks) / TICK
+                total[key] = total.get(key, 0) + gone + sum(
+                    thread_seconds(a[pid][1], b[pid][1], tid) for tid in b[pid][1])
     print()
     print("%s %s: %d runs, %.2f s of run" % (name, config, RUNS, run_seconds))
     window = 0.0
     for key in sorted(total):
-        secs = total[key] / TICK
+        secs = total[key]
         share = secs / run_seconds if run_seconds > 0 else 0
         part = key.startswith(COUNTED) and key != "window: Lynmaler"
         if part:

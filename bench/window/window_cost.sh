@@ -6,7 +6,7 @@
 # the fields of the default run and of "Stor blokk", presses "TEST"
 # LYN_COST_RUNS times each (default 5) and prints, per second of run, the
 # CPU seconds of the window's threads, the run's worker, the X server and
-# every D-Bus daemon (from /proc/PID/task/*/stat), with the accessibility
+# every D-Bus daemon (from /proc/PID/task/*/schedstat, in nanoseconds), with the accessibility
 # signals sent on the accessibility bus (dbus-monitor there, by member).
 # Your settings and results stay untouched: HOME and the data folders are
 # made for the run.
@@ -23,6 +23,10 @@
 #     LYN_COST_SHOT=SRC_DIR  a picture of the fields before each configuration
 #                            in /tmp/lyn-fields-*.png (SRC_DIR/scripts/xwd2png.py)
 #     LYN_BENCH_BUILD=DIR    where bench_a11y_listener is (default BUILD_DIR)
+#     LYN_COST_PERF=PREFIX   a profile of the program over each configuration's
+#                            runs in PREFIX-<configuration>.data (perf record,
+#                            cpu-clock with call chains; it costs the run
+#                            time, so its shares are not the figures)
 # Needs what the tests need (xvfb openbox xdotool dbus-x11 at-spi2-core),
 # x11-apps for LYN_COST_SHOT, and the target bench_a11y_listener built. Other work on the machine stretches the
 # runs and so lowers the shares: the load average is printed with them.
@@ -53,7 +57,7 @@ env -i PATH="$PATH" LANG=nb_NO.UTF-8 LC_ALL=nb_NO.UTF-8 \
     XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" APPDATA="$work/home/appdata" \
     LYN_WORK="$work" LYN_BUILD="$build" LYN_BENCH_BUILD="${LYN_BENCH_BUILD:-$build}" LYN_TARGET="$target" LYN_COST_ROOT=$$ \
     LYN_COST_RUNS="${LYN_COST_RUNS:-5}" LYN_COST_ROUNDS="${LYN_COST_ROUNDS:-}" \
-    LYN_COST_LISTEN="${LYN_COST_LISTEN:-1}" LYN_COST_SHOT="${LYN_COST_SHOT:-}" LYN_COST_CONFIGS="${LYN_COST_CONFIGS:-default,Stor blokk}" \
+    LYN_COST_LISTEN="${LYN_COST_LISTEN:-1}" LYN_COST_SHOT="${LYN_COST_SHOT:-}" LYN_COST_PERF="${LYN_COST_PERF:-}" LYN_COST_CONFIGS="${LYN_COST_CONFIGS:-default,Stor blokk}" \
     dbus-run-session -- xvfb-run -a -s '-screen 0 1280x1024x24' \
     python3 "$root/bench/window/window_cost.py"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

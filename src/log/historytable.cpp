@@ -120,8 +120,12 @@ void HistoryTable::showEvent(QShowEvent* event)
 
 void HistoryTable::showAdded(int code)
 {
+    const int before = model_->rowCount();
     model_->historyChanged();
-    Table->resizeColumnsToContents();
+    if (model_->rowCount() == before + 1)
+        widenFor(before);
+    else
+        Table->resizeColumnsToContents();
     Table->scrollToBottom();
 
     HistoryLoad problem = history_.takeProblem();
@@ -163,6 +167,19 @@ void HistoryTable::tellPending()
     const QStringList texts = std::exchange(pending_, {});
     for (const QString& text : texts)
         platform::showMessage(text, {}, window());
+}
+
+void HistoryTable::widenFor(int row)
+{
+    // As resizeColumnsToContents() measures a cell: the delegate's width and
+    // the grid line. Sizing every column anew from the rows there are would
+    // ask up to a thousand rows for each of the columns after every run.
+    const int grid = Table->showGrid() ? 1 : 0;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const int wanted = Table->sizeHintForIndex(model_->index(row, c)).width() + grid;
+        if (wanted > Table->columnWidth(c))
+            Table->setColumnWidth(c, wanted);
+    }
 }
 
 void HistoryTable::showAll()

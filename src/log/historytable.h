@@ -74,6 +74,9 @@ protected:
 
 private:
     void showAll();
+    // Widens the columns that row `row`, just added, does not fit in; no
+    // column is narrowed.
+    void widenFor(int row);
     // Shows `text` once the event loop runs again, after what the caller
     // shows now.
     void tellLater(const QString& text);

@@ -174,6 +174,28 @@ TEST_F(HistoryTableTest, TheNewestRowIsAtTheBottomAndInView)
     EXPECT_EQ(table.Table->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
+// A row added widens the columns it does not fit in, and the widths come
+// out as sizing every column from all rows would give them.
+TEST_F(HistoryTableTest, EachColumnFitsItsWidestCellAsRunsComeIn)
+{
+    table.loadHistory(file);
+    table.resize(600, 200);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    ResultRecord wide = shareRun();
+    wide.target = QStringLiteral("/mnt/a much longer share name than any heading of the table");
+    wide.rateKBs = 123456789;
+    for (const ResultRecord& r : {localRun(), shareRun(), wide, localRun()})
+        add(r);
+    QList<int> grown;
+    const int columns = table.model()->columnCount();
+    for (int c = 0; c < columns; ++c)
+        grown << table.Table->columnWidth(c);
+    table.Table->resizeColumnsToContents();
+    for (int c = 0; c + 1 < columns; ++c)  // the last one stretches to the edge
+        EXPECT_EQ(grown[c], table.Table->columnWidth(c)) << HistoryTable::columnTitles().at(c).toStdString();
+}
+
 TEST_F(HistoryTableTest, CopyPutsTheSelectedRowsOnTheClipboard)
 {
     NorwegianNumbers nb;
