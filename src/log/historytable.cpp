@@ -115,6 +115,11 @@ void HistoryTable::showLoadProblem()
 void HistoryTable::showEvent(QShowEvent* event)
 {
     QGroupBox::showEvent(event);
+    if (unwidenedFrom_ >= 0) {
+        for (int row = unwidenedFrom_; row < model_->rowCount(); ++row)
+            widenFor(row);
+        unwidenedFrom_ = -1;
+    }
     showLoadProblem();
 }
 
@@ -122,10 +127,15 @@ void HistoryTable::showAdded(int code)
 {
     const int before = model_->rowCount();
     model_->historyChanged();
-    if (model_->rowCount() == before + 1)
-        widenFor(before);
-    else
+    if (model_->rowCount() != before + 1) {
+        unwidenedFrom_ = -1;
         Table->resizeColumnsToContents();
+    } else if (Table->isVisible()) {
+        widenFor(before);
+    } else if (unwidenedFrom_ < 0) {
+        // Out of sight (another tab): the columns are fitted when it shows.
+        unwidenedFrom_ = before;
+    }
     Table->scrollToBottom();
 
     HistoryLoad problem = history_.takeProblem();
@@ -184,6 +194,7 @@ void HistoryTable::widenFor(int row)
 
 void HistoryTable::showAll()
 {
+    unwidenedFrom_ = -1;
     model_->historyChanged();
     Table->resizeColumnsToContents();
     Table->scrollToBottom();

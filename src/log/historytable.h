@@ -77,6 +77,9 @@ private:
     // Widens the columns that row `row`, just added, does not fit in; no
     // column is narrowed.
     void widenFor(int row);
+    // The first row added while the table was out of sight whose widths are
+    // still to be fitted; -1 for none.
+    int unwidenedFrom_ = -1;
     // Shows `text` once the event loop runs again, after what the caller
     // shows now.
     void tellLater(const QString& text);

@@ -341,7 +341,8 @@ bool TFilForm::runExclusive(const std::function<void()>& test)
         state_.CloseRequested = false;
         leftoversAsked_ = false;
         test();
-        flushStatus();
+        // The last texts; the event loop, next, paints them.
+        moveStatusToPanels();
     }
     if (closePending_)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -441,12 +442,14 @@ QString TFilForm::statusPanel(int panel) const
 void TFilForm::repaintStatus()
 {
     // Texts change at every file step, far more often than a screen can
-    // show; paint at the display's frame rate so that the measurement is of
-    // the storage, not of us. The caller keeps this thread busy, so the
-    // panels are painted here and now. flushStatus() shows the last texts
-    // at the end.
+    // show; they are taken at the display's frame rate so that the
+    // measurement is of the storage, not of us. The window's runs make
+    // their steps on a worker while this thread's event loop runs, and the
+    // loop comes back right after each call, so a changed panel is painted
+    // by it; painting here as well would put the same panels on screen
+    // twice.
     if (paintClock_.elapsed() >= kFrameMs && statusPending())
-        flushStatus();
+        moveStatusToPanels();
 }
 
 bool TFilForm::statusPending() const
@@ -526,7 +529,7 @@ void TFilForm::keepResult(const ResultRecord& record)
     ResultHistory::PendingSave save = results_.beginSave();
     runOffThread([&save] { ResultHistory::writeSave(save); });
     const int code = results_.endSave(save);
-    flushStatus();
+    moveStatusToPanels();
     detailTab->history->showAdded(code);
 }
 
@@ -543,8 +546,9 @@ void TFilForm::runFinished(const ResultRecord& record)
     const int code = results_.endSave(save);
     detailTab->showRun(record);
     // "FERDIG." and the result are on the panels before anything about the
-    // history is told.
-    flushStatus();
+    // history is told (that comes from the event loop, which paints them
+    // first).
+    moveStatusToPanels();
     detailTab->history->showAdded(code);
 }
 
@@ -568,7 +572,8 @@ void TFilForm::showSpeedBar(const SpeedBar& b)
                                           QStringLiteral(" KB/s, laveste ") + QString::number(state_.MinRate) +
                                           QStringLiteral(" KB/s, høyeste ") + QString::number(state_.MaxRate) +
                                           QStringLiteral(" KB/s"));
-    Panel12->repaint();
+    // Painted by the event loop, which runs during the run and right after it.
+    Panel12->update();
 }
 
 void TFilForm::showIoStatus(int code, bool failed, const QString& text)

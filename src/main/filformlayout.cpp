@@ -150,6 +150,30 @@ void TFilForm::buildTopStrip(QWidget* strip)
     connect(SpeedButton10, &QToolButton::clicked, this, &TFilForm::SpeedButton10Click);
 }
 
+namespace {
+
+// Holds one status panel and keeps it filling the holder. A label given a
+// new text asks its parent's layout to be worked out anew; the holder has
+// none, so the counts and step texts that change ten times a second during
+// a run do not lay the status bar out (and measure every panel's text)
+// each time.
+class PanelHolder : public QWidget {
+public:
+    PanelHolder(QWidget* parent, QWidget* held) : QWidget(parent), held_(held) { held_->setParent(this); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        held_->setGeometry(rect());
+    }
+
+private:
+    QWidget* held_;
+};
+
+}  // namespace
+
 void TFilForm::buildStatusBar()
 {
     QStatusBar* bar = statusBar();
@@ -158,14 +182,15 @@ void TFilForm::buildStatusBar()
     bar->setFixedHeight(19);
     const int widths[4] = {100, 70, 70, 0};
     for (int i = 0; i < 4; ++i) {
-        auto* l = new QLabel(bar);
+        auto* l = new QLabel;
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         // The panel's text is what a screen reader reads; the description tells them apart.
         l->setAccessibleDescription(QStringLiteral("Statusfelt %1").arg(i));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        auto* holder = new PanelHolder(bar, l);
         if (widths[i] > 0)
-            l->setFixedWidth(widths[i]);
-        bar->addWidget(l, widths[i] > 0 ? 0 : 1);
+            holder->setFixedWidth(widths[i]);
+        bar->addWidget(holder, widths[i] > 0 ? 0 : 1);
         StatusPanels[static_cast<std::size_t>(i)] = l;
     }
 }

@@ -185,8 +185,14 @@ TEST_F(HistoryTableTest, EachColumnFitsItsWidestCellAsRunsComeIn)
     ResultRecord wide = shareRun();
     wide.target = QStringLiteral("/mnt/a much longer share name than any heading of the table");
     wide.rateKBs = 123456789;
-    for (const ResultRecord& r : {localRun(), shareRun(), wide, localRun()})
+    add(localRun());
+    // Rows that come while the table is out of sight are fitted when it shows.
+    table.hide();
+    for (const ResultRecord& r : {shareRun(), wide})
         add(r);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    add(localRun());
     QList<int> grown;
     const int columns = table.model()->columnCount();
     for (int c = 0; c < columns; ++c)
