@@ -109,7 +109,11 @@ for base in "${folders[@]}"; do
               --queue-depth "$depth" --duration "$secs" --direct --seed 1 "$dir")
         rw=randread
         [ "$pct" -lt 100 ] && rw=randrw
-        fio_args=(--name=lyn --directory="$dir" --size="$size" --bs="$bs" --rw="$rw" --rwmixread="$pct"
+        # --thread: fio's jobs are threads of one process, as the runner's are
+        # (by default fio forks a process per job; with 32 of them on this
+        # machine's 2 cores, switching between them cost fio a quarter of
+        # its IOPS in the threaded case).
+        fio_args=(--name=lyn --thread --directory="$dir" --size="$size" --bs="$bs" --rw="$rw" --rwmixread="$pct"
                   --direct=1 --time_based --runtime="${secs}s" --ramp_time="${ramp_ms}ms" --lat_percentiles=1
                   --group_reporting --output-format=json --randrepeat=1)
         env_ours=()
