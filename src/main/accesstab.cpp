@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <cmath>
 #include <initializer_list>
 #include <iterator>
 #include <mutex>
@@ -56,8 +55,8 @@ QSpinBox* spin(QWidget* parent, const char* objectName, const QString& label, in
     return s;
 }
 
-// The seed takes every whole number the runner takes (0 to 2^53), more
-// than an int holds; a double holds each of them exactly.
+// Frø goes from 0 to 2^53, past what an int holds; a double with no
+// decimals holds each whole number up to there exactly.
 QDoubleSpinBox* seedSpin(QWidget* parent)
 {
     auto* s = new QDoubleSpinBox(parent);
@@ -219,7 +218,7 @@ AccessOptions AccessTab::options() const
     o.threads = threadsBox->value();
     o.queueDepth = depthBox->value();
     o.durationSeconds = secondsBox->value();
-    o.seed = static_cast<uint64_t>(std::llround(seedBox->value()));
+    o.seed = static_cast<uint64_t>(seedBox->value());
     o.sequential = sequentialBox->isChecked();
     o.direct = directBox->isChecked();
     return o;

@@ -160,12 +160,12 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
         form->grab().save(QDir(out).filePath(QStringLiteral("tilfeldig-kjort.png")));
 
     // "TEST" makes the same run again, the writes of the other preset now,
-    // with the largest seed the runner takes, typed in.
+    // with 2^53 typed into the Frø box.
     t->applyPreset(1);
     t->seedBox->clear();
     QTest::keyClicks(t->seedBox, QStringLiteral("9007199254740992"));
     EXPECT_EQ(t->seedBox->text(), QStringLiteral("9007199254740992"));
-    EXPECT_EQ(t->options().seed, uint64_t{1} << 53);
+    EXPECT_EQ(t->options().seed, 9007199254740992ULL);
     form->SpeedButton10Click();
     EXPECT_EQ(t->figure(QStringLiteral("Lesing"))->text(), QStringLiteral("ikke målt"));
     EXPECT_TRUE(t->figure(QStringLiteral("Skriving"))->text().contains(QStringLiteral(" IOPS")));
