@@ -180,12 +180,11 @@ struct Shared {
 
     void fail(int code)
     {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            if (errorCode == 0)
-                errorCode = code;
-        }
+        // The others stop first; the lock can keep this thread waiting.
         stop.store(true, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> g(lock);
+        if (errorCode == 0)
+            errorCode = code;
     }
     bool stopped() const
     {

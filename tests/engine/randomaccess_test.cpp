@@ -525,8 +525,11 @@ TEST_P(AccessStopTest, EndsSoonAndLeavesNoTestFile)
         EXPECT_EQ(io.watch.timed, 0);
     } else {
         EXPECT_GE(io.watch.timed, 500);
-        // What was in flight drains; nothing new starts.
-        EXPECT_LT(io.watch.timed, 500 + 3 * 8 * 4);
+        // What was in flight drains; nothing new starts. The slack is for
+        // the thread that failed being put off the processor before it
+        // can say so (under a thread checker, with eight threads on two
+        // processors, the others then make some tens of operations).
+        EXPECT_LT(io.watch.timed, 500 + 8 * 8 * 4);
     }
     EXPECT_TRUE(filesIn(dir.path()).isEmpty()) << filesIn(dir.path()).join(u' ').toStdString();
 }
