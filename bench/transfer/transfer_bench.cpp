@@ -11,6 +11,13 @@
 //   bench_transfer [folder …]      (default: /dev/shm and the current folder)
 //   bench_transfer --probe [secs]  how long the window takes to answer while
 //                                  one file step lasts `secs` (default 3)
+//   LYN_BENCH_SPLIT=1              also runs, per configuration, the bare loop
+//                                  on a worker while the window's thread waits
+//                                  in its event loop (as the program's run
+//                                  does), and the program with its window
+//                                  hidden: where the gap to the bare loop goes
+//   LYN_BENCH_ONLY=NAME            only the configurations whose name starts so
+//   LYN_BENCH_VIS=0                only with "Vis all skriving og lesing" off
 //   bench_transfer --bare FOLDER FILES BLOCKS BYTES ROUNDS
 //                                  the bare loop alone, once, without a window;
 //                                  prints its KB/s (bench/transfer/cli_vs_bare.sh
@@ -36,6 +43,7 @@
 #include <vector>
 
 #include "common/hs_reg.h"
+#include "engine/offthread.h"
 #include "main/filform.h"
 #include "platform/hiddenaccessibility.h"
 #include "platform/recordfile.h"
@@ -83,6 +91,15 @@ double bareLoop(const QString& folder, const Config& c)
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double kb = 2.0 * c.rounds * c.files * static_cast<double>(c.blocks) * c.bytes / 1024;
     return kb / secs;
+}
+
+// The bare loop on a worker, the calling thread in an event loop that wakes
+// as often as the program's does during a run.
+double bareOnWorker(const QString& folder, const Config& c)
+{
+    double rate = 0;
+    runOffThread([&] { rate = bareLoop(folder, c); }, [] {});
+    return rate;
 }
 
 double programRun(TFilForm& form, const Config& c)
@@ -155,6 +172,29 @@ int probe(TFilForm& form, const QString& folder)
     return gaps.back() <= 100 ? 0 : 1;
 }
 
+// Pairs of the bare loop against each of: itself on a worker, and the
+// program with its window hidden. Printed as "  split NAME: median (min…max)".
+void splitGap(TFilForm& form, const QString& folder, const Config& c, int reps)
+{
+    const auto line = [](const char* name, std::vector<double> r) {
+        std::sort(r.begin(), r.end());
+        std::printf("  split %-28s %.3f [%.3f…%.3f]\n", name, r[r.size() / 2], r.front(), r.back());
+    };
+    std::vector<double> worker, hidden;
+    for (int i = 0; i < reps; ++i) {
+        const double bare = bareLoop(folder, c);
+        worker.push_back(bareOnWorker(folder, c) / bare);
+    }
+    form.hide();
+    for (int i = 0; i < reps; ++i) {
+        const double ours = programRun(form, c);
+        hidden.push_back(ours / bareLoop(folder, c));
+    }
+    form.show();
+    line("bare on a worker / bare", worker);
+    line("program, window hidden / bare", hidden);
+}
+
 long peakRssKb()
 {
     rusage u{};
@@ -198,6 +238,9 @@ int main(int argc, char** argv)
         QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/lynprobeXXXXXX"));
         return probe(form, dir.path());
     }
+    const bool split = qEnvironmentVariableIntValue("LYN_BENCH_SPLIT") > 0;
+    const QByteArray only = qgetenv("LYN_BENCH_ONLY");
+    const bool novis = qgetenv("LYN_BENCH_VIS") == "0";
     std::printf("%-30s %-18s %14s %14s %7s  %s\n", "configuration", "folder", "Lynmaler", "bare loop", "ratio",
                 "pair ratios: median (min…max)");
     long rssAfterFirstRun = 0;
@@ -210,6 +253,10 @@ int main(int argc, char** argv)
         form.eBane->setEditText(dir.path());
         for (const Config& c : configs)
         for (bool vis : {false, true}) {
+            if (!only.isEmpty() && !QByteArray(c.name).startsWith(only))
+                continue;
+            if (vis && novis)
+                continue;
             form.VisBytes->setChecked(vis);
             // Alternate the two so that neither gets a warmer cache or a quieter machine.
             std::vector<double> ours, bare;
@@ -231,6 +278,8 @@ int main(int argc, char** argv)
             std::printf("%-30s %-18s %9.0f KB/s %9.0f KB/s %7.3f  %.3f (%.3f…%.3f)\n",
                         (QByteArray(c.name) + (vis ? " vis" : "")).constData(), qPrintable(base), o, b, o / b,
                         ratios[ratios.size() / 2], ratios.front(), ratios.back());
+            if (split && !vis)
+                splitGap(form, dir.path(), c, reps);
         }
     }
     std::printf("peak resident memory: %ld KB after the first run, %ld KB after all runs\n", rssAfterFirstRun,

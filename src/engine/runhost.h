@@ -10,6 +10,7 @@
 // roundText() and stepText(), which the default handlers put in the
 // status panels.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 #include "engine/resultrecord.h"
@@ -81,7 +82,11 @@ public:
 
     // Read during the steps, from the thread that makes them.
     virtual bool okLes() const = 0;           // "Les filer tilbake", looked at per phase
-    virtual bool visBytes() const = 0;        // "Vis all skriving og lesing", looked at after every block
+    // "Vis all skriving og lesing", looked at after every block: a flag the
+    // host keeps to the box's state (setVisBytes), so that the look costs no
+    // call.
+    bool visBytes() const { return visBytes_.load(std::memory_order_relaxed); }
+    void setVisBytes(bool on) { visBytes_.store(on, std::memory_order_relaxed); }
 
     // True when the file steps run on a worker thread while this thread
     // keeps its event loop. The events from the steps (round, step, bytes)
@@ -124,4 +129,7 @@ public:
     // "Avbryt" or a signal (neither completed nor failed). Called once per
     // run, after its texts are shown, on the host's thread.
     virtual void runFinished(const ResultRecord& result) { (void)result; }
+
+private:
+    std::atomic<bool> visBytes_{false};
 };

@@ -290,15 +290,24 @@ void TestFileSet::transferAll(int n)
     int failed = 0;
     LatencyHistogram* const times = Writing ? writeTimes_ : readTimes_;
     const platform::Clock& clk = platform::clock();
+    // What the blocks need, copied out of this set and the file before the
+    // loop: between two blocks' system calls the plain loop reads only its
+    // own stack and the host's flag.
+    const platform::RecordFile::Transfer io = f.transfer();
+    RunHost& host = host_;
+    const bool plain = !verify_ && !random_;
+    unsigned char* const zeros = BlockBuffer->bytes;
     // Timed, one clock read per block: each block's span starts where the
     // previous one ended (or after its byte count, where that is shown).
     double mark = times ? clk.splitSeconds() : 0.0;
     for (int32_t b = 0; b < blocks; ++b) {
         int rc;
-        if (verify_)
-            rc = Writing ? f.writeRecord(stampedBlock(n, b, f.recordSize())) : readChecked(f, n, b, f.recordSize());
+        if (plain)
+            rc = Writing ? io.write(zeros) : io.read(zeros);
+        else if (verify_)
+            rc = Writing ? io.write(stampedBlock(n, b, f.recordSize())) : readChecked(f, n, b, f.recordSize());
         else
-            rc = Writing ? f.writeRecord(nextWriteBlock(f.recordSize())) : f.readRecord(BlockBuffer->bytes);
+            rc = Writing ? io.write(nextWriteBlock(f.recordSize())) : io.read(zeros);
         if (times) {
             const double now = clk.splitSeconds();
             times->add(now - mark);
@@ -306,10 +315,10 @@ void TestFileSet::transferAll(int n)
         }
         if (rc != 0)
             failed = rc;
-        if (host_.visBytes()) {
+        if (host.visBytes()) {
             int64_t& count = Writing ? st_.WriteByteCount : st_.ReadByteCount;
             count += step;
-            host_.showByteCount(Writing ? 1 : 2, count);
+            host.showByteCount(Writing ? 1 : 2, count);
             if (times)
                 mark = clk.splitSeconds();
         }

@@ -323,7 +323,6 @@ public:
     bool logg() const override { return false; }
     QString driveBoxText() const override { return {}; }
     bool okLes() const override { return false; }
-    bool visBytes() const override { return false; }
     bool stepsOnWorker() const override { return true; }
     void showPendingStatus() override {}
     void processEvents() override {}

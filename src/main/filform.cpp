@@ -414,10 +414,6 @@ void TFilForm::setFieldText(ConfigField f, const QString& text)
 // box's signal gives the box's state without a call into the widget.
 bool TFilForm::okLes() const { return okLes_.load(std::memory_order_relaxed); }
 bool TFilForm::logg() const { return Logg->isChecked(); }
-// Looked at after every block: a flag kept by the check box's signal is the
-// same answer (the box can only change while events are processed) without
-// a call into the widget per block.
-bool TFilForm::visBytes() const { return visBytes_.load(std::memory_order_relaxed); }
 QString TFilForm::driveBoxText() const { return eStasjon->currentText(); }
 
 void TFilForm::setStatusPanel(int panel, const QString& text)

@@ -192,7 +192,6 @@ protected:
     void pauseCorrection() override;
     void showSpeedBar(const SpeedBar& bar) override;
     void showIoStatus(int code, bool failed, const QString& label) override;
-    bool visBytes() const override;
     void showByteCount(int panel, int64_t count) override;
     bool stepsOnWorker() const override { return true; }
     void showPendingStatus() override;
@@ -289,7 +288,7 @@ private:
     QString leftoversKept_;
     bool shown_ = false;
     bool skipSaving_ = false;  // the update hand-over ends the program without saving the window
-    // Mirrors of the check boxes, read by a run's worker.
-    std::atomic<bool> visBytes_{false};
+    // Mirror of the check box, read by a run's worker (as "Vis all skriving
+    // og lesing" is kept in the host's own flag).
     std::atomic<bool> okLes_{false};
 };

@@ -283,7 +283,7 @@ QWidget* TFilForm::makeBlokktestTab(TFilForm& f, QWidget* page)
     f.FullBlokkKnapp = t->FullBlokkKnapp;
     f.MegaKnapp = t->MegaKnapp;
     // Looked at after every block, possibly on a run's worker.
-    connect(f.VisBytes, &QCheckBox::toggled, &f, [&f](bool on) { f.visBytes_ = on; });
+    connect(f.VisBytes, &QCheckBox::toggled, &f, [&f](bool on) { f.setVisBytes(on); });
     connect(f.OptimalKnapp, &QPushButton::clicked, &f, &TFilForm::OptimalKnappClick);
     connect(f.FullBlokkKnapp, &QPushButton::clicked, &f, &TFilForm::FullBlokkKnappClick);
     connect(f.MegaKnapp, &QPushButton::clicked, &f, &TFilForm::MegaKnappClick);

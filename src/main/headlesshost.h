@@ -54,7 +54,6 @@ public:
     void setFieldText(ConfigField f, const QString& text) override;
     bool okLes() const override { return readBack_; }
     bool logg() const override { return true; }
-    bool visBytes() const override { return false; }
     bool autoMinimise() const override { return false; }
     int amountIndex() const override { return amountIndex_; }
     void setAmountIndex(int index) override { amountIndex_ = index; }

@@ -50,29 +50,28 @@ int FileOps::fadvise(int fd, off_t offset, off_t length, int advice) const
 
 namespace {
 const FileOps kSystemOps;
-const FileOps* gOps = &kSystemOps;
 }  // namespace
 
 const FileOps& systemFileOps() { return kSystemOps; }
-const FileOps& fileOps() { return *gOps; }
-void setFileOps(const FileOps* ops) { gOps = ops ? ops : &kSystemOps; }
+const FileOps& fileOps() { return detail::installedFileOps ? *detail::installedFileOps : kSystemOps; }
+void setFileOps(const FileOps* ops) { detail::installedFileOps = ops == &kSystemOps ? nullptr : ops; }
 
 RecordFile::~RecordFile()
 {
     if (fd_ >= 0)
-        gOps->close(fd_);
+        fileOps().close(fd_);
 }
 
 int RecordFile::openWith(const std::string& path, std::size_t recordSize, int flags)
 {
     if (fd_ >= 0) {  // a slot left open by an earlier run is closed first
-        gOps->close(fd_);
+        fileOps().close(fd_);
         fd_ = -1;
     }
     recordSize_ = recordSize;
     int fd;
     do {
-        fd = gOps->open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = fileOps().open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         openErrno_ = errno;
@@ -108,33 +107,13 @@ int RecordFile::open(const std::string& path, std::size_t recordSize, bool direc
     return openMaybeDirect(path, recordSize, O_RDWR, direct);
 }
 
-int RecordFile::writeRecord(const void* buf)
-{
-    if (fd_ < 0)
-        return kFileNotOpen;
-    ssize_t n;
-    do {
-        n = gOps->write(fd_, buf, recordSize_);
-    } while (n < 0 && errno == EINTR);
-    return n < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Write) : 0;
-}
-
-int RecordFile::readRecord(void* buf)
-{
-    if (fd_ < 0)
-        return kFileNotOpen;
-    ssize_t n;
-    do {
-        n = gOps->read(fd_, buf, recordSize_);
-    } while (n < 0 && errno == EINTR);
-    return n < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Read) : 0;
-}
+int RecordFile::failedTransfer(int err, IoDirection direction) { return dosCodeFromErrno(err, {}, direction); }
 
 int RecordFile::close()
 {
     if (fd_ < 0)
         return kFileNotOpen;
-    const int rc = gOps->close(fd_);
+    const int rc = fileOps().close(fd_);
     fd_ = -1;
     // A close that fails still releases the descriptor on Linux.
     return rc < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Write) : 0;
@@ -146,7 +125,7 @@ int RecordFile::sync()
         return kFileNotOpen;
     int rc;
     do {
-        rc = gOps->fsync(fd_);
+        rc = fileOps().fsync(fd_);
     } while (rc < 0 && errno == EINTR);
     return rc < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Write) : 0;
 }
@@ -155,13 +134,13 @@ int RecordFile::dropCache()
 {
     if (fd_ < 0)
         return kFileNotOpen;
-    const int err = gOps->fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    const int err = fileOps().fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
     return err != 0 ? dosCodeFromErrno(err, {}) : 0;
 }
 
 int deleteFile(const std::string& path)
 {
-    return gOps->unlink(path.c_str()) < 0 ? dosCodeFromErrno(errno, path) : 0;
+    return fileOps().unlink(path.c_str()) < 0 ? dosCodeFromErrno(errno, path) : 0;
 }
 
 }  // namespace platform

@@ -3,9 +3,13 @@
 // A file with a record size: every write or read moves one record with one
 // system call, nothing buffered in between. Every operation returns a DOS
 // result code (see dosresult.h) instead of throwing.
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
+
+#include "platform/dosresult.h"
 
 namespace platform {
 
@@ -33,6 +37,12 @@ const FileOps& fileOps();
 // keeps ownership and must outlive its use.
 void setFileOps(const FileOps* ops);
 
+namespace detail {
+// The layer a test installed, or nullptr: the record transfers below then
+// make the system call themselves, with no call of ours in between.
+inline const FileOps* installedFileOps = nullptr;
+}  // namespace detail
+
 class RecordFile {
 public:
     RecordFile() = default;
@@ -55,10 +65,50 @@ public:
     int open(const std::string& path, std::size_t recordSize, bool direct = false);
     // True when the last create or open went past the page cache.
     bool direct() const { return direct_; }
+    // The calls that move this file's records, with what they need copied
+    // out of the file: a loop over blocks keeps it on its own stack, so
+    // that between two system calls it touches no memory of ours but that.
+    // (Each block's call leaves the processor with little of the program
+    // in its caches and address translations; every other page read there
+    // shows in the rate.) Valid while the file stays open.
+    class Transfer {
+    public:
+        // One record from `buf`, 0 or the DOS code; 103 when not open.
+        int write(const void* buf) const
+        {
+            if (fd_ < 0)
+                return kFileNotOpen;
+            ssize_t n;
+            do {
+                n = ops_ ? ops_->write(fd_, buf, size_) : ::write(fd_, buf, size_);
+            } while (n < 0 && errno == EINTR);
+            return n < 0 ? failedTransfer(errno, IoDirection::Write) : 0;
+        }
+        // One record into `buf`; a short read is not an error.
+        int read(void* buf) const
+        {
+            if (fd_ < 0)
+                return kFileNotOpen;
+            ssize_t n;
+            do {
+                n = ops_ ? ops_->read(fd_, buf, size_) : ::read(fd_, buf, size_);
+            } while (n < 0 && errno == EINTR);
+            return n < 0 ? failedTransfer(errno, IoDirection::Read) : 0;
+        }
+
+    private:
+        friend class RecordFile;
+        Transfer(int fd, std::size_t size) : fd_(fd), size_(size), ops_(detail::installedFileOps) {}
+        int fd_;
+        std::size_t size_;
+        const FileOps* ops_;  // nullptr: the system's own calls
+    };
+    Transfer transfer() const { return {fd_, recordSize_}; }
+
     // One record from `buf`; 103 when not open.
-    int writeRecord(const void* buf);
+    int writeRecord(const void* buf) { return transfer().write(buf); }
     // One record into `buf`; a short read is not an error.
-    int readRecord(void* buf);
+    int readRecord(void* buf) { return transfer().read(buf); }
     int close();
     // Flushes the file's data to the storage (fsync).
     int sync();
@@ -67,6 +117,7 @@ public:
     int dropCache();
 
 private:
+    static int failedTransfer(int err, IoDirection direction);
     int openWith(const std::string& path, std::size_t recordSize, int flags);
     int openMaybeDirect(const std::string& path, std::size_t recordSize, int flags, bool direct);
     int fd_ = -1;

@@ -302,12 +302,12 @@ TEST_F(TransferRunTest, ByteCountsGrowPerBlockWhileShown)
     FileLayerScope layer(true);
     view.fields = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1024"), QStringLiteral("1")};
     view.read = false;
-    view.vis = true;
+    view.setVisBytes(true);
     run.start();
     EXPECT_EQ(st.WriteByteCount, 6144);
     EXPECT_EQ(view.panelHistory[1],
               (QStringList{"1024", "2048", "3072", "4096", "5120", "6144"}));
-    view.vis = false;
+    view.setVisBytes(false);
     run.start();
     EXPECT_EQ(st.WriteByteCount, 6144);
 }

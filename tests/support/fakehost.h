@@ -19,7 +19,7 @@ namespace testsupport {
 struct FakeHostRecord {
     std::array<QString, 4> fields{QStringLiteral("32"), QStringLiteral("512"), QStringLiteral("1024"),
                                   QStringLiteral("16")};  // AntFiler, AntBlokk, Blokk, Repeat
-    bool read = true, logChecked = true, vis = false, minimise = false;
+    bool read = true, logChecked = true, minimise = false;
     int item = -1;  // the amount list's selection
     QString target;
     QString drive = QStringLiteral("/  [/dev/test]");
@@ -76,7 +76,6 @@ public:
     void setFieldText(ConfigField f, const QString& t) override { fields[idx(f)] = t; }
     bool okLes() const override { return read; }
     bool logg() const override { return logChecked; }
-    bool visBytes() const override { return vis; }
     bool autoMinimise() const override { return minimise; }
     int amountIndex() const override { return item; }
     void setAmountIndex(int index) override { item = index; }
