@@ -35,8 +35,13 @@ grep -h '^default\|^Stor blokk' "$out/old.0" | while IFS= read -r line; do
     name=${line%% /*}
     name=$(echo "$name" | sed 's/ *$//')
     # The name, then the folder: "default …" is not "default … vis".
-    o=$(grep -h "^$name  */" "$out"/old.* | awk '{for (i = 1; i <= NF; i++) if ($i ~ /^\(/) print $(i - 1)}' | summary)
-    n=$(grep -h "^$name  */" "$out"/new.* | awk '{for (i = 1; i <= NF; i++) if ($i ~ /^\(/) print $(i - 1)}' | summary)
+    # A build whose bench does not know a configuration (or LYN_BENCH_ONLY) shows "-".
+    ratios() { { grep -h "^$name  */" "$out/$1".* || true; } |
+               awk '{for (i = 1; i <= NF; i++) if ($i ~ /^\(/) print $(i - 1)}'; }
+    o=$(ratios old | summary)
+    n=$(ratios new | summary)
+    [ -n "$(ratios old)" ] || o=-
+    [ -n "$(ratios new)" ] || n=-
     printf '%-32s %-24s %-24s\n' "$name" "$o" "$n"
 done
 for which in old new; do

@@ -68,9 +68,10 @@ public:
     // The calls that move this file's records, with what they need copied
     // out of the file: a loop over blocks keeps it on its own stack, so
     // that between two system calls it touches no memory of ours but that.
-    // (Each block's call leaves the processor with little of the program
-    // in its caches and address translations; every other page read there
-    // shows in the rate.) Valid while the file stays open.
+    // (Where page-table isolation runs without PCID, each system call
+    // leaves the processor without the program's address translations, and
+    // every other page read between two blocks shows in the rate.) Valid
+    // while the file stays open.
     class Transfer {
     public:
         // One record from `buf`, 0 or the DOS code; 103 when not open.
