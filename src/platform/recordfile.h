@@ -77,28 +77,29 @@ public:
         // One record from `buf`, 0 or the DOS code; 103 when not open.
         int write(const void* buf) const
         {
-            if (fd_ < 0)
-                return kFileNotOpen;
-            ssize_t n;
-            do {
-                n = ops_ ? ops_->write(fd_, buf, size_) : ::write(fd_, buf, size_);
-            } while (n < 0 && errno == EINTR);
-            return n < 0 ? failedTransfer(errno, IoDirection::Write) : 0;
+            return move(IoDirection::Write,
+                        [&] { return ops_ ? ops_->write(fd_, buf, size_) : ::write(fd_, buf, size_); });
         }
         // One record into `buf`; a short read is not an error.
         int read(void* buf) const
+        {
+            return move(IoDirection::Read, [&] { return ops_ ? ops_->read(fd_, buf, size_) : ::read(fd_, buf, size_); });
+        }
+
+    private:
+        friend class RecordFile;
+        // The call, again when a signal broke it off.
+        template <typename Call>
+        int move(IoDirection direction, Call call) const
         {
             if (fd_ < 0)
                 return kFileNotOpen;
             ssize_t n;
             do {
-                n = ops_ ? ops_->read(fd_, buf, size_) : ::read(fd_, buf, size_);
+                n = call();
             } while (n < 0 && errno == EINTR);
-            return n < 0 ? failedTransfer(errno, IoDirection::Read) : 0;
+            return n < 0 ? failedTransfer(errno, direction) : 0;
         }
-
-    private:
-        friend class RecordFile;
         Transfer(int fd, std::size_t size) : fd_(fd), size_(size), ops_(detail::installedFileOps) {}
         int fd_;
         std::size_t size_;

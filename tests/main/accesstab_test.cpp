@@ -165,7 +165,7 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     t->seedBox->clear();
     QTest::keyClicks(t->seedBox, QStringLiteral("9007199254740992"));
     EXPECT_EQ(t->seedBox->text(), QStringLiteral("9007199254740992"));
-    EXPECT_EQ(t->options().seed, 9007199254740992ULL);
+    EXPECT_EQ(t->options().seed, uint64_t{1} << 53);  // the largest seed the box holds, exactly
     form->SpeedButton10Click();
     EXPECT_EQ(t->figure(QStringLiteral("Lesing"))->text(), QStringLiteral("ikke målt"));
     EXPECT_TRUE(t->figure(QStringLiteral("Skriving"))->text().contains(QStringLiteral(" IOPS")));
