@@ -43,9 +43,33 @@ std::function<int(const QString&)>& beforeAppend()
     return hook;
 }
 
-int writeAll(int fd, const QByteArray& data)
+std::function<ssize_t(int, const char*, size_t)>& appendWriter()
 {
-    const char* p = data.constData();
+    static std::function<ssize_t(int, const char*, size_t)> hook;
+    return hook;
+}
+
+// How long an append waits for its turn before it goes on without.
+constexpr auto kAppendTurnWait = std::chrono::seconds(2);
+
+// Takes the lock on the open file `fd` that appends of this program share
+// out in turns. False when it cannot be had in kAppendTurnWait or the file
+// system has no locks.
+bool takeTurn(int fd)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kAppendTurnWait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int writeAll(int fd, QByteArrayView data)
+{
+    const char* p = data.data();
     qsizetype left = data.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
@@ -215,7 +239,7 @@ bool isReadOnlyFile(const QString& path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-int replaceFile(const QString& path, const QByteArray& data, Links links)
+int replaceFileWith(const QString& path, const std::function<int(const ByteSink& write)>& produce, Links links)
 {
     std::string final = native(path);
     struct stat old {};
@@ -247,7 +271,31 @@ int replaceFile(const QString& path, const QByteArray& data, Links links)
     if (fd < 0)
         return platform::dosCodeFromErrno(errno, final, platform::IoDirection::Write);
 
-    int err = writeAll(fd, data);
+    // The bytes go out in pieces of up to 256 KiB; a larger piece directly.
+    constexpr qsizetype kPiece = 256 * 1024;
+    QByteArray pending;
+    int err = 0;
+    const ByteSink write = [&](QByteArrayView bytes) {
+        if (err != 0)
+            return false;
+        if (pending.size() + bytes.size() > kPiece && !pending.isEmpty()) {
+            err = writeAll(fd, pending);
+            pending.clear();
+        }
+        if (err == 0 && bytes.size() >= kPiece)
+            err = writeAll(fd, bytes);
+        else if (err == 0)
+            pending.append(bytes.data(), bytes.size());
+        return err == 0;
+    };
+    const int produced = produce(write);
+    if (err == 0 && !pending.isEmpty())
+        err = writeAll(fd, pending);
+    if (produced != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return produced;
+    }
     if (err == 0 && existed && ::fchmod(fd, old.st_mode & 07777) != 0)
         err = errno;
     if (err == 0 && ::fsync(fd) != 0)
@@ -265,7 +313,19 @@ int replaceFile(const QString& path, const QByteArray& data, Links links)
     return 0;
 }
 
-int readFile(const QString& path, QByteArray& out, Links links, qint64 limit)
+int replaceFile(const QString& path, const QByteArray& data, Links links)
+{
+    return replaceFileWith(
+        path,
+        [&](const ByteSink& write) {
+            write(data);
+            return 0;
+        },
+        links);
+}
+
+int readFileInPieces(const QString& path, const std::function<void(QByteArrayView piece)>& take, Links links,
+                     qint64 limit, qint64* sizeHint)
 {
     const std::string name = native(path);
     int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -289,14 +349,15 @@ int readFile(const QString& path, QByteArray& out, Links links, qint64 limit)
     else if (::fcntl(fd, F_SETFL, O_RDONLY) != 0)
         code = platform::dosCodeFromErrno(errno, name, platform::IoDirection::Read);
 
-    QByteArray data;
     if (code == 0) {
+        if (sizeHint)
+            *sizeHint = st.st_size;
         // The size is a hint only: the file may grow or shrink meanwhile,
         // and the read stops one byte past the limit.
-        data.reserve(static_cast<qsizetype>(st.st_size));
-        char buf[65536];
+        std::vector<char> buf(1024 * 1024);
+        qint64 total = 0;
         for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
+            const ssize_t n = ::read(fd, buf.data(), buf.size());
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -305,14 +366,30 @@ int readFile(const QString& path, QByteArray& out, Links links, qint64 limit)
             }
             if (n == 0)
                 break;
-            if (data.size() + n > limit) {
+            if (total + n > limit) {
                 code = kFileTooLarge;
                 break;
             }
-            data.append(buf, n);
+            total += n;
+            take(QByteArrayView(buf.data(), n));
         }
     }
     ::close(fd);
+    return code;
+}
+
+int readFile(const QString& path, QByteArray& out, Links links, qint64 limit)
+{
+    QByteArray data;
+    qint64 size = 0;
+    const int code = readFileInPieces(
+        path,
+        [&](QByteArrayView piece) {
+            if (data.isEmpty())
+                data.reserve(static_cast<qsizetype>(std::max<qint64>(size, piece.size())));
+            data.append(piece.data(), piece.size());
+        },
+        links, limit, &size);
     if (code == 0)
         out = std::move(data);
     return code;
@@ -448,14 +525,22 @@ int AppendFile::append(const QByteArray& data, qint64* at)
 {
     if (fd_ < 0)
         return 6;
+    // This program's appends to one file take turns (a lock on the file
+    // itself, which nothing replaces while appends go on), so that one that
+    // is cut short can be taken back without touching another's line. A
+    // file system without locks, or a holder that does not let go, only
+    // loses the turns: the piece is then taken back when nothing came
+    // after it.
+    const bool turn = takeTurn(fd_);
     int err = beforeAppend() ? beforeAppend()(QFile::decodeName(name_.c_str())) : 0;
+    ssize_t n = 0;
     if (err == 0) {
         // One write: the system puts it whole at the end, wherever other
         // writers have got to meanwhile. A write cut short (a full disk) is
-        // a failure; the next append starts a line of its own after it.
-        ssize_t n;
+        // a failure.
         do {
-            n = ::write(fd_, data.constData(), static_cast<size_t>(data.size()));
+            n = appendWriter() ? appendWriter()(fd_, data.constData(), static_cast<size_t>(data.size()))
+                               : ::write(fd_, data.constData(), static_cast<size_t>(data.size()));
         } while (n < 0 && errno == EINTR);
         if (n < 0)
             err = errno;
@@ -464,9 +549,22 @@ int AppendFile::append(const QByteArray& data, qint64* at)
     }
     if (err == 0 && ::fsync(fd_) != 0)
         err = errno;
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (err != 0 && n > 0 && end >= n) {
+        // All or nothing: what did get written (part of a line, or a whole
+        // one the share could not keep) is cut off again, so no reader ever
+        // sees a torn line. Only while it is still the end of the file: a
+        // line another writer put after it is never cut.
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && st.st_size == end && ::ftruncate(fd_, end - n) == 0) {
+            (void)::fsync(fd_);
+            size_ = end - n;
+        }
+    }
+    if (turn)
+        (void)::flock(fd_, LOCK_UN);
     if (err != 0)
         return platform::dosCodeFromErrno(err, name_, platform::IoDirection::Write);
-    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
     if (end >= 0) {
         size_ = end;
         if (at)
@@ -547,5 +645,10 @@ UpdateLock::~UpdateLock()
 void setBeforeRenameHook(std::function<void(const QString& temp)> hook) { beforeRename() = std::move(hook); }
 
 void setBeforeAppendHook(std::function<int(const QString& path)> hook) { beforeAppend() = std::move(hook); }
+
+void setAppendWriter(std::function<ssize_t(int fd, const char* data, size_t size)> writer)
+{
+    appendWriter() = std::move(writer);
+}
 
 }  // namespace common

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QByteArrayView>
 #include <functional>
+#include <sys/types.h>
 #include <string>
 
 namespace common {
@@ -34,6 +35,24 @@ bool isReadOnlyFile(const QString& path);
 // with Links::Refuse). With Links::Follow the file a link names is
 // replaced and the link stays a link.
 int replaceFile(const QString& path, const QByteArray& data, Links links = Links::Refuse);
+
+// What the bytes of a file being written go to, a piece at a time: false
+// once a write has failed (and from then on).
+using ByteSink = std::function<bool(QByteArrayView bytes)>;
+// Replaces the file, as replaceFile does, with the bytes `produce` hands to
+// `write`, so that a large file is never held whole. `produce` returns 0
+// for the file to be replaced, or a code (given back as it is) for it to
+// be left as it was and the new one dropped. Returns 0 or a DOS result
+// code.
+int replaceFileWith(const QString& path, const std::function<int(const ByteSink& write)>& produce,
+                    Links links = Links::Refuse);
+
+// Reads a whole regular file, as readFile does, handing its bytes to `take`
+// a piece at a time (up to 1 MiB) instead of holding them. Returns 0 or the
+// codes of readFile; `sizeHint` gets the file's size when it was opened.
+// `take` may have had pieces before a failure.
+int readFileInPieces(const QString& path, const std::function<void(QByteArrayView piece)>& take,
+                     Links links = Links::Refuse, qint64 limit = kMaxWholeFileBytes, qint64* sizeHint = nullptr);
 
 // Reads a whole regular file into `out`. Returns 0, a DOS result code
 // (2 when missing, 5 for a link refused or for anything that is not a
@@ -74,8 +93,9 @@ int writeAside(const QString& path, const QByteArray& data, QString& asidePath);
 // Adding to the end of a file that others may be adding to at the same
 // time (the results history, a runner's log). The file is opened with
 // O_APPEND and each append is one write, so the system puts every writer's
-// bytes whole at the end: no line is lost or mixed with another, and no
-// lock is needed for it. A link in the file's place is never gone through;
+// bytes whole at the end: no line is lost or mixed with another. An append
+// is all or nothing: one that fails or is cut short (a full disk) is cut
+// off the file again, so that it is as it was before. A link in the file's place is never gone through;
 // only a regular file that is not read-only is added to.
 class AppendFile {
 public:
@@ -104,7 +124,9 @@ public:
     // again until the file stops growing.
     QByteArray tail(qint64 n);
     // Adds `data` at the end with one write. Returns 0 or a DOS result code;
-    // `at` gets the offset where the bytes went.
+    // `at` gets the offset where the bytes went. On failure nothing of
+    // `data` stays in the file (unless another writer has added after it
+    // meanwhile, as a program that does not take turns could).
     int append(const QByteArray& data, qint64* at = nullptr);
     // Closes the file. Returns 0 or a DOS result code: a share may report
     // the full disk of a write only here.
@@ -158,5 +180,9 @@ void setBeforeRenameHook(std::function<void(const QString& temp)> hook);
 // non-zero errno fails the write with it, as a full disk would. A hook may
 // also wait, as a slow share does.
 void setBeforeAppendHook(std::function<int(const QString& path)> hook);
+// Test hook: does each append's write in place of write(2), so that a test
+// can write part of the bytes and stop there, as a disk that fills up
+// does. Empty: write(2).
+void setAppendWriter(std::function<ssize_t(int fd, const char* data, size_t size)> writer);
 
 }  // namespace common

@@ -58,58 +58,89 @@ QString tsvField(QString text)
     return text;
 }
 
-// The rows of the file's bytes. A line that is not a record (the JSON
-// reader also refuses bytes that are not UTF-8) goes, with its line end,
-// into `bad`, and the first one's number (from 1) into `firstBad`; `good`
-// is the bytes without them (made only when there is a bad line: a file
-// read whole is not copied). Empty lines are skipped; CR LF is taken as
-// LF; a byte-order mark at the start is skipped.
-int parseJsonLines(const QByteArray& bytes, QList<ResultRecord>& rows, QByteArray& good, QByteArray& bad,
-                   int& firstBad)
-{
-    QList<ResultRecord> out;
-    out.reserve(bytes.count('\n') + 1);
-    QList<std::pair<qsizetype, qsizetype>> badRanges;
-    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    for (int line = 1; at < bytes.size(); ++line) {
-        qsizetype end = bytes.indexOf('\n', at);
-        end = end < 0 ? bytes.size() : end + 1;
-        const qsizetype start = at;
-        QByteArrayView text(bytes.constData() + at, end - at);
-        at = end;
+// Reads the lines of a results file as its bytes come, a piece at a time,
+// into rows. A line that is not a record (the JSON reader also refuses
+// bytes that are not UTF-8) goes, with its line end, into `bad`, and the
+// first one's number (from 1) into `firstBad`; every other byte, in its
+// order, goes to `good` when one is given (the file without the bad
+// lines). Empty lines are skipped; CR LF is taken as LF; a byte-order mark
+// at the start is skipped.
+class JsonLinesReader {
+public:
+    QList<ResultRecord> rows;
+    QByteArray bad;
+    int firstBad = 0;
+    int badLines = 0;
+    qint64 bytes = 0;  // all that came
+    common::ByteSink good;
+
+    void feed(QByteArrayView piece)
+    {
+        bytes += piece.size();
+        if (bytes == piece.size() && piece.startsWith("\xEF\xBB\xBF")) {
+            giveGood(piece.first(3));
+            piece = piece.sliced(3);
+        }
+        while (!piece.isEmpty()) {
+            const qsizetype lf = piece.indexOf('\n');
+            if (lf < 0) {
+                carry_.append(piece.data(), piece.size());
+                return;
+            }
+            if (carry_.isEmpty()) {
+                takeLine(piece.first(lf + 1));
+            } else {
+                carry_.append(piece.data(), lf + 1);
+                takeLine(carry_);
+                carry_.clear();
+            }
+            piece = piece.sliced(lf + 1);
+        }
+    }
+    // The last line, when it has no line end.
+    void finish()
+    {
+        if (!carry_.isEmpty())
+            takeLine(carry_);
+        carry_.clear();
+        rows.squeeze();
+    }
+
+private:
+    void giveGood(QByteArrayView b)
+    {
+        if (good && !b.isEmpty())
+            good(b);
+    }
+    void takeLine(QByteArrayView line)
+    {
+        ++line_;
+        QByteArrayView text = line;
         if (text.endsWith('\n'))
             text.chop(1);
         if (text.endsWith('\r'))
             text.chop(1);
-        if (text.trimmed().isEmpty())
-            continue;
+        if (text.trimmed().isEmpty()) {
+            giveGood(line);
+            return;
+        }
         QJsonParseError err{};
         const QJsonDocument doc =
             QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()), &err);
         ResultRecord r;
         if (err.error != QJsonParseError::NoError || !doc.isObject() || !recordFromJson(doc.object(), r)) {
-            if (badRanges.isEmpty())
-                firstBad = line;
-            badRanges.append({start, end});
-            continue;
+            if (badLines++ == 0)
+                firstBad = line_;
+            bad.append(line.data(), line.size());
+            return;
         }
-        out.append(std::move(r));
+        giveGood(line);
+        rows.append(std::move(r));
     }
-    good.clear();
-    bad.clear();
-    if (!badRanges.isEmpty()) {
-        qsizetype from = 0;
-        for (const auto& [start, end] : badRanges) {
-            good += QByteArrayView(bytes.constData() + from, start - from);
-            bad += QByteArrayView(bytes.constData() + start, end - start);
-            from = end;
-        }
-        good += QByteArrayView(bytes.constData() + from, bytes.size() - from);
-    }
-    out.squeeze();
-    rows = std::move(out);
-    return static_cast<int>(badRanges.size());
-}
+
+    int line_ = 0;
+    QByteArray carry_;  // the start of a line whose end has not come yet
+};
 
 }  // namespace
 
@@ -200,11 +231,10 @@ QList<ResultRecord> rowsIn(const QByteArray& bytes, bool fromStart)
             return {};
         ++at;
     }
-    QList<ResultRecord> rows;
-    QByteArray good, bad;
-    int firstBad = 0;
-    parseJsonLines(fromStart ? bytes : bytes.sliced(at), rows, good, bad, firstBad);
-    return rows;
+    JsonLinesReader reader;
+    reader.feed(QByteArrayView(bytes).sliced(at));
+    reader.finish();
+    return std::move(reader.rows);
 }
 
 }  // namespace
@@ -261,42 +291,89 @@ HistoryLoad ResultHistory::readFile(QList<ResultRecord>& rows)
         result.notRegular = true;
         return result;
     }
-    QByteArray bytes;
-    const int code = common::readFile(path_, bytes, common::Links::Refuse);
+    // Read a piece at a time: the file's bytes are never held whole beside
+    // its rows.
+    JsonLinesReader first;
+    const int code = common::readFileInPieces(
+        path_, [&](QByteArrayView piece) { first.feed(piece); }, common::Links::Refuse);
     if (code == 0) {
-        QByteArray good, bad;
-        result.badLines = parseJsonLines(bytes, rows, good, bad, result.badLine);
+        first.finish();
         result.state = HistoryLoad::State::Read;
-        knownEnd_ = bytes.size();
-        if (result.badLines == 0)
+        knownEnd_ = first.bytes;
+        if (first.badLines == 0) {
+            rows = std::move(first.rows);
             return result;
+        }
         // The lines that are not records go aside as they were, and the
         // file is written anew without them: only while the folder is
         // locked, and read again under the lock, so that no other copy
-        // adds a line in between.
+        // adds a line in between. The good lines go straight from the old
+        // file into the new one, never held whole.
         const common::UpdateLock lock(path_, lockWaitMs_);
         if (!lock.held()) {
             result.lockMissed = true;
-            result.badLines = result.badLine = 0;
+            rows = std::move(first.rows);  // without the bad lines, all the same
             return result;
         }
-        if (common::readFile(path_, bytes, common::Links::Refuse) != 0)
+        first = {};
+        JsonLinesReader again;
+        bool produced = false;
+        auto readAgain = [&] {
+            produced = true;
+            const int read =
+                common::readFileInPieces(path_, [&](QByteArrayView p) { again.feed(p); }, common::Links::Refuse);
+            if (read == 0)
+                again.finish();
+            return read;
+        };
+        int readCode = 0;
+        qint64 goodBytes = 0;
+        const int replaced = common::replaceFileWith(path_, [&](const common::ByteSink& write) {
+            again.good = [&](QByteArrayView b) {
+                goodBytes += b.size();
+                return write(b);
+            };
+            readCode = readAgain();
+            if (readCode != 0)
+                return readCode;
+            if (again.badLines == 0)
+                return -1;  // another copy set them aside meanwhile: nothing to change
+            // Aside first: the new file takes the old one's place only
+            // once the bad lines are kept.
+            result.code = common::writeAside(path_, again.bad, result.asidePath);
+            return result.code;
+        });
+        if (!produced) {
+            // No new file could be started: the bad lines are kept aside
+            // all the same, and set aside again by the next load.
+            readCode = readAgain();
+            if (readCode == 0 && again.badLines > 0)
+                result.code = common::writeAside(path_, again.bad, result.asidePath);
+        }
+        result.badLines = again.badLines;
+        result.badLine = again.firstBad;
+        rows = std::move(again.rows);
+        knownEnd_ = again.bytes;
+        if (readCode != 0) {
+            // Read a moment ago, but not now: nothing is changed, and
+            // nothing is saved into it.
+            result.state = HistoryLoad::State::Refused;
+            result.code = readCode;
+            rows.clear();
             return result;
-        result.badLines = parseJsonLines(bytes, rows, good, bad, result.badLine);
-        knownEnd_ = bytes.size();
+        }
         if (result.badLines == 0)
             return result;
-        result.code = common::writeAside(path_, bad, result.asidePath);
         if (result.code != 0) {
             result.state = HistoryLoad::State::Refused;
             rows.clear();
             return result;
         }
         result.state = HistoryLoad::State::LinesKeptAside;
-        // Without the lines kept aside; if that cannot be written now, the
-        // next load sets them aside again.
-        if (common::replaceFile(path_, good, common::Links::Refuse) == 0)
-            knownEnd_ = good.size();
+        // Without the lines kept aside; if that could not be written now,
+        // the next load sets them aside again.
+        if (produced && replaced == 0)
+            knownEnd_ = goodBytes;
         return result;
     }
     if (code == 2 || code == 3) {

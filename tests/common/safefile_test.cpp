@@ -38,6 +38,7 @@ protected:
         ::alarm(0);
         common::setBeforeRenameHook({});
         common::setBeforeAppendHook({});
+        common::setAppendWriter({});
         CommonTest::TearDown();
     }
     QStringList entries() const
@@ -162,6 +163,65 @@ TEST_F(SafeFile, AppendRefusesWhatIsNotItsFileAndLeavesItAsItWas)
     common::setBeforeAppendHook({});
     EXPECT_EQ(common::appendToFile(file, "second\n"), 0);
     EXPECT_EQ(readFile(file), "first\nsecond\n");
+}
+
+// An append is all or nothing: a write that the disk cuts short, or that
+// the share refuses after taking some of it, leaves the file as it was,
+// and the next append follows the last whole line.
+TEST_F(SafeFile, AnAppendCutShortIsTakenBackWhole)
+{
+    const QByteArray line = QByteArray(1769, 'r') + '\n';
+    const struct {
+        const char* what;
+        qsizetype written;  // bytes the write puts in the file
+        bool fails;         // false: a short count; true: -1 after them
+    } cases[] = {
+        {"nothing", 0, false},
+        {"one byte", 1, false},
+        {"a torn piece", 1128, false},
+        {"all but the line end", 1769, false},
+        {"part, then an error", 700, true},
+        {"all, then an error", 1770, true},
+    };
+    const QString file = folder + "/history";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, "first\n");
+        common::setAppendWriter([&](int fd, const char* data, size_t) -> ssize_t {
+            const ssize_t n = ::write(fd, data, static_cast<size_t>(c.written));
+            if (c.fails) {
+                errno = EIO;
+                return -1;
+            }
+            return n;
+        });
+        common::AppendFile f;
+        ASSERT_EQ(f.open(file), 0);
+        EXPECT_NE(f.append(line), 0);
+        EXPECT_EQ(f.size(), 6);
+        EXPECT_EQ(readFile(file), "first\n");
+        common::setAppendWriter({});
+        EXPECT_EQ(f.append("second\n"), 0);
+        f.close();
+        EXPECT_EQ(readFile(file), "first\nsecond\n");
+    }
+}
+
+// A line another writer put after the torn piece is not cut with it.
+TEST_F(SafeFile, AnotherWritersLineAfterATornPieceStays)
+{
+    const QString file = folder + "/log";
+    writeFile(file, "first\n");
+    common::AppendFile mine;
+    ASSERT_EQ(mine.open(file), 0);
+    common::setAppendWriter([&](int fd, const char* data, size_t) -> ssize_t {
+        const ssize_t n = ::write(fd, data, 3);
+        common::setAppendWriter({});
+        EXPECT_EQ(common::appendToFile(file, "other\n"), 0);
+        return n;
+    });
+    EXPECT_EQ(mine.append("mine\n"), 112);
+    EXPECT_EQ(readFile(file), "first\nminother\n");
 }
 
 // New lines end as the file's last line ends, and start a line of their own.

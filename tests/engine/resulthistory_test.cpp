@@ -13,6 +13,11 @@
 #include <clocale>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sched.h>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 #include <cmath>
 #include <functional>
@@ -28,6 +33,7 @@
 #include "support/records.h"
 #include "support/testsupport.h"
 #include "support/unprivileged.h"
+#include "platform/pathbytes.h"
 
 using testsupport::NorwegianNumbers;
 using testsupport::readBytes;
@@ -1004,3 +1010,164 @@ TEST(ResultHistoryPath, IsInTheDataFolder)
 }
 
 }  // namespace
+
+// A data folder that fills up during a save, on a real file system: a
+// small tmpfs (mounted in a mount namespace of this test's own, so that
+// nothing of it outlives the test). The record does not fit whole: nothing
+// of it stays in the file, the save fails once with the full disk's code,
+// the row stays unsaved, and another reader sees only whole lines. With
+// space again, the next save writes it after the last whole line.
+TEST_F(ResultHistoryTest, AFullDataFolderLeavesNoTornLine)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+    const QString mnt = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    if (::mount("tmpfs", QFile::encodeName(mnt).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(mnt)};
+    const QString history = mnt + QStringLiteral("/Lynmaler-resultater.jsonl");
+
+    ResultHistory h;
+    h.load(history);
+    ASSERT_EQ(h.append(plainRecord()), 0);
+    const QByteArray before = testsupport::readBytes(history);
+    // Fill the folder up to about a kilobyte short of a new record.
+    ResultRecord big = plainRecord();
+    big.errorCode = 112;
+    big.errorText = QString(4000, u'x');  // longer than a page
+    const QString filler = mnt + QStringLiteral("/filler");
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray page(4096, 'f');
+        while (f.write(page) == page.size() && f.flush()) {
+        }
+        f.close();
+    }
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(mnt).constData(), &vfs), 0);
+    ASSERT_EQ(vfs.f_bavail, 0u);
+    ASSERT_NE(before.size() % 4096, 0);  // room for part of the new line, in the history's last page
+
+    EXPECT_EQ(h.append(big), 112);
+    EXPECT_EQ(h.unsavedCount(), 1);
+    EXPECT_EQ(testsupport::readBytes(history), before);
+    ResultHistory other;
+    const HistoryLoad seen = other.load(history);
+    EXPECT_EQ(seen.state, HistoryLoad::State::Read);
+    EXPECT_EQ(seen.badLines, 0);
+    EXPECT_EQ(other.records().size(), 1);
+
+    ASSERT_EQ(::unlink(QFile::encodeName(filler).constData()), 0);
+    ASSERT_EQ(h.saveUnsaved(), 0);
+    ResultHistory after;
+    after.load(history);
+    ASSERT_EQ(after.records().size(), 2);
+    EXPECT_EQ(after.records().at(1).errorText, big.errorText);
+    EXPECT_EQ(testsupport::readBytes(history), before + ResultHistory::toJsonLines({big}));
+}
+
+// A test folder's name goes into the results file as it is shown, its odd
+// bytes as \xNN and a backslash doubled, and comes back as the same name:
+// a folder named with the four characters "\xff" stays another folder than
+// one named with the byte. A line of format 7, which wrote a backslash as
+// it is, reads as it was meant.
+TEST_F(ResultHistoryTest, TargetNamesComeBackAsTheirBytes)
+{
+    const struct {
+        const char* name;
+        const char* inFile;
+    } cases[] = {
+        {"/m/dir\xff", "/m/dir\\\\xff"},
+        {"/m/dir\\xff", "/m/dir\\\\\\\\xff"},
+        {"/m/a\\b", "/m/a\\\\\\\\b"},
+        {"/m/\xc3\xa6\xc3\xb8\xc3\xa5 \xef\xbf\xbd", "/m/\xc3\xa6\xc3\xb8\xc3\xa5 \xef\xbf\xbd"},
+    };
+    ResultHistory h;
+    h.load(file);
+    for (const auto& c : cases) {
+        ResultRecord r = plainRecord();
+        r.target = platform::pathFromBytes(QByteArray(c.name));
+        ASSERT_EQ(h.append(r), 0);
+    }
+    const QList<QByteArray> lines = testsupport::readBytes(file).split('\n');
+    ResultHistory back;
+    ASSERT_EQ(back.load(file).state, HistoryLoad::State::Read);
+    ASSERT_EQ(back.records().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].inFile);
+        EXPECT_TRUE(lines.at(static_cast<qsizetype>(i)).contains(QByteArray("\"target\":\"") + cases[i].inFile + '"'));
+        EXPECT_EQ(platform::pathBytes(back.records().at(static_cast<qsizetype>(i)).target), QByteArray(cases[i].name));
+    }
+    // The history table and the exports show the name as the file has it.
+    const ResultField& target = resultFields().at(0);
+    EXPECT_EQ(cellText(target, back.records().at(1), QLocale::c()), QStringLiteral("/m/dir\\\\xff"));
+    EXPECT_EQ(cellText(target, back.records().at(0), QLocale::c()), QStringLiteral("/m/dir\\xff"));
+
+    // Format 7: "\xNN" was the byte, a backslash itself.
+    QJsonObject old = recordToJson(plainRecord());
+    old.insert(QStringLiteral("format"), 7);
+    old.insert(QStringLiteral("target"), QStringLiteral("/m/C:\\dir\\xff"));
+    ResultRecord r;
+    ASSERT_TRUE(recordFromJson(old, r));
+    EXPECT_EQ(platform::pathBytes(r.target), QByteArray("/m/C:\\dir\xff"));
+    EXPECT_EQ(cellText(target, r, QLocale::c()), QStringLiteral("/m/C:\\\\dir\\xff"));
+}
+
+// The file written anew without its bad lines is read and written a piece
+// at a time: over several pieces of the reader (1 MiB), with lines that
+// cross from one piece into the next, a byte-order mark, CR LF, empty
+// lines and a last line without an end, it keeps exactly the good lines,
+// byte for byte and in their order, and the bad ones go aside the same way.
+TEST_F(ResultHistoryTest, ARewriteOfALargeHistoryKeepsExactlyTheGoodLines)
+{
+    ResultRecord r = fullRecord();
+    r.errorText = QString(3000, u'e');  // lines of a few KB: many cross a piece's end
+    const QByteArray line = ResultHistory::toJsonLines({r});
+    QByteArray crlf = line;
+    crlf.insert(crlf.size() - 1, '\r');
+    QByteArray whole = "\xEF\xBB\xBF";
+    QByteArray good = whole, bad;
+    int rows = 0;
+    QList<int> badAt;
+    const QByteArray bads[] = {"{\"target\":\n", "not json at all\r\n", QByteArray(5000, '{') + '\n', "[]\n"};
+    for (int i = 1; i <= 1500; ++i) {
+        QByteArray piece;
+        if (i % 400 == 7) {
+            piece = bads[(i / 400) % 4];
+            bad += piece;
+            badAt << i;
+        } else {
+            piece = i % 3 == 1 ? crlf : i % 50 == 0 ? QByteArray("\n") : line;
+            good += piece;
+            rows += piece == "\n" ? 0 : 1;
+        }
+        whole += piece;
+    }
+    whole += line.chopped(1);  // the last line without its end
+    good += line.chopped(1);
+    ++rows;
+    ASSERT_GT(whole.size(), 3 * 1024 * 1024);
+    writeBytes(file, whole);
+
+    ResultHistory h;
+    const HistoryLoad load = h.load(file);
+    EXPECT_EQ(load.state, HistoryLoad::State::LinesKeptAside);
+    EXPECT_EQ(load.badLines, badAt.size());
+    EXPECT_EQ(load.badLine, badAt.first());
+    EXPECT_EQ(h.records().size(), rows);
+    EXPECT_TRUE(readBytes(file) == good);
+    EXPECT_TRUE(readBytes(load.asidePath) == bad);
+    // Where the history goes on: after the last line, which gets its end.
+    ASSERT_EQ(h.append(plainRecord()), 0);
+    EXPECT_TRUE(readBytes(file) == good + '\n' + ResultHistory::toJsonLines({plainRecord()}));
+    ResultHistory again;
+    EXPECT_EQ(again.load(file).state, HistoryLoad::State::Read);
+    EXPECT_EQ(again.records().size(), rows + 1);
+}
