@@ -44,7 +44,10 @@ struct Codec;
 
 template <>
 struct Codec<FieldType::Text> {
-    static QJsonValue to(const QString& v) { return platform::pathText(v); }  // a name's odd bytes as \xNN
+    // A name as pathText() shows it: its odd bytes as \xNN, a backslash
+    // doubled. Reading it back to the name is recordFromJson's, which
+    // knows what the line's format did with a backslash.
+    static QJsonValue to(const QString& v) { return platform::pathText(v); }
     static bool from(const QJsonValue& j, QString& v)
     {
         if (!j.isString())
@@ -586,6 +589,15 @@ bool recordFromJson(const QJsonObject& o, ResultRecord& out)
             if (f.since > format)
                 continue;  // written before the field existed: its default
             return false;  // an absent key is undefined, not null
+        }
+        if (f.type == FieldType::Text && v.isString()) {
+            // The name the text shows; before format 8 a backslash was
+            // written as it is.
+            const platform::Backslashes b =
+                format >= 8 ? platform::Backslashes::Doubled : platform::Backslashes::Plain;
+            if (!f.set(r, platform::pathFromText(v.toString(), b)))
+                return false;
+            continue;
         }
         if (!f.set(r, v))
             return false;

@@ -63,7 +63,8 @@ struct ResultField {
 };
 
 // The format version this program writes into each line of the results file.
-constexpr int kResultFormat = 7;
+// 8: a name's backslash is written doubled, as pathText() shows it.
+constexpr int kResultFormat = 8;
 
 // Every field, in the order of the exports' columns.
 const QList<ResultField>& resultFields();

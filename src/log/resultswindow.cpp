@@ -19,6 +19,7 @@
 #include "log/historymodel.h"
 #include "log/resultchart.h"
 #include "log/runcomparison.h"
+#include "platform/pathbytes.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ ResultsWindow::ResultsWindow(const ResultHistory& history, HistoryModel* model, 
     column->addWidget(split, 1);
 
     connect(targetBox, &QComboBox::activated, this, [this] {
-        followLast_ = targetBox->currentText() == lastTarget(history_.records());
+        followLast_ = targetBox->currentData().toString() == lastTarget(history_.records());
         showChosenTarget();
     });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
@@ -154,19 +155,24 @@ void ResultsWindow::showTargets()
 {
     const QList<ResultRecord>& records = history_.records();
     const QStringList targets = historyTargets(records);
-    QString chosen = targetBox->currentText();
+    QString chosen = targetBox->currentData().toString();
     if (followLast_ || !targets.contains(chosen))
         chosen = lastTarget(records);
     {
         const QSignalBlocker block(targetBox);
         targetBox->clear();
-        targetBox->addItems(targets);
+        // Each folder as its name is shown; the name itself goes with it.
+        for (const QString& t : targets)
+            targetBox->addItem(platform::pathText(t), t);
         targetBox->setCurrentIndex(static_cast<int>(targets.indexOf(chosen)));
     }
     showChosenTarget();
 }
 
-void ResultsWindow::showChosenTarget() { chart->showTarget(history_.records(), targetBox->currentText()); }
+void ResultsWindow::showChosenTarget()
+{
+    chart->showTarget(history_.records(), targetBox->currentData().toString());
+}
 
 void ResultsWindow::selectionChanged()
 {

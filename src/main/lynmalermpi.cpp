@@ -46,7 +46,7 @@ constexpr int kExitUsage = 2;
 
 void write(std::FILE* to, const QString& text)
 {
-    const QByteArray bytes = platform::pathText(text).toLocal8Bit();
+    const QByteArray bytes = platform::markersShown(text).toLocal8Bit();  // names are in as pathText() shows them
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
     std::fflush(to);
 }
@@ -426,7 +426,7 @@ int main(int argc, char** argv)
     mine.insert(QStringLiteral("steps"), static_cast<double>(host.steps()));
     if (!removed)
         mine.insert(QStringLiteral("warnings"),
-                    QJsonArray{QStringLiteral("Mappen «%1» er ikke tom og er ikke slettet").arg(own.path())});
+                    QJsonArray{QStringLiteral("Mappen «%1» er ikke tom og er ikke slettet").arg(platform::pathText(own.path()))});
     const QStringList clients =
         gatherTexts(QString::fromUtf8(QJsonDocument(mine).toJson(QJsonDocument::Compact)), rank, size);
 
@@ -501,7 +501,7 @@ int main(int argc, char** argv)
             const QString path = ResultHistory::defaultPath();
             if (const int code = ResultHistory::appendTo(path, together); code != 0)
                 write(stderr, QStringLiteral("lynmaler-mpi: Advarsel: kan ikke lagre resultatfilen «%1» (feilkode %2)\n")
-                                  .arg(path)
+                                  .arg(platform::pathText(path))
                                   .arg(code));
         }
         if (status != kExitDone) {

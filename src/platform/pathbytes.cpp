@@ -127,16 +127,24 @@ static bool markerAt(const QString& text, qsizetype i)
     return isMarker(text.at(i).unicode()) && (i == 0 || !text.at(i - 1).isHighSurrogate());
 }
 
-QString pathText(const QString& text)
+namespace {
+
+// `text` with each byte marker as "\xNN" and, when `backslashes`, each
+// backslash doubled.
+QString escaped(const QString& text, bool backslashes)
 {
     qsizetype i = 0;
-    while (i < text.size() && !markerAt(text, i))
+    while (i < text.size() && !markerAt(text, i) && !(backslashes && text.at(i) == u'\\'))
         ++i;
     if (i == text.size())
         return text;
     QString out = text.left(i);
     static const char kHex[] = "0123456789abcdef";
     for (; i < text.size(); ++i) {
+        if (backslashes && text.at(i) == u'\\') {
+            out.append(QLatin1String("\\\\"));
+            continue;
+        }
         if (!markerAt(text, i)) {
             out.append(text.at(i));
             continue;
@@ -145,6 +153,56 @@ QString pathText(const QString& text)
         out.append(QLatin1String("\\x"));
         out.append(QLatin1Char(kHex[b >> 4]));
         out.append(QLatin1Char(kHex[b & 0xF]));
+    }
+    return out;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+QString pathText(const QString& text) { return escaped(text, true); }
+
+QString markersShown(const QString& text) { return escaped(text, false); }
+
+QString pathFromText(const QString& text, Backslashes backslashes)
+{
+    if (!text.contains(u'\\'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\\' || i + 1 == n) {
+            out.append(c);
+            continue;
+        }
+        if (backslashes == Backslashes::Doubled && text.at(i + 1) == u'\\') {
+            out.append(u'\\');
+            ++i;
+            continue;
+        }
+        if (text.at(i + 1) == u'x' && i + 3 < n) {
+            const int high = hexDigit(text.at(i + 2));
+            const int low = hexDigit(text.at(i + 3));
+            if (high >= 8 && low >= 0) {
+                out.append(QChar(char16_t(kMarkerBase + high * 16 + low)));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);  // not one of the escapes: a backslash as it is
     }
     return out;
 }

@@ -7,8 +7,9 @@
 // none. Here a name goes to a QString and back without loss: what is valid
 // UTF-8 is decoded as usual, and each other byte 0x80…0xFF becomes the
 // marker U+DC80…U+DCFF, a lone low surrogate that no real text holds and
-// that goes back to the same byte. Texts for people show a marker as
-// "\xff".
+// that goes back to the same byte. Texts for people, and the results
+// file, show a marker as "\xff" and a backslash as "\\", so that each
+// such text reads back to one name only (pathFromText()).
 //
 // Every path that comes from the command line or the system goes through
 // pathFromBytes(), and every path handed to a system call through
@@ -26,10 +27,24 @@ QByteArray pathBytes(const QString& path);
 // The same as a std::string, for the file layer.
 std::string nativePath(const QString& path);
 
-// The text to show for `text`: each byte marker as "\xNN" (two lower-case
-// hex digits), everything else unchanged. A name that is valid UTF-8 is
-// shown as it is.
+// The text to show for the name `text`: each byte marker as "\xNN" (two
+// lower-case hex digits), each backslash as "\\", everything else
+// unchanged. A name that is valid UTF-8 and has no backslash is shown as
+// it is.
 QString pathText(const QString& text);
+
+// How a text that shows a name treats a backslash: doubled, as pathText()
+// writes it, or as itself, as texts written before it was doubled have it.
+enum class Backslashes { Doubled, Plain };
+// The inverse of pathText(): "\xNN" (NN from 80 to ff, either case) is
+// the byte's marker again and "\\" one backslash (with Backslashes::Plain
+// a backslash is only itself); any other backslash stays as it is.
+QString pathFromText(const QString& text, Backslashes backslashes = Backslashes::Doubled);
+
+// A whole message in which every name was put with pathText(): a byte
+// marker that got in another way is shown as "\xNN" as well, so that it is
+// not lost on its way out; nothing else changes.
+QString markersShown(const QString& text);
 
 // `path` made absolute against the current folder and cleaned ("." and
 // ".." resolved as text, no trailing '/'), without touching the file system

@@ -24,6 +24,7 @@
 #include "log/resultswindow.h"
 #include "log/runcomparison.h"
 #include "platform/clock.h"
+#include "platform/pathbytes.h"
 #include "platform/regional.h"
 #include "support/records.h"
 #include "support/testsupport.h"
@@ -171,6 +172,33 @@ TEST_F(ResultsWindowTest, ChartFollowsTheChosenTargetAndNewRuns)
     EXPECT_EQ(window->chart->target(), kLocal);
     add(run(kLocal, 7, 510000, 950.0, 2100.0));
     EXPECT_EQ(values(ChartSeries::Rate), (QList<double>{500000, 510000}));
+}
+
+// Folders whose names are not UTF-8, or hold a backslash, are listed as
+// their names are shown (\xNN, \\), each its own, also after the history
+// is read again from the file; the chart has the chosen one's runs.
+TEST_F(ResultsWindowTest, ChooserShowsOddNamesAsTheyAreShownAndKeepsThemApart)
+{
+    const QString byte = platform::pathFromBytes(QByteArray("/mnt/dir\xff"));
+    const QString text = QStringLiteral("/mnt/dir\\xff");  // the four characters
+    add(run(byte, 1, 10000, 11.5, 90.0));
+    add(run(text, 2, 20000, 12.5, 91.0));
+    ResultHistory again;
+    again.load(dir.filePath(QStringLiteral("Lynmaler-resultater.jsonl")));
+    HistoryTable reread{again};
+    reread.loadHistory(dir.filePath(QStringLiteral("Lynmaler-resultater.jsonl")));
+    window = std::make_unique<ResultsWindow>(again, reread.model(), nullptr);
+    window->show();
+    QStringList shown = targets();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("/mnt/dir\\\\xff"), QStringLiteral("/mnt/dir\\xff")}));
+    EXPECT_EQ(window->targetBox->currentText(), QStringLiteral("/mnt/dir\\\\xff"));
+    EXPECT_EQ(values(ChartSeries::Rate), (QList<double>{20000}));
+    window->targetBox->setFocus();
+    QTest::keyClick(window->targetBox, window->targetBox->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(window->targetBox->currentText(), QStringLiteral("/mnt/dir\\xff"));
+    EXPECT_EQ(values(ChartSeries::Rate), (QList<double>{10000}));
+    window.reset();  // before the history it shows
 }
 
 TEST_F(ResultsWindowTest, UntouchedChooserFollowsTheLastRunsTarget)

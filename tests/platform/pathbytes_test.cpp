@@ -3,6 +3,9 @@
 // back to the same bytes for the system, shown with their odd bytes as \xNN.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +50,60 @@ TEST(PathBytes, EveryNameComesBackAsItsBytesAndIsShownEscaped)
     // and names from the command line are the same strings.
     EXPECT_EQ(platform::pathFromBytes(bytes("\xc3\xa6\xc3\xb8\xc3\xa5")), QStringLiteral("æøå"));
     EXPECT_EQ(platform::pathBytes(QStringLiteral("æøå")), QStringLiteral("æøå").toUtf8());
+}
+
+// Every name reads back from the text shown for it to its own bytes, and no
+// two names are shown alike: a backslash is doubled, so the four characters
+// "\xff" and the byte 0xFF are told apart.
+TEST(PathBytes, TheTextOfANameReadsBackToItsBytesOnly)
+{
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a\\b", "a\\\\b"},
+        {"\\", "\\\\"},
+        {"end\\", "end\\\\"},
+        {"\\xff", "\\\\xff"},            // the four characters
+        {"\xff", "\\xff"},                // the byte
+        {"\\\xff", "\\\\\\xff"},        // a backslash, then the byte
+        {"\\x41\\x", "\\\\x41\\\\x"},    // escapes that were never markers
+        {"\\\\xff", "\\\\\\\\xff"},      // two backslashes and "xff"
+        {"Latin-1 \xe6\xf8\xe5", "Latin-1 \\xe6\\xf8\\xe5"},
+        {"\xc3", "\\xc3"},                // a lead byte alone
+        {"\xc3\xa6\xc3\xb8\xc3\xa5", "\xc3\xa6\xc3\xb8\xc3\xa5"},  // æøå
+        {"\xef\xbf\xbd", "\xef\xbf\xbd"},  // U+FFFD itself, as valid UTF-8
+        {"\xef\xbf\xbd\xff", "\xef\xbf\xbd\\xff"},
+        {"\xf0\x9f\x93\x81\\\xff", "\xf0\x9f\x93\x81\\\\\\xff"},  // outside the BMP
+        {"plain", "plain"},
+    };
+    QSet<QString> shown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const QString name = platform::pathFromBytes(bytes(c.name));
+        const QString text = platform::pathText(name);
+        EXPECT_EQ(text, QString::fromUtf8(c.shown));
+        EXPECT_EQ(platform::pathBytes(platform::pathFromText(text)), bytes(c.name));
+        // Through JSON as the results file keeps it.
+        const QByteArray json = QJsonDocument(QJsonObject{{"target", text}}).toJson(QJsonDocument::Compact);
+        const QString back = QJsonDocument::fromJson(json).object().value("target").toString();
+        EXPECT_EQ(platform::pathBytes(platform::pathFromText(back)), bytes(c.name));
+        EXPECT_FALSE(shown.contains(text));
+        shown.insert(text);
+    }
+    // Not written by pathText(), and read as well as can be: a lone or
+    // unknown backslash is itself, hex digits in either case.
+    EXPECT_EQ(platform::pathBytes(platform::pathFromText(QStringLiteral("a\\q\\x4\\x7f\\"))), bytes("a\\q\\x4\\x7f\\"));
+    EXPECT_EQ(platform::pathBytes(platform::pathFromText(QStringLiteral("\\xFF\\xAb"))), bytes("\xff\xab"));
+    // Texts written before the backslash was doubled: only \xNN is a byte.
+    EXPECT_EQ(platform::pathBytes(platform::pathFromText(QStringLiteral("C:\\dir\\xff\\\\x"), platform::Backslashes::Plain)),
+              bytes("C:\\dir\xff\\\\x"));
+    // A whole message with its names put in as shown: nothing doubled again,
+    // a marker that got in otherwise still shown.
+    const QString odd = platform::pathFromBytes(bytes("\\\xff"));
+    EXPECT_EQ(platform::markersShown(QStringLiteral("«%1» ").arg(platform::pathText(odd)) + odd),
+              QString::fromUtf8("«\\\\\\xff» \\\\xff"));
 }
 
 TEST(PathBytes, FolderOfAnOddNameIsFoundAndResolved)
