@@ -36,6 +36,24 @@ std::map<std::pair<uint64_t, uint64_t>, Hold>& holds()
     return h;
 }
 
+std::function<int(const QString&)>& lockHook()
+{
+    static std::function<int(const QString&)> hook;
+    return hook;
+}
+
+// flock(fd, LOCK_EX | LOCK_NB), or the test hook's failure.
+int lockFolder(int fd, const QString& folder)
+{
+    if (lockHook()) {
+        if (const int err = lockHook()(folder); err != 0) {
+            errno = err;
+            return -1;
+        }
+    }
+    return ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
 // A short hold that is no run's, another program's update of a file in the
 // folder (common::UpdateLock), is waited out; a run holds for longer.
 constexpr auto kBriefHold = std::chrono::milliseconds(300);
@@ -71,14 +89,16 @@ FolderLock::FolderLock(const QString& folder)
     }
     const auto deadline = std::chrono::steady_clock::now() + kBriefHold;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (lockFolder(fd, folder) == 0) {
             h = {fd, 1};
             counted_ = true;
             state_ = State::Held;
             return;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            break;  // a file system without flock: nothing to hold
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            lockError_ = errno;  // a file system without flock: nothing to hold
+            break;
+        }
         if (errno == EWOULDBLOCK && std::chrono::steady_clock::now() >= deadline) {
             state_ = State::Busy;
             break;
@@ -111,6 +131,25 @@ QString folderBusyText(const QString& folder)
                           "eller velg en annen mappe")
         .arg(platform::pathText(folder.isEmpty() ? QStringLiteral("/") : folder));
 }
+
+QString folderUnlockableText(const QString& folder, int error)
+{
+    QString reason;
+    switch (error) {
+    case ENOLCK: reason = QStringLiteral("filsystemet har ingen låser"); break;
+    case EOPNOTSUPP:
+    case EINVAL: reason = QStringLiteral("filsystemet kan ikke låse"); break;
+    case EIO: reason = QStringLiteral("inn/ut-feil"); break;
+    default:
+        reason = QStringLiteral("systemfeil %1: %2").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+        break;
+    }
+    return QStringLiteral("Mappen «%1» kan ikke låses (%2). Testen kjører likevel, men en annen test i samme mappe "
+                          "blir ikke stoppet.")
+        .arg(platform::pathText(folder.isEmpty() ? QStringLiteral("/") : folder), reason);
+}
+
+void setFolderLockHook(std::function<int(const QString& folder)> hook) { lockHook() = std::move(hook); }
 
 QString ownFolderName(int64_t n)
 {

@@ -13,6 +13,7 @@
 // name that is already there, as anything (a link too), is refused.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class FolderLock {
 public:
@@ -29,11 +30,16 @@ public:
 
     State state() const { return state_; }
     bool busy() const { return state_ == State::Busy; }
+    // The errno of a lock the folder's file system refused (Unlockable, a
+    // folder that could be opened), 0 otherwise: the run that goes on
+    // without the lock says so (folderUnlockableText).
+    int lockError() const { return lockError_; }
     // Lets go before the end of the object's life.
     void release();
 
 private:
     State state_ = State::Unlockable;
+    int lockError_ = 0;
     uint64_t device_ = 0;
     uint64_t inode_ = 0;
     bool counted_ = false;
@@ -42,6 +48,14 @@ private:
 // The error code of a run refused for a folder in use, and its text.
 constexpr int kFolderBusyCode = 32;  // DOS: sharing violation
 QString folderBusyText(const QString& folder);
+// The text for a folder that cannot be locked, with the reason (`error`,
+// an errno): the run goes on without the lock.
+QString folderUnlockableText(const QString& folder, int error);
+
+// Test hook: called in place of flock(2) on the folder; a non-zero errno
+// fails the lock with it, as a file system without locks does. Empty: the
+// system's flock.
+void setFolderLockHook(std::function<int(const QString& folder)> hook);
 
 class OwnFolder {
 public:

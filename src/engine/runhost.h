@@ -109,6 +109,9 @@ public:
     virtual void showIoStatus(int code, bool failed, const QString& label) = 0;
     // Appends one line to the log memo of the "Logg" tab.
     virtual void appendLog(const QString& line) = 0;
+    // The run's folder cannot be locked (folderUnlockableText): told once
+    // per folder and reason, before the run goes on without the lock.
+    virtual void folderNotLocked(const QString& text) { appendLog(text); }
 
     // Before each phase of the run (a round's creates and writes, its
     // reads, the deletion), on the thread that makes the steps, once per

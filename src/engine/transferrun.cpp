@@ -198,6 +198,14 @@ void TransferRun::start()
         finish(false);
         return;
     }
+    if (folderLock.lockError() != 0) {
+        // Never without a word: the run goes on, unguarded against another.
+        const QString text = folderUnlockableText(st_.TestTarget, folderLock.lockError());
+        if (text != unlockableTold_) {
+            unlockableTold_ = text;
+            host_.folderNotLocked(platform::dateTimeText(platform::clock().now()) + u' ' + text);
+        }
+    }
     files_.prepareData(r.options.randomData);
     files_.prepareCheck(r.options.verify);
     for (LatencyHistogram& h : *times_)

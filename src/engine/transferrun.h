@@ -82,6 +82,7 @@ private:
     int transferFailure_ = 0;  // last failed block write or read of the run
     QString dataFault_;  // what the check found wrong in the data read back
     QString refusal_;    // why the run did not start (its folder was in use)
+    QString unlockableTold_;  // the last folder-cannot-be-locked text told
     // With streams: the checks of the blocks read back, of all streams.
     struct Checks {
         int64_t checked = 0;

@@ -66,6 +66,9 @@ public:
     void showPendingStatus() override {}
     void processEvents() override;
     void appendLog(const QString& line) override { log_ << line; }
+    // Not a line of the log file: lynmaler-run says it on standard error
+    // when it takes the folder, before the run.
+    void folderNotLocked(const QString&) override {}
     void runStarted(const RunPlan& plan) override;
     void stepBegun(const RunStep& step) override;
     void stepEnded(const RunStep& step, int code) override;

@@ -59,17 +59,18 @@ QString signalName(int sig)
     }
 }
 
-// A name's bytes that are not UTF-8 are shown as \xNN, not lost.
+// Names go into the texts as pathText() shows them; a name's byte that is
+// not UTF-8 and got in otherwise is shown as \xNN too, not lost.
 void out(const QString& text)
 {
-    const QByteArray bytes = platform::pathText(text).toLocal8Bit();
+    const QByteArray bytes = platform::markersShown(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
 void err(const QString& text)
 {
-    const QByteArray bytes = platform::pathText(text).toLocal8Bit();
+    const QByteArray bytes = platform::markersShown(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -119,7 +120,9 @@ int checkLog(const QString& path)
 
 QString logError(const QString& path, int code)
 {
-    return QStringLiteral("lynmaler-run: kan ikke skrive loggfilen «%1» (feilkode %2)\n").arg(path).arg(code);
+    return QStringLiteral("lynmaler-run: kan ikke skrive loggfilen «%1» (feilkode %2)\n")
+        .arg(platform::pathText(path))
+        .arg(code);
 }
 
 // Waits until `when`; false when a termination signal came meanwhile.
@@ -280,6 +283,8 @@ int main(int argc, char** argv)
         }
         return kExitIoError;
     }
+    if (folderLock.lockError() != 0)
+        err(QStringLiteral("lynmaler-run: ") + folderUnlockableText(target, folderLock.lockError()) + u'\n');
     const QList<platform::MountEntry> mounts = platform::listMounts();
     const QString canonical = platform::canonicalPath(target);
     const int mount = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
@@ -369,7 +374,7 @@ int main(int argc, char** argv)
     // The files are gone: the folder goes too, and with it the lock.
     folderLock.release();
     if (opt.ownFolder && !own.remove())
-        err(QStringLiteral("Advarsel: mappen «%1» er ikke tom og er ikke slettet\n").arg(target));
+        err(QStringLiteral("Advarsel: mappen «%1» er ikke tom og er ikke slettet\n").arg(platform::pathText(target)));
 
     if (!opt.logFile.isEmpty() && !host.logLines().isEmpty()) {
         if (const int code = appendToLog(opt.logFile, host.logLines()); code != 0) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -63,6 +64,41 @@ TEST(FolderLock, AFolderHeldElsewhereIsBusyAndHoldsOfOneProcessNest)
     }
     // A folder that is not there is nobody's: the run finds out itself.
     EXPECT_EQ(FolderLock(dir.filePath(QStringLiteral("missing"))).state(), FolderLock::State::Unlockable);
+}
+
+// A file system that cannot lock: the run goes on without the lock, and
+// the reason is there to tell; a folder that is not there has none.
+TEST(FolderLock, AFolderThatCannotBeLockedGivesItsReason)
+{
+    QTemporaryDir dir(scratchBase());
+    const struct {
+        int error;
+        const char* reason;
+    } cases[] = {
+        {ENOLCK, "filsystemet har ingen låser"},
+        {EOPNOTSUPP, "filsystemet kan ikke låse"},
+        {EINVAL, "filsystemet kan ikke låse"},
+        {EIO, "inn/ut-feil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        setFolderLockHook([&](const QString&) { return c.error; });
+        const FolderLock lock(dir.path());
+        setFolderLockHook({});
+        EXPECT_EQ(lock.state(), FolderLock::State::Unlockable);
+        EXPECT_FALSE(lock.busy());
+        EXPECT_EQ(lock.lockError(), c.error);
+        EXPECT_EQ(folderUnlockableText(dir.path(), lock.lockError()),
+                  QStringLiteral("Mappen «%1» kan ikke låses (%2). Testen kjører likevel, men en annen test i samme "
+                                 "mappe blir ikke stoppet.")
+                      .arg(dir.path(), QString::fromUtf8(c.reason)));
+        // Not held: another run takes the folder as if none had it.
+        EXPECT_EQ(FolderLock(dir.path()).state(), FolderLock::State::Held);
+    }
+    EXPECT_TRUE(folderUnlockableText(dir.path(), ESTALE).startsWith(
+        QStringLiteral("Mappen «%1» kan ikke låses (systemfeil %2: ").arg(dir.path()).arg(ESTALE)));
+    EXPECT_EQ(FolderLock(dir.filePath(QStringLiteral("missing"))).lockError(), 0);
+    EXPECT_EQ(FolderLock(dir.path()).lockError(), 0);
 }
 
 TEST(OwnFolder, MadeNewOnlyAndRemovedWhenEmpty)

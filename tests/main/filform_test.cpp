@@ -17,6 +17,7 @@
 #include <sys/mount.h>
 
 #include "common/hs_reg.h"
+#include "engine/folderlock.h"
 #include "main/filform.h"
 #include "main/presets.h"
 #include "main/rowtabbar.h"
@@ -207,6 +208,29 @@ TEST_F(FilFormTest, FinishedRunShowsResultOnTheWindow)
     EXPECT_EQ(lines[0], QStringLiteral("Test av store blokker på ") + dir.path());
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  2  1  1024  4 ") + form->eStasjon->currentText()));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A folder whose file system cannot lock: the window says so once in the
+// log, naming the folder and the reason, and the runs go on as always.
+TEST_F(FilFormTest, AFolderThatCannotBeLockedIsToldOnceInTheLog)
+{
+    setFolderLockHook([](const QString&) { return ENOLCK; });
+    useFolder(dir.path());
+    form->StorKnappClick();
+    setFields("1", "1", "1024", "1");
+    form->SpeedButton10Click();
+    form->SpeedButton10Click();
+    setFolderLockHook({});
+    EXPECT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    const QStringList lines = logLines();
+    const QString told = QStringLiteral(" Mappen «%1» kan ikke låses (filsystemet har ingen låser). Testen kjører "
+                                        "likevel, men en annen test i samme mappe blir ikke stoppet.")
+                             .arg(dir.path());
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].endsWith(told)) << lines[1].toStdString();
+    EXPECT_FALSE(lines[2].contains(QStringLiteral("låses")));
+    EXPECT_FALSE(lines[3].contains(QStringLiteral("låses")));
+    EXPECT_TRUE(testsupport::messages().empty());
 }
 
 TEST_F(FilFormTest, MissingFolderBringsTheErrorToTheFront)

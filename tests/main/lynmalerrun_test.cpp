@@ -491,7 +491,7 @@ TEST_F(Runner, IoErrorsExitOneWithTheErrorText)
 // A folder or log whose name is not UTF-8 is used under its own bytes, never
 // under the name Qt's decoding would make of it (U+FFFD for each odd byte),
 // even where a folder of that other name exists; texts and JSON show the
-// odd bytes as \xNN.
+// odd bytes as \xNN and a backslash as \\.
 TEST_F(Runner, FolderAndLogNamesThatAreNotUtf8AreUsedAsGiven)
 {
     struct Case {
@@ -503,6 +503,8 @@ TEST_F(Runner, FolderAndLogNamesThatAreNotUtf8AreUsedAsGiven)
         {"\x80", "\\x80"},                 // a continuation byte alone
         {"dir\xe2\x82", "dir\\xe2\\x82"},  // a three-byte sequence cut short
         {"\xc3\xa6\xc3\xb8\xc3\xa5", "\xc3\xa6\xc3\xb8\xc3\xa5"},  // æøå, valid: as it is
+        {"dir\\xff", "dir\\\\xff"},   // the four characters, not the byte: told apart
+        {"a\\b\xff", "a\\\\b\\xff"},  // a backslash, then the byte
     };
     const QByteArray base = QFile::encodeName(path());
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -1108,4 +1110,32 @@ TEST_F(Runner, StreamsReportTheirSpreadAndASignalStopsThemAll)
     EXPECT_LT(stop.elapsed(), 5000);
     EXPECT_TRUE(parseLine(stopped.out.trimmed())["error"].toString().startsWith(QStringLiteral("Avbrutt av SIGINT")));
     EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
+}
+
+// A test folder on a file system without locks (flock fails there with
+// ENOLCK): the run says so once on standard error, naming the folder and
+// the reason, and goes on; the figures and the log line come as always.
+TEST_F(Runner, AFolderThatCannotBeLockedIsToldAndTheRunGoesOn)
+{
+    QProcessEnvironment env = headlessEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LYN_NOFLOCK_PATH));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+    const QString log = path() + QStringLiteral("/run.log");
+    const QStringList runs[] = {{"--files", "1", "--blocks", "1", "--rounds", "1", "--log", log, path()},
+                                {"--pattern", "random", "--size", "1M", "--ops", "20", path()}};
+    for (const QStringList& args : runs) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(LYN_RUNNER_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        const QString told = QStringLiteral("lynmaler-run: Mappen «%1» kan ikke låses (filsystemet har ingen låser). "
+                                            "Testen kjører likevel, men en annen test i samme mappe blir ikke stoppet.\n")
+                                 .arg(path());
+        EXPECT_EQ(err.count(told), 1) << err.toStdString();
+        EXPECT_FALSE(nonEmptyLines(QString::fromUtf8(p.readAllStandardOutput())).isEmpty());
+    }
+    EXPECT_FALSE(testsupport::readBytes(log).contains("kan ikke låses"));
 }
