@@ -532,6 +532,8 @@ int AppendFile::append(const QByteArray& data, qint64* at)
     // loses the turns: the piece is then taken back when nothing came
     // after it.
     const bool turn = takeTurn(fd_);
+    struct stat st {};
+    const qint64 before = turn && ::fstat(fd_, &st) == 0 ? st.st_size : -1;
     int err = beforeAppend() ? beforeAppend()(QFile::decodeName(name_.c_str())) : 0;
     ssize_t n = 0;
     if (err == 0) {
@@ -550,15 +552,18 @@ int AppendFile::append(const QByteArray& data, qint64* at)
     if (err == 0 && ::fsync(fd_) != 0)
         err = errno;
     const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (err != 0 && n > 0 && end >= n) {
+    if (err != 0) {
         // All or nothing: what did get written (part of a line, or a whole
         // one the share could not keep) is cut off again, so no reader ever
-        // sees a torn line. Only while it is still the end of the file: a
-        // line another writer put after it is never cut.
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0 && st.st_size == end && ::ftruncate(fd_, end - n) == 0) {
+        // sees a torn line: back to where these bytes began, while they are
+        // still the end of the file (a line another writer put after them
+        // is never cut), or, for a write that failed without a count, to
+        // the size taken with the turn.
+        const qint64 start = n > 0 && end >= n ? end - n : n < 0 ? before : -1;
+        if (start >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > start && (n <= 0 || st.st_size == end)
+            && ::ftruncate(fd_, start) == 0) {
             (void)::fsync(fd_);
-            size_ = end - n;
+            size_ = start;
         }
     }
     if (turn)

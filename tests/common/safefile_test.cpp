@@ -214,9 +214,12 @@ TEST_F(SafeFile, AnotherWritersLineAfterATornPieceStays)
     writeFile(file, "first\n");
     common::AppendFile mine;
     ASSERT_EQ(mine.open(file), 0);
-    common::setAppendWriter([&](int fd, const char* data, size_t) -> ssize_t {
+    bool other = false;
+    common::setAppendWriter([&](int fd, const char* data, size_t size) -> ssize_t {
+        if (other)
+            return ::write(fd, data, size);  // the other writer's, whole
         const ssize_t n = ::write(fd, data, 3);
-        common::setAppendWriter({});
+        other = true;
         EXPECT_EQ(common::appendToFile(file, "other\n"), 0);
         return n;
     });
