@@ -531,10 +531,10 @@ int AppendFile::append(const QByteArray& data, qint64* at)
     // file system without locks, or a holder that does not let go, only
     // loses the turns: the piece is then taken back when nothing came
     // after it.
-    const bool turn = takeTurn(fd_);
+    int err = beforeAppend() ? beforeAppend()(QFile::decodeName(name_.c_str())) : 0;
+    const bool turn = err == 0 && takeTurn(fd_);
     struct stat st {};
     const qint64 before = turn && ::fstat(fd_, &st) == 0 ? st.st_size : -1;
-    int err = beforeAppend() ? beforeAppend()(QFile::decodeName(name_.c_str())) : 0;
     ssize_t n = 0;
     if (err == 0) {
         // One write: the system puts it whole at the end, wherever other
