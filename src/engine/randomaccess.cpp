@@ -189,9 +189,13 @@ struct Shared {
         if (errorCode != 0)
             return;
         errorCode = code;
-        if (file)
-            errorCause = {reading ? platform::IoOp::Read : platform::IoOp::Write, platform::pathFromBytes(file->data(), static_cast<qsizetype>(file->size())),
-                          err, err == 0 ? QStringLiteral("færre byte enn blokken") : QString()};
+        if (!file)
+            return;
+        errorCause.op = reading ? platform::IoOp::Read : platform::IoOp::Write;
+        errorCause.path = platform::pathFromBytes(file->data(), static_cast<qsizetype>(file->size()));
+        errorCause.err = err;
+        if (err == 0)  // a transfer that moved less than the block
+            errorCause.reason = QStringLiteral("færre byte enn blokken");
     }
     bool stopped() const
     {

@@ -19,6 +19,7 @@ bool parentMissing(const std::string& path)
     const std::string parent = path.substr(0, slash);
     return ::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
 }
+
 // What the thing in a folder's place is, for "… er ikke en mappe, men …".
 QString kindText(mode_t mode)
 {
@@ -40,7 +41,8 @@ IoFailure folderFailure(const QString& target)
     const QString path = target.isEmpty() ? QStringLiteral("/") : target;
     struct stat st {};
     if (::stat(pathBytes(path).constData(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? IoFailure{} : IoFailure{IoOp::Folder, path, ENOTDIR, kindText(st.st_mode)};
+        return S_ISDIR(st.st_mode) ? IoFailure{}
+                                   : IoFailure{IoOp::Folder, path, ENOTDIR, kindText(st.st_mode)};
     const int err = errno;
     if (err == ENOENT)
         return {IoOp::Folder, path, ENOENT, {}};

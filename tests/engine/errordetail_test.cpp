@@ -65,14 +65,18 @@ TEST(IoReason, TheLineNamesTheOperationTheFileAndTheReason)
 {
     using platform::IoOp;
     const QString f = QStringLiteral("/mnt/nas/FIL26");
-    EXPECT_EQ(IoFailureText({IoOp::Write, f, ENOSPC, {}}), QStringLiteral("Skriving til «/mnt/nas/FIL26» mislyktes: disken er full"));
+    EXPECT_EQ(IoFailureText({IoOp::Write, f, ENOSPC, {}}),
+              QStringLiteral("Skriving til «/mnt/nas/FIL26» mislyktes: disken er full"));
     EXPECT_EQ(IoFailureText({IoOp::Write, f, EIO, {}}, QStringLiteral("cifs")),
-              QStringLiteral("Skriving til «/mnt/nas/FIL26» mislyktes: serveren svarer ikke eller er borte (inn-/utdatafeil)"));
-    EXPECT_EQ(IoFailureText({IoOp::Delete, f, EBUSY, {}}), QStringLiteral("Sletting av «/mnt/nas/FIL26» mislyktes: er i bruk"));
+              QStringLiteral("Skriving til «/mnt/nas/FIL26» mislyktes: "
+                             "serveren svarer ikke eller er borte (inn-/utdatafeil)"));
+    EXPECT_EQ(IoFailureText({IoOp::Delete, f, EBUSY, {}}),
+              QStringLiteral("Sletting av «/mnt/nas/FIL26» mislyktes: er i bruk"));
     // A refusal of the program's own says its reason, not the errno's.
     EXPECT_EQ(IoFailureText({IoOp::Open, f, EACCES, QStringLiteral("eies av en annen bruker")}),
               QStringLiteral("Åpning av «/mnt/nas/FIL26» mislyktes: eies av en annen bruker"));
-    EXPECT_EQ(IoFailureText({IoOp::Folder, QStringLiteral("/mnt/x"), ENOENT, {}}), QStringLiteral("Mappen «/mnt/x» finnes ikke"));
+    EXPECT_EQ(IoFailureText({IoOp::Folder, QStringLiteral("/mnt/x"), ENOENT, {}}),
+              QStringLiteral("Mappen «/mnt/x» finnes ikke"));
     EXPECT_EQ(IoFailureText({IoOp::Folder, QStringLiteral("/dev/null"), ENOTDIR, QStringLiteral("en enhet")}),
               QStringLiteral("«/dev/null» er ikke en mappe, men en enhet"));
     // A name that is not UTF-8 shows its odd byte, as every path text does.
@@ -130,7 +134,8 @@ TEST_F(ErrorDetailTest, EachOperationsFailureIsNamedWithItsFileAndReason)
         {Create, EROFS, 19, QStringLiteral("Oppretting av %1 mislyktes: skrivebeskyttet filsystem").arg(file(1))},
         {Create, ENAMETOOLONG, 3, QStringLiteral("Oppretting av %1 mislyktes: navnet er for langt").arg(file(1))},
         {Create, ELOOP, 5, QStringLiteral("Oppretting av %1 mislyktes: er en symbolsk lenke").arg(file(1))},
-        {Create, EMFILE, 4, QStringLiteral("Oppretting av %1 mislyktes: programmet har for mange åpne filer").arg(file(1))},
+        {Create, EMFILE, 4,
+         QStringLiteral("Oppretting av %1 mislyktes: programmet har for mange åpne filer").arg(file(1))},
         {Write, ENOSPC, 112, QStringLiteral("Skriving til %1 mislyktes: disken er full").arg(file(2))},
         {Write, EDQUOT, 112, QStringLiteral("Skriving til %1 mislyktes: kvoten er brukt opp").arg(file(2))},
         {Write, ENOTCONN, 31, QStringLiteral("Skriving til %1 mislyktes: forbindelsen til serveren er brutt").arg(file(2))},
