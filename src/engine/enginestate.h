@@ -14,6 +14,7 @@
 #include "engine/resultrecord.h"
 #include "engine/runconfig.h"
 #include "platform/clock.h"
+#include "platform/dosresult.h"
 
 // Rates of the sweeps and the interval test, one series per colour.
 struct MonitorState {
@@ -39,6 +40,8 @@ struct EngineState {
     TestConfig config;
     QString TestTarget;          // folder of the test files, no trailing separator
     int32_t IoStatus = 0;        // DOS code of the last test-file operation
+    // What failed in it and why, while IoStatus is above 0 (empty otherwise).
+    platform::IoFailure ioFailure;
     // Set by "Avbryt", a close or a termination signal on the window's thread
     // and read after every file step, which may run on a worker thread.
     std::atomic<bool> AbortRequested{false};

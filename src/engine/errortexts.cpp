@@ -2,6 +2,10 @@
 #include "engine/errortexts.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/pathbytes.h"
 
 namespace {
 
@@ -176,4 +180,94 @@ QString IoErrorText(int code)
     if (code < 0 || code >= kIoErrorCount)
         return {};
     return IoErrorTexts().at(code);
+}
+
+QString IoReasonText(int err, bool networkMount)
+{
+    switch (err) {
+    case 0: return {};
+    case ENOSPC: return QStringLiteral("disken er full");
+    case EDQUOT: return QStringLiteral("kvoten er brukt opp");
+    case EACCES:
+    case EPERM: return QStringLiteral("ingen tilgang");
+    case ENOENT: return QStringLiteral("finnes ikke");
+    case ENOTDIR: return QStringLiteral("en del av banen er ikke en mappe");
+    case EISDIR: return QStringLiteral("er en mappe");
+    case ELOOP: return QStringLiteral("er en symbolsk lenke");
+    case EROFS: return QStringLiteral("skrivebeskyttet filsystem");
+    case EIO:
+        return networkMount ? QStringLiteral("serveren svarer ikke eller er borte (inn-/utdatafeil)")
+                            : QStringLiteral("inn-/utdatafeil");
+    case EREMOTEIO: return QStringLiteral("inn-/utdatafeil på serveren");
+    case ENAMETOOLONG: return QStringLiteral("navnet er for langt");
+    case EMFILE: return QStringLiteral("programmet har for mange åpne filer");
+    case ENFILE: return QStringLiteral("systemet har for mange åpne filer");
+    case ENOTCONN: return QStringLiteral("forbindelsen til serveren er brutt");
+    case ESTALE: return QStringLiteral("serveren kjenner ikke lenger filen");
+    case EHOSTDOWN: return QStringLiteral("serveren svarer ikke");
+    case EHOSTUNREACH: return QStringLiteral("serveren kan ikke nås");
+    case ETIMEDOUT: return QStringLiteral("serveren svarte ikke i tide");
+    case ECONNRESET: return QStringLiteral("serveren brøt forbindelsen");
+    case ECONNABORTED: return QStringLiteral("forbindelsen til serveren ble avbrutt");
+    case ECONNREFUSED: return QStringLiteral("serveren avviste forbindelsen");
+    case ENETUNREACH: return QStringLiteral("nettverket kan ikke nås");
+    case ENETDOWN: return QStringLiteral("nettverket er nede");
+    case EOPNOTSUPP: return QStringLiteral("filsystemet støtter ikke operasjonen");
+    case EINVAL: return QStringLiteral("filsystemet godtar ikke forespørselen");
+    case EEXIST: return QStringLiteral("finnes fra før");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("er i bruk");
+    case EFBIG: return QStringLiteral("filen er for stor");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("enheten finnes ikke");
+    case ENOMEM: return QStringLiteral("ikke nok minne");
+    case EBADF: return QStringLiteral("ugyldig filreferanse");
+    case EAGAIN: return QStringLiteral("midlertidig utilgjengelig");
+    case EINTR: return QStringLiteral("avbrutt av et signal");
+    default: break;
+    }
+    char buf[256];
+    // The GNU strerror_r: its text, in the buffer or a constant.
+    const char* text = ::strerror_r(err, buf, sizeof buf);
+    return QString::fromLocal8Bit(text);
+}
+
+bool IsNetworkFileSystem(const QString& fsType)
+{
+    static const QStringList kNetwork = {QStringLiteral("cifs"),  QStringLiteral("smb3"), QStringLiteral("smbfs"),
+                                         QStringLiteral("nfs"),   QStringLiteral("nfs4"), QStringLiteral("9p"),
+                                         QStringLiteral("ceph"),  QStringLiteral("afs"),  QStringLiteral("glusterfs"),
+                                         QStringLiteral("lustre"), QStringLiteral("beegfs"), QStringLiteral("fuse")};
+    return kNetwork.contains(fsType) || fsType.startsWith(QLatin1String("fuse."));
+}
+
+QString IoFailureText(const platform::IoFailure& f, const QString& fsType)
+{
+    using platform::IoOp;
+    if (!f.any())
+        return {};
+    const QString name = u'«' + platform::pathText(f.path.isEmpty() ? QStringLiteral("/") : f.path) + u'»';
+    if (f.op == IoOp::Folder) {
+        if (f.err == ENOTDIR)
+            return f.reason.isEmpty() ? name + QStringLiteral(" er ikke en mappe")
+                                      : name + QStringLiteral(" er ikke en mappe, men ") + f.reason;
+        if (f.err == ENOENT && f.reason.isEmpty())
+            return QStringLiteral("Mappen ") + name + QStringLiteral(" finnes ikke");
+    }
+    QString what;
+    switch (f.op) {
+    case IoOp::Create: what = QStringLiteral("Oppretting av "); break;
+    case IoOp::Open: what = QStringLiteral("Åpning av "); break;
+    case IoOp::Write: what = QStringLiteral("Skriving til "); break;
+    case IoOp::Read: what = QStringLiteral("Lesing av "); break;
+    case IoOp::Close: what = QStringLiteral("Lukking av "); break;
+    case IoOp::Delete: what = QStringLiteral("Sletting av "); break;
+    case IoOp::Folder: what = QStringLiteral("Bruk av mappen "); break;
+    case IoOp::None: break;
+    }
+    const QString reason = !f.reason.isEmpty() ? f.reason : IoReasonText(f.err, IsNetworkFileSystem(fsType));
+    QString line = what + name + QStringLiteral(" mislyktes");
+    if (!reason.isEmpty())
+        line += QStringLiteral(": ") + reason;
+    return line;
 }

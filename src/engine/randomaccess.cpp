@@ -22,6 +22,7 @@
 #include "engine/errortexts.h"
 #include "platform/clock.h"
 #include "platform/dosresult.h"
+#include "platform/mounts.h"
 #include "platform/pathbytes.h"
 #include "platform/recordfile.h"
 
@@ -176,15 +177,25 @@ struct Shared {
     std::condition_variable changed;
     int running = 0;
     int errorCode = 0;   // the first failure
-    int errorErrno = 0;
+    platform::IoFailure errorCause;  // what failed in it, and why
 
-    void fail(int code)
+    // `file` and `err` (may be absent) name what failed: an operation of
+    // that file, with that errno.
+    void fail(int code, const std::string* file = nullptr, bool reading = false, int err = 0)
     {
         // The others stop first; the lock can keep this thread waiting.
         stop.store(true, std::memory_order_relaxed);
         std::lock_guard<std::mutex> g(lock);
-        if (errorCode == 0)
-            errorCode = code;
+        if (errorCode != 0)
+            return;
+        errorCode = code;
+        if (!file)
+            return;
+        errorCause.op = reading ? platform::IoOp::Read : platform::IoOp::Write;
+        errorCause.path = platform::pathFromBytes(file->data(), static_cast<qsizetype>(file->size()));
+        errorCause.err = err;
+        if (err == 0)  // a transfer that moved less than the block
+            errorCause.reason = QStringLiteral("færre byte enn blokken");
     }
     bool stopped() const
     {
@@ -201,6 +212,7 @@ struct Shared {
 // The operations of one file, shared by its threads in the threaded form.
 struct FileWork {
     int fd = -1;
+    std::string path;  // for the line that names a failure
     OffsetSequence sequence{1, 0};
     std::atomic<uint64_t> next{0};
     uint64_t limit = UINT64_MAX;  // draws of the file, with a fixed count
@@ -248,9 +260,11 @@ void syncWorker(Shared& s, FileWork& f, Tally& t, unsigned char* buf)
         } while (r < 0 && errno == EINTR);
         const double t1 = clock.steadySeconds();
         if (r != static_cast<ssize_t>(bytes)) {
-            s.fail(r < 0 ? platform::dosCodeFromErrno(errno, {}, reading ? platform::IoDirection::Read
-                                                                         : platform::IoDirection::Write)
-                         : transferFault(reading));
+            const int err = r < 0 ? errno : 0;
+            s.fail(r < 0 ? platform::dosCodeFromErrno(err, {}, reading ? platform::IoDirection::Read
+                                                                       : platform::IoDirection::Write)
+                         : transferFault(reading),
+                   &f.path, reading, err);
             break;
         }
         if (!countDone(s, t, reading, t1 - t0, t1))
@@ -330,7 +344,8 @@ void ringWorker(Shared& s, FileWork& f, Tally& t, OpRing& ring, const std::vecto
             if (res != static_cast<int>(bytes)) {
                 s.fail(res < 0 ? platform::dosCodeFromErrno(-res, {}, r ? platform::IoDirection::Read
                                                                        : platform::IoDirection::Write)
-                               : transferFault(r));
+                               : transferFault(r),
+                       &f.path, r, res < 0 ? -res : 0);
                 continue;
             }
             if (!countDone(s, t, r, now - startedAt[slot], now))
@@ -346,7 +361,7 @@ void ringWorker(Shared& s, FileWork& f, Tally& t, OpRing& ring, const std::vecto
 // Creates thread t's file anew, never through a link: a test file that a
 // killed run left (a regular file of this user with one name) is replaced,
 // anything else of that name is refused.
-int createFile(AccessFile& file)
+int createFile(AccessFile& file, int& failedErrno)
 {
     const platform::FileOps& ops = platform::fileOps();
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -363,18 +378,23 @@ int createFile(AccessFile& file)
         struct stat st {};
         if (err != EEXIST || attempt > 0 || ::lstat(file.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
             || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+            // A link in the file's place is told as one, whatever its code.
+            failedErrno = err == EEXIST && S_ISLNK(st.st_mode) ? ELOOP : err;
             return platform::dosCodeFromErrno(err == ELOOP ? EACCES : err, file.path, platform::IoDirection::Write);
         }
-        if (ops.unlink(file.path.c_str()) != 0)
-            return platform::dosCodeFromErrno(errno, file.path, platform::IoDirection::Write);
+        if (ops.unlink(file.path.c_str()) != 0) {
+            failedErrno = errno;
+            return platform::dosCodeFromErrno(failedErrno, file.path, platform::IoDirection::Write);
+        }
     }
+    failedErrno = EEXIST;
     return 5;
 }
 
 // Writes the whole file once, in pieces, and flushes it to the storage.
 // `stopped` comes back true when `stopAsked` said so before the end.
 int layOut(const AccessFile& file, int64_t bytes, unsigned char* chunk, const std::function<bool()>& stopAsked,
-           bool& stopped)
+           bool& stopped, int& failedErrno)
 {
     const AccessIo& io = accessIo();
     for (int64_t at = 0; at < bytes;) {
@@ -388,12 +408,16 @@ int layOut(const AccessFile& file, int64_t bytes, unsigned char* chunk, const st
         const ssize_t w = io.pwrite(file.fd, chunk, n, static_cast<off_t>(at));
         if (w < 0 && errno == EINTR)
             continue;
-        if (w <= 0)
-            return w < 0 ? platform::dosCodeFromErrno(errno, file.path, platform::IoDirection::Write) : 29;
+        if (w <= 0) {
+            failedErrno = w < 0 ? errno : 0;
+            return w < 0 ? platform::dosCodeFromErrno(failedErrno, file.path, platform::IoDirection::Write) : 29;
+        }
         at += w;
     }
-    if (platform::fileOps().fsync(file.fd) != 0)
-        return platform::dosCodeFromErrno(errno, file.path, platform::IoDirection::Write);
+    if (platform::fileOps().fsync(file.fd) != 0) {
+        failedErrno = errno;
+        return platform::dosCodeFromErrno(failedErrno, file.path, platform::IoDirection::Write);
+    }
     return 0;
 }
 
@@ -514,9 +538,15 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
         return (hooks.abort && hooks.abort->load(std::memory_order_relaxed))
                || (hooks.stopRequested && hooks.stopRequested());
     };
-    auto failWith = [&result](int code) {
+    auto failWith = [&result, &target](int code, const platform::IoFailure& cause = {}) {
         result.errorCode = code;
         result.errorText = IoErrorText(code);
+        // Only an I/O error is told apart by the kind of file system.
+        result.errorDetail = IoFailureText(cause, cause.err == EIO ? platform::mountOf(target).fsType : QString());
+    };
+    auto fileFailure = [](platform::IoOp op, const AccessFile& f, int err) {
+        return platform::IoFailure{op, platform::pathFromBytes(f.path.data(), static_cast<qsizetype>(f.path.size())),
+                                   err, {}};
     };
     if (o.blockBytes <= 0 || blocks <= 0) {
         failWith(87);  // "invalid parameter"
@@ -551,8 +581,13 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
     for (int t = 0; t < threads; ++t) {
         AccessFile& f = files[static_cast<std::size_t>(t)];
         f.path = platform::nativePath(accessFileName(target, t));
-        if (const int code = createFile(f); code != 0) {
-            failWith(code);
+        int err = 0;
+        if (const int code = createFile(f, err); code != 0) {
+            platform::IoFailure cause = fileFailure(platform::IoOp::Create, f, err);
+            if (err == ENOENT || err == ENOTDIR)
+                if (platform::IoFailure folder = platform::folderFailure(target); folder.any())
+                    cause = std::move(folder);
+            failWith(code, cause);
             cleanUp();
             return result;
         }
@@ -575,10 +610,15 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
     result.direct = direct;
     for (AccessFile& f : files) {
         bool stopped = false;
-        const int code = layOut(f, fileBytes, chunk.get(), stopAsked, stopped);
+        int err = 0;
+        const int code = layOut(f, fileBytes, chunk.get(), stopAsked, stopped, err);
         if (code != 0 || stopped) {
-            if (code != 0)
-                failWith(code);
+            if (code != 0) {
+                platform::IoFailure cause = fileFailure(platform::IoOp::Write, f, err);
+                if (err == 0)
+                    cause.reason = QStringLiteral("færre byte enn blokken");
+                failWith(code, cause);
+            }
             else
                 result.aborted = true;
             cleanUp();
@@ -617,6 +657,7 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
     for (int t = 0; t < threads; ++t) {
         auto w = std::make_unique<FileWork>();
         w->fd = files[static_cast<std::size_t>(t)].fd;
+        w->path = files[static_cast<std::size_t>(t)].path;
         w->sequence = OffsetSequence(blocks, splitmix(o.seed + static_cast<uint64_t>(t)), o.sequential);
         if (o.ops > 0)
             w->limit = perFile + (static_cast<uint64_t>(t) < extra ? 1 : 0);
@@ -699,7 +740,7 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
     result.write.latency = writes.figures();
     result.seconds = shared.timed ? shared.end - shared.rampEnd : lastDone - shared.start;
     if (shared.errorCode != 0) {
-        failWith(shared.errorCode);
+        failWith(shared.errorCode, shared.errorCause);
         result.aborted = false;
     } else if (!result.aborted) {
         result.completed = true;
@@ -749,6 +790,7 @@ ResultRecord accessRecord(const AccessResult& a)
     r.latency[LatencyKind::Write] = a.write.latency;
     r.errorCode = a.errorCode;
     r.errorText = a.errorText;
+    r.errorDetail = a.errorDetail;
     r.completed = a.completed;
     return r;
 }

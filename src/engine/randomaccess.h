@@ -94,6 +94,7 @@ struct AccessResult {
     bool aborted = false;         // stopped by "Avbryt" or a signal
     int errorCode = 0;            // DOS code of a failure, 0 for none
     QString errorText;
+    QString errorDetail;          // what failed, in which file, and why
     AccessEngine engine = AccessEngine::Ring;
     QString ringNote;             // why no ring was used, empty with one
     bool direct = false;          // the operations went past the page cache

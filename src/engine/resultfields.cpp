@@ -483,6 +483,7 @@ QList<ResultField> makeFields()
         column(field<F::Time>("start", [](R& r) -> auto& { return r.start; }), QStringLiteral("Tid"), 0),
         field<F::Code>("error_code", [](R& r) -> auto& { return r.errorCode; }),
         column(field<F::OptText>("error", [](R& r) -> auto& { return r.errorText; }), QStringLiteral("Feil"), 99),
+        field<F::OptText>("error_detail", [](R& r) -> auto& { return r.errorDetail; }, 8),
     };
     for (ResultField& f : fields) {
         const QLatin1StringView key(f.key);

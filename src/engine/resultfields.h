@@ -63,7 +63,7 @@ struct ResultField {
 };
 
 // The format version this program writes into each line of the results file.
-// 8: a name's backslash is written doubled, as pathText() shows it.
+// 8: a name's backslash is written doubled, as pathText() shows it; error_detail.
 constexpr int kResultFormat = 8;
 
 // Every field, in the order of the exports' columns.

@@ -61,6 +61,10 @@ struct ResultRecord {
     QString stallStep;
     int errorCode = 0;        // DOS code of a failed run, 0 for none
     QString errorText;        // its text, empty for none
+    // The line beside it that names the operation, the file or folder and
+    // the system's reason ("Skriving til «/mnt/nas/FIL3» mislyktes: disken
+    // er full"); empty for none, and where the text says it all.
+    QString errorDetail;
 
     // Kept only while the program runs: the raw split behind the figures.
     bool completed = false;   // false until a run ran to its end

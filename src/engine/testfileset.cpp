@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "engine/errortexts.h"
 #include "platform/clock.h"
 #include "platform/pathbytes.h"
 
@@ -167,14 +168,44 @@ bool TestFileSet::directFits() const
     return st_.lastRun.options.direct && recordBytes() % kDirectAlign == 0;
 }
 
+void TestFileSet::noteResult(platform::IoOp op, int n, int err, const QString& reason)
+{
+    using platform::IoOp;
+    if (st_.IoStatus == 0) {
+        if (st_.ioFailure.any())
+            st_.ioFailure = {};
+        return;
+    }
+    if (st_.IoStatus == platform::kFileNotOpen && err == 0 && reason.isEmpty()) {
+        // Its create or open failed before: why, where the slot knows it.
+        QString why = QStringLiteral("filen er ikke åpen");
+        if (const int opened = slot(n).lastErrno(); opened != 0)
+            why += QStringLiteral(" (") + IoReasonText(opened) + u')';
+        st_.ioFailure = {op, TestFileName(n), 0, why};
+        return;
+    }
+    // A file that can't be made or found for want of its folder: the folder
+    // is what the user has to fix.
+    if ((op == IoOp::Create || op == IoOp::Open) && (err == ENOENT || err == ENOTDIR)) {
+        platform::IoFailure folder = platform::folderFailure(st_.TestTarget);
+        if (folder.any()) {
+            st_.ioFailure = std::move(folder);
+            return;
+        }
+    }
+    st_.ioFailure = {op, TestFileName(n), err, reason};
+}
+
 void TestFileSet::CreateTestFile(int n)
 {
     st_.IoStatus = slot(n).create(nativeName(n), recordBytes(), directFits());
+    noteResult(platform::IoOp::Create, n, slot(n).lastErrno(), slot(n).lastReason());
 }
 
 void TestFileSet::OpenTestFile(int n)
 {
     st_.IoStatus = slot(n).open(nativeName(n), recordBytes(), directFits());
+    noteResult(platform::IoOp::Open, n, slot(n).lastErrno(), slot(n).lastReason());
     // The file was flushed before it was closed, so its pages are clean
     // and the system can let go of them.
     if (st_.lastRun.options.uncached && st_.IoStatus == 0)
@@ -288,6 +319,7 @@ void TestFileSet::transferAll(int n)
     const int32_t blocks = st_.config.BlocksPerFile;
     const int64_t step = static_cast<int64_t>(f.isOpen() ? f.recordSize() : recordBytes());
     int failed = 0;
+    int failedErrno = 0;  // errno of the block that failed last
     LatencyHistogram* const times = Writing ? writeTimes_ : readTimes_;
     const platform::Clock& clk = platform::clock();
     // What the blocks need, copied out of this set and the file before the
@@ -308,13 +340,15 @@ void TestFileSet::transferAll(int n)
             rc = Writing ? io.write(stampedBlock(n, b, f.recordSize())) : readChecked(f, n, b, f.recordSize());
         else
             rc = Writing ? io.write(nextWriteBlock(f.recordSize())) : io.read(zeros);
+        if (rc != 0) {
+            failed = rc;
+            failedErrno = rc == platform::kFileNotOpen ? 0 : errno;
+        }
         if (times) {
             const double now = clk.splitSeconds();
             times->add(now - mark);
             mark = now;
         }
-        if (rc != 0)
-            failed = rc;
         if (host.visBytes()) {
             int64_t& count = Writing ? st_.WriteByteCount : st_.ReadByteCount;
             count += step;
@@ -326,16 +360,24 @@ void TestFileSet::transferAll(int n)
     // Uncached, the data is on the storage before the write counts as done.
     if (Writing && st_.lastRun.options.uncached && f.isOpen()) {
         const int rc = f.sync();
-        if (rc != 0)
+        if (rc != 0) {
             failed = rc;
+            failedErrno = f.lastErrno();
+        }
     }
     st_.IoStatus = failed;
+    if (failed != 0 || st_.ioFailure.any())
+        noteResult(Writing ? platform::IoOp::Write : platform::IoOp::Read, n, failedErrno);
 }
 
 void TestFileSet::WriteTestFile(int n) { transferAll<true>(n); }
 void TestFileSet::ReadTestFile(int n) { transferAll<false>(n); }
 
-void TestFileSet::CloseTestFile(int n) { st_.IoStatus = slot(n).close(); }
+void TestFileSet::CloseTestFile(int n)
+{
+    st_.IoStatus = slot(n).close();
+    noteResult(platform::IoOp::Close, n, st_.IoStatus == platform::kFileNotOpen ? 0 : slot(n).lastErrno());
+}
 
 void TestFileSet::DeleteTestFile(int n) { (void)platform::deleteFile(nativeName(n)); }
 

@@ -90,6 +90,9 @@ public:
     void closeAll();
 
 private:
+    // Keeps what failed beside IoStatus: the operation on file n and its
+    // errno (or the reason, for a refusal of ours); cleared when IoStatus is 0.
+    void noteResult(platform::IoOp op, int n, int err, const QString& reason = {});
     platform::RecordFile& slot(int n) { return slots_[static_cast<std::size_t>(n - 1)]; }
     const platform::RecordFile& slot(int n) const { return slots_[static_cast<std::size_t>(n - 1)]; }
     std::string nativeName(int n) const;

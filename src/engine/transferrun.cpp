@@ -129,8 +129,10 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
         const double took = clk.splitSeconds() - t0;
         spent += took;
         noteStep(step, timed, took, st_.IoStatus);
-        if (st_.IoStatus > 0)
+        if (st_.IoStatus > 0) {
             failure_ = st_.IoStatus;
+            failureCause_ = st_.ioFailure;
+        }
         if (checkCreate && st_.IoStatus > 0)
             return false;
         // On a worker the window's own event loop has kept running meanwhile.
@@ -162,6 +164,7 @@ void TransferRun::start()
     // Preparation.
     st_.AbortRequested = false;
     failure_ = 0;
+    failureCause_ = {};
     transferFailure_ = 0;
     host_.eBaneChange();
     host_.pauseCorrection();
@@ -371,6 +374,7 @@ struct TransferRun::Lane {
     std::vector<StreamSpan> writeSpans, readSpans;  // one per round
     double fileOps = 0, writeSeconds = 0, readSeconds = 0;
     int failure = 0;
+    platform::IoFailure failureCause;
     int transferFailure = 0;
     bool wentDirectWrite = false, wentDirectRead = false;
 };
@@ -396,8 +400,10 @@ bool TransferRun::lanePhase(Lane& lane, StepKind kind, Op op, bool checkCreate, 
             const std::lock_guard lock(hostLock_);
             noteStep(step, timed, took, code);
         }
-        if (code > 0)
+        if (code > 0) {
             lane.failure = code;
+            lane.failureCause = lane.state.ioFailure;
+        }
         if (checkCreate && code > 0)
             return false;
         // Each stream stops after its step: for "Avbryt", and for a
@@ -572,8 +578,10 @@ bool TransferRun::laneSteps(double& fileOps)
     d.directWrite = d.directRead = true;
     for (const std::unique_ptr<Lane>& l : lanes) {
         fileOps += l->fileOps;
-        if (l->failure > 0 && failure_ == 0)
+        if (l->failure > 0 && failure_ == 0) {
             failure_ = l->failure;
+            failureCause_ = l->failureCause;
+        }
         if (l->transferFailure > 0 && transferFailure_ == 0)
             transferFailure_ = l->transferFailure;
         d.directWrite = d.directWrite && l->wentDirectWrite;
@@ -703,6 +711,15 @@ QString TransferRun::failureText(int code) const
     return code == kDataMismatchCode && !dataFault_.isEmpty() ? dataFault_ : IoErrorText(code);
 }
 
+QString TransferRun::failureDetail(int code) const
+{
+    // The folder in use and a block read back wrong are told in full by
+    // their own texts.
+    if (code == kFolderBusyCode || code == kDataMismatchCode || code != failure_)
+        return {};
+    return IoFailureText(failureCause_, st_.lastRun.mount.fsType);
+}
+
 void TransferRun::finish(bool completed)
 {
     // A write or read that failed (a full disk, a lost connection) is not
@@ -715,6 +732,8 @@ void TransferRun::finish(bool completed)
         host_.appendLog(platform::dateTimeText(platform::clock().now()) + QStringLiteral(" FEIL på ")
                         + host_.driveBoxText());
         host_.appendLog(QStringLiteral("Feil nr.") + num(code) + QStringLiteral(", ") + failureText(code));
+        if (const QString detail = failureDetail(code); !detail.isEmpty())
+            host_.appendLog(detail);
     } else {
         host_.showIoStatus(code, false, QStringLiteral("Status:"));
     }
@@ -728,6 +747,7 @@ void TransferRun::finish(bool completed)
     if (code > 0) {
         // A failed run measured nothing worth a figure.
         r.errorText = failureText(code);
+        r.errorDetail = failureDetail(code);
         r.rateKBs = 0;
         r.writeMBs = r.readMBs = r.fileOpSeconds = r.totalSeconds = 0;
         r.writeSeconds = r.readSeconds = 0;

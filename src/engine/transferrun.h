@@ -71,6 +71,8 @@ private:
     // record; a bad block fails the run with its own error and no rate.
     void takeBlockChecks(bool& completed);
     QString failureText(int code) const;
+    // The line that names what failed and why; empty where the text says it.
+    QString failureDetail(int code) const;
     // Where the run's test files are, for a program ended in a step.
     QString leftBehindText() const;
 
@@ -79,6 +81,7 @@ private:
     TestFileSet files_;
     SpeedBar bar_;
     int failure_ = 0;  // last failed file operation of the run, 0 for none
+    platform::IoFailure failureCause_;  // what failed in it, and why
     int transferFailure_ = 0;  // last failed block write or read of the run
     QString dataFault_;  // what the check found wrong in the data read back
     QString refusal_;    // why the run did not start (its folder was in use)

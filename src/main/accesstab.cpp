@@ -293,8 +293,10 @@ void AccessTab::showResult(const AccessResult& r)
         return;
     }
     if (r.errorCode != 0) {
+        // One line of the status bar: the code and its text, then what failed.
         host_.setStatusPanel(3, QStringLiteral("Feil nr.") + QString::number(r.errorCode) + QStringLiteral(", ")
-                                    + r.errorText);
+                                    + r.errorText
+                                    + (r.errorDetail.isEmpty() ? QString() : QStringLiteral(" – ") + r.errorDetail));
         return;
     }
     QLocale locale;

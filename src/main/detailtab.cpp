@@ -244,7 +244,11 @@ void DetailTab::showRun(const ResultRecord& record)
         if (clients_ >= 0)
             showFigure(clients_, QString());
         fitWholeRun();
-        rateValue->setText(QStringLiteral("Feil nr.%1, %2").arg(record.errorCode).arg(record.errorText));
+        // Beside the code and its text, the line that says what failed.
+        QString error = QStringLiteral("Feil nr.%1, %2").arg(record.errorCode).arg(record.errorText);
+        if (!record.errorDetail.isEmpty())
+            error += u'\n' + record.errorDetail;
+        rateValue->setText(error);
         warnings->hide();
         showLatency(ResultRecord{});
         return;

@@ -295,6 +295,7 @@ ResultRecord aggregateRecord(const ResultRecord& own, const QString& base, const
         if (c.failed() && !all.failed()) {
             all.errorCode = c.errorCode;
             all.errorText = name + QStringLiteral(": ") + c.errorText;
+            all.errorDetail = c.errorDetail;
         }
         all.fileOpSeconds += c.fileOpSeconds;
         all.verifiedBlocks += c.verifiedBlocks;
@@ -460,11 +461,15 @@ int main(int argc, char** argv)
             objects.append(o);
             written += static_cast<int64_t>(o.value(QStringLiteral("bytes_written")).toDouble());
             read += static_cast<int64_t>(o.value(QStringLiteral("bytes_read")).toDouble());
-            if (!o.value(QStringLiteral("error_code")).isNull())
+            if (!o.value(QStringLiteral("error_code")).isNull()) {
                 errors << QStringLiteral("%1: Feil nr.%2, %3")
                               .arg(o.value(QStringLiteral("client")).toString())
                               .arg(o.value(QStringLiteral("error_code")).toInt())
                               .arg(o.value(QStringLiteral("error")).toString());
+                // The line beside it that says what failed, on a line of its own.
+                if (const QString detail = o.value(QStringLiteral("error_detail")).toString(); !detail.isEmpty())
+                    errors << o.value(QStringLiteral("client")).toString() + QStringLiteral(": ") + detail;
+            }
         }
         // Meetings: before each round's writes and, read back, its reads;
         // the last before the deletion.

@@ -190,8 +190,11 @@ int runAccessPattern(const RunnerOptions& opt, const QString& target, const QStr
         }
         return exitAborted();
     }
-    if (a.errorCode != 0)
+    if (a.errorCode != 0) {
         err(QStringLiteral("Feil nr.") + QString::number(a.errorCode) + QStringLiteral(", ") + a.errorText + u'\n');
+        if (!a.errorDetail.isEmpty())
+            err(a.errorDetail + u'\n');
+    }
     if (opt.json) {
         QJsonObject o = recordToJson(r);
         o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(notes));
@@ -335,6 +338,9 @@ int main(int argc, char** argv)
             failed = true;
             err(QStringLiteral("Feil nr.") + QString::number(r.errorCode) + QStringLiteral(", ") + r.errorText
                 + u'\n');
+            // What failed, in which file or folder, and why.
+            if (!r.errorDetail.isEmpty())
+                err(r.errorDetail + u'\n');
         }
         // Where the figures may describe something other than the storage,
         // as the Detaljer tab warns.

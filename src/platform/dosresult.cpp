@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "platform/pathbytes.h"
+
 namespace platform {
 
 namespace {
@@ -17,7 +19,47 @@ bool parentMissing(const std::string& path)
     const std::string parent = path.substr(0, slash);
     return ::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
 }
+
+// What the thing in a folder's place is, for "… er ikke en mappe, men …".
+QString kindText(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return QStringLiteral("en vanlig fil");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("et navngitt rør (FIFO)");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("en enhet");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("en sokkel");
+    return {};
+}
+
 }  // namespace
+
+IoFailure folderFailure(const QString& target)
+{
+    const QString path = target.isEmpty() ? QStringLiteral("/") : target;
+    struct stat st {};
+    if (::stat(pathBytes(path).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? IoFailure{}
+                                   : IoFailure{IoOp::Folder, path, ENOTDIR, kindText(st.st_mode)};
+    const int err = errno;
+    if (err == ENOENT)
+        return {IoOp::Folder, path, ENOENT, {}};
+    if (err != ENOTDIR)
+        return {};
+    // Something on the way is not a folder: the one nearest the target.
+    QString below = path;
+    for (QString up = parentPath(path); !up.isEmpty() && up != below && up != QStringLiteral("/");
+         below = up, up = parentPath(up)) {
+        if (::stat(pathBytes(up).constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            break;
+        return {IoOp::Folder, up, ENOTDIR, kindText(st.st_mode)};
+    }
+    return {IoOp::Folder, path, ENOTDIR, {}};
+}
 
 int dosCodeFromErrno(int err, const std::string& path, IoDirection dir)
 {
@@ -40,7 +82,8 @@ int dosCodeFromErrno(int err, const std::string& path, IoDirection dir)
     case EINVAL: return 87;
     case ENOSPC:
     case EDQUOT: return 112;
-    case ENAMETOOLONG: return 206;
+    // A name the system cannot take: its folder cannot be found under it.
+    case ENAMETOOLONG: return 3;
     case ENXIO:
     case ENODEV: return 21;
     case EHOSTDOWN:

@@ -69,17 +69,19 @@ int RecordFile::openWith(const std::string& path, std::size_t recordSize, int fl
         fd_ = -1;
     }
     recordSize_ = recordSize;
+    lastReason_.clear();
     int fd;
     do {
         fd = fileOps().open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        openErrno_ = errno;
+        openErrno_ = lastErrno_ = errno;
         // A link or a folder in place of the file is refused as access denied.
         const int err = (errno == ELOOP || errno == EISDIR) ? EACCES : errno;
         return dosCodeFromErrno(err, path);
     }
     fd_ = fd;
+    lastErrno_ = 0;
     return 0;
 }
 
@@ -115,8 +117,11 @@ int RecordFile::close()
         return kFileNotOpen;
     const int rc = fileOps().close(fd_);
     fd_ = -1;
+    if (rc >= 0)
+        return 0;
     // A close that fails still releases the descriptor on Linux.
-    return rc < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Write) : 0;
+    lastErrno_ = errno;
+    return dosCodeFromErrno(lastErrno_, {}, IoDirection::Write);
 }
 
 int RecordFile::sync()
@@ -127,7 +132,10 @@ int RecordFile::sync()
     do {
         rc = fileOps().fsync(fd_);
     } while (rc < 0 && errno == EINTR);
-    return rc < 0 ? dosCodeFromErrno(errno, {}, IoDirection::Write) : 0;
+    if (rc >= 0)
+        return 0;
+    lastErrno_ = errno;
+    return dosCodeFromErrno(lastErrno_, {}, IoDirection::Write);
 }
 
 int RecordFile::dropCache()
@@ -135,7 +143,10 @@ int RecordFile::dropCache()
     if (fd_ < 0)
         return kFileNotOpen;
     const int err = fileOps().fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
-    return err != 0 ? dosCodeFromErrno(err, {}) : 0;
+    if (err == 0)
+        return 0;
+    lastErrno_ = err;
+    return dosCodeFromErrno(err, {});
 }
 
 int deleteFile(const std::string& path)

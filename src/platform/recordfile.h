@@ -5,6 +5,7 @@
 // result code (see dosresult.h) instead of throwing.
 #include <cerrno>
 #include <cstddef>
+#include <QString>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -65,6 +66,17 @@ public:
     int open(const std::string& path, std::size_t recordSize, bool direct = false);
     // True when the last create or open went past the page cache.
     bool direct() const { return direct_; }
+    // The errno of the last create, open, close, sync or cache drop that
+    // failed (the system's own: a link in the file's place gives ELOOP,
+    // though its code is 5), 0 after a create or open that succeeded; for a
+    // file that is not open, why its create or open failed. Record
+    // transfers don't set it: their caller takes errno right after the one
+    // that failed.
+    int lastErrno() const { return lastErrno_; }
+    // The program's own reason for refusing the last create or open, in
+    // words ("eies av en annen bruker"), where the errno does not say it;
+    // empty otherwise. It is shown beside the code (see IoFailure).
+    const QString& lastReason() const { return lastReason_; }
     // The calls that move this file's records, with what they need copied
     // out of the file: a loop over blocks keeps it on its own stack, so
     // that between two system calls it touches no memory of ours but that.
@@ -126,6 +138,8 @@ private:
     std::size_t recordSize_ = 0;
     bool direct_ = false;
     int openErrno_ = 0;  // errno of the last open that failed
+    int lastErrno_ = 0;
+    QString lastReason_;
 };
 
 // Removes a file by name (a link is removed, not followed); the DOS code.

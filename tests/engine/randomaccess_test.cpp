@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/errortexts.h"
 #include "engine/randomaccess.h"
 #include "support/testsupport.h"
 
@@ -516,6 +517,11 @@ TEST_P(AccessStopTest, EndsSoonAndLeavesNoTestFile)
         EXPECT_FALSE(r.aborted);
         EXPECT_GT(r.errorCode, 0);
         EXPECT_FALSE(r.errorText.isEmpty());
+        // Beside them, the file by name and the system's reason.
+        EXPECT_TRUE(r.errorDetail.contains(QStringLiteral(" «%1/FIL").arg(dir.path())))
+            << r.errorDetail.toStdString();
+        EXPECT_TRUE(r.errorDetail.endsWith(QStringLiteral(" mislyktes: ") + IoReasonText(c.error)))
+            << r.errorDetail.toStdString();
     } else {
         EXPECT_TRUE(r.aborted);
         EXPECT_EQ(r.errorCode, 0);
@@ -556,6 +562,8 @@ TEST(AccessFilesTest, ALinkInThePlaceOfATestFileIsNotFollowedAndALeftoverIsRepla
     const AccessResult linked = runAccess(dir.path(), smallRun(2, 1, 10));
     EXPECT_FALSE(linked.completed);
     EXPECT_GT(linked.errorCode, 0);
+    EXPECT_EQ(linked.errorDetail,
+              QStringLiteral("Oppretting av «%1» mislyktes: er en symbolsk lenke").arg(dir.filePath(QStringLiteral("FIL2"))));
     EXPECT_EQ(testsupport::readBytes(victim), QByteArray("precious"));
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("FIL2")}) << "FIL1 made and removed, the link kept";
 

@@ -87,6 +87,7 @@ ResultRecord fullRecord()
     r.access.cpuMicrosPerOp = 2.75;
     r.errorCode = 5;
     r.errorText = QStringLiteral("Ingen tilgang,\nlinje to");
+    r.errorDetail = QStringLiteral("Oppretting av «/mnt/del/FIL1» mislyktes: ingen tilgang");
     return r;
 }
 
@@ -124,7 +125,8 @@ const QStringList kKeys = {"target",         "file_system",    "files",         
                            "open_p99_ms",    "close_p99_ms",   "delete_p99_ms", "write_p99_ms",  "read_p99_ms",
                            "latency",        "pattern",        "file_bytes",    "read_percent",  "threads",
                            "queue_depth",    "io_engine",      "seed",          "ops",           "read_iops",
-                           "write_iops",     "cpu_us_per_op",  "start",          "error_code",     "error"};
+                           "write_iops",     "cpu_us_per_op",  "start",          "error_code",     "error",
+                           "error_detail"};
 
 // RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
 // quotes and line breaks.
@@ -226,6 +228,7 @@ TEST(ResultJson, MissingOrIllTypedKeysAreRefused)
         {"error_code", "5"},
         {"error_code", 2.5},
         {"error", 5},
+        {"error_detail", 5},
         {"block_latency", 0},
         {"longest_stall_s", "2"},
         {"stall_step", 3},
@@ -933,12 +936,13 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
                            QJsonDocument(full.value("latency").toObject()).toJson(QJsonDocument::Compact),
                            "random", "1099511627776", "70", "8", "32", "io_uring", "9007199254740992", "123456",
                            "45678.25", "19576.5", "2.75",
-                           full.value("start").toString(), "5", "Ingen tilgang,\nlinje to"}));
+                           full.value("start").toString(), "5", "Ingen tilgang,\nlinje to",
+                           "Oppretting av «/mnt/del/FIL1» mislyktes: ingen tilgang"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
                            "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0", "1", "0", "0", "1",
                            "0", "", "false", "false", "", "", "0", "0", "0", "0", "0", "0", "{}", "", "0", "0", "0", "0", "",
-                           "0", "0", "0", "0", "0", recordToJson(plainRecord()).value("start").toString(), "", ""}));
+                           "0", "0", "0", "0", "0", recordToJson(plainRecord()).value("start").toString(), "", "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));
 }
@@ -991,7 +995,8 @@ TEST(ResultExport, TabSeparatedRowsForASpreadsheet)
     ASSERT_EQ(fields.size(), kKeys.size());
     EXPECT_EQ(fields[0], "/mnt/a b");
     EXPECT_EQ(fields[10], "12.5");
-    EXPECT_EQ(fields.last(), "Ingen tilgang, linje to");
+    EXPECT_EQ(fields.at(fields.size() - 2), "Ingen tilgang, linje to");
+    EXPECT_EQ(fields.last(), "Oppretting av «/mnt/del/FIL1» mislyktes: ingen tilgang");
 
     // In a Norwegian spreadsheet a number has a decimal comma and no
     // thousands separator.

@@ -186,9 +186,10 @@ TEST_F(TransferRunTest, MissingFolderStopsAtTheFirstCreation)
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 1 av 32"));
     EXPECT_TRUE(view.ioFailed);
     EXPECT_EQ(view.ioLabel, QStringLiteral("Status: (siste feil nr.3)"));
-    ASSERT_EQ(view.log.size(), 2);
+    ASSERT_EQ(view.log.size(), 3);
     EXPECT_TRUE(view.log[0].endsWith(QStringLiteral(" FEIL på /  [/dev/test]")));
     EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN"));
+    EXPECT_EQ(view.log[2], QStringLiteral("Mappen «%1» finnes ikke").arg(dir.filePath(QStringLiteral("missing"))));
 }
 
 TEST_F(TransferRunTest, ErrorLinesAppearEvenWithoutLogging)
@@ -198,8 +199,9 @@ TEST_F(TransferRunTest, ErrorLinesAppearEvenWithoutLogging)
     view.logChecked = false;
     run.start();
     EXPECT_EQ(st.IoStatus, 5);
-    ASSERT_EQ(view.log.size(), 2);
+    ASSERT_EQ(view.log.size(), 3);
     EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
+    EXPECT_EQ(view.log[2], QStringLiteral("Oppretting av «%1/FIL1» mislyktes: ingen tilgang").arg(dir.path()));
 }
 
 TEST_F(TransferRunTest, FailedBlockTransferIsReportedAndGivesNoRate)
@@ -228,9 +230,12 @@ TEST_F(TransferRunTest, FailedBlockTransferIsReportedAndGivesNoRate)
         EXPECT_EQ(st.IoStatus, c.code);
         EXPECT_TRUE(view.ioFailed);
         EXPECT_EQ(view.ioLabel, QStringLiteral("Status: (siste feil nr.%1)").arg(c.code));
-        ASSERT_EQ(view.log.size(), 2) << view.log.join(u'|').toStdString();
+        ASSERT_EQ(view.log.size(), 3) << view.log.join(u'|').toStdString();
         EXPECT_TRUE(view.log[0].endsWith(QStringLiteral(" FEIL på /  [/dev/test]")));
         EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.%1, ").arg(c.code) + IoErrorText(c.code));
+        EXPECT_EQ(view.log[2], QStringLiteral("%1 «%2/FIL2» mislyktes: %3")
+                                   .arg(c.failWrites ? QStringLiteral("Skriving til") : QStringLiteral("Lesing av"),
+                                        dir.path(), IoReasonText(c.errnoValue)));
         EXPECT_EQ(st.LastRate, 777);
         EXPECT_EQ(st.MinRate, 700);
         EXPECT_EQ(st.MaxRate, 800);
@@ -255,7 +260,8 @@ TEST_F(TransferRunTest, FailedLastCloseIsReportedBesideItsRate)
     EXPECT_EQ(view.panels[0], QStringLiteral("FERDIG."));
     EXPECT_TRUE(view.panels[3].endsWith(QStringLiteral(" KB sec")));
     EXPECT_EQ(st.LastRate, 0);  // 1 KB in 20 s
-    EXPECT_EQ(view.log.size(), 3);  // the result line and the two error lines
+    ASSERT_EQ(view.log.size(), 4);  // the result line, the two error lines and what failed
+    EXPECT_EQ(view.log[3], QStringLiteral("Lukking av «%1/FIL1» mislyktes: inn-/utdatafeil").arg(dir.path()));
 }
 
 // What the run tells its host, in order: the plan with its step count,
@@ -343,8 +349,10 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 3 av 32"));
     EXPECT_TRUE(view.ioFailed);
-    ASSERT_EQ(view.log.size(), 2);
+    ASSERT_EQ(view.log.size(), 3);
     EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
+    EXPECT_EQ(view.log[2], QStringLiteral("Oppretting av «%1» mislyktes: er en symbolsk lenke")
+                               .arg(QString::fromLocal8Bit(fil3)));
     QFile f(outside);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("precious"));
@@ -357,7 +365,7 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     ::alarm(0);
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 5 av 32"));
-    EXPECT_EQ(view.log.size(), 2);
+    EXPECT_EQ(view.log.size(), 3);
 }
 
 TEST_F(TransferRunTest, ThousandTwentyFourFilesRunAtTheUsualSoftLimitOf1024)

@@ -245,10 +245,14 @@ TEST_F(DetailTabTest, FailedRunShowsItsErrorAndKeepsItsRow)
     form->eBane->setEditText(dir.path() + QStringLiteral("/finnes-ikke"));
     const qsizetype before = rows();
     form->start();
-    EXPECT_TRUE(tab().rateValue->text().startsWith(QStringLiteral("Feil nr.3, ")));
+    // The code and the table's text, and below them the folder by name.
+    const QString detail = QStringLiteral("Mappen «%1/finnes-ikke» finnes ikke").arg(dir.path());
+    EXPECT_EQ(tab().rateValue->text(), QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN\n") + detail);
     EXPECT_EQ(tab().writeValue->text(), QStringLiteral("–"));
     ASSERT_EQ(rows(), before + 1);
     EXPECT_EQ(tab().history->history().records().back().errorCode, 3);
+    // The history keeps the line beside the error.
+    EXPECT_EQ(tab().history->history().records().back().errorDetail, detail);
 }
 
 }  // namespace

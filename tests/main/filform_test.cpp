@@ -18,6 +18,7 @@
 
 #include "common/hs_reg.h"
 #include "engine/folderlock.h"
+#include "main/detailtab.h"
 #include "main/filform.h"
 #include "main/presets.h"
 #include "main/rowtabbar.h"
@@ -245,9 +246,15 @@ TEST_F(FilFormTest, MissingFolderBringsTheErrorToTheFront)
     EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status: (siste feil nr.3)"));
     EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("Oppretter fil 1 av 32"));
     const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" FEIL på ") + form->eStasjon->currentText()));
     EXPECT_EQ(lines[1], QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN"));
+    // Beside the code and its text, the folder by name.
+    EXPECT_EQ(lines[2], QStringLiteral("Mappen «%1» finnes ikke").arg(dir.filePath(QStringLiteral("mangler"))));
+    // The Detaljer tab says the same.
+    EXPECT_EQ(form->detailTab->rateValue->text(),
+              QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN\nMappen «%1» finnes ikke")
+                  .arg(dir.filePath(QStringLiteral("mangler"))));
 }
 
 // A read-only or a tiny file system mounted for the test, where we may mount.
@@ -271,10 +278,14 @@ private:
 
 TEST_F(FilFormTest, FullDiskAndReadOnlyFolderShowTheirCodes)
 {
-    struct Case { const char* options; const char* files; const char* blocks; int code; const char* text; };
+    struct Case { const char* options; const char* files; const char* blocks; int code; const char* text;
+                  const char* detail; };
     const Case cases[] = {
-        {"size=64k", "2", "64", 112, "112"},                          // 128 KB onto 64 KB
-        {"ro", "1", "1", 19, "DISKETTEN ER SKRIVEBESKYTTET"},        // read-only file system
+        // 128 KB onto 64 KB
+        {"size=64k", "2", "64", 112, "112", "Skriving til «%1/FIL2» mislyktes: disken er full"},
+        // read-only file system
+        {"ro", "1", "1", 19, "DISKETTEN ER SKRIVEBESKYTTET",
+         "Oppretting av «%1/FIL1» mislyktes: skrivebeskyttet filsystem"},
     };
     for (const Case& c : cases) {
         QTemporaryDir mountPoint;
@@ -294,9 +305,13 @@ TEST_F(FilFormTest, FullDiskAndReadOnlyFolderShowTheirCodes)
         EXPECT_EQ(form->state().LastRate, 4242) << c.options;
         EXPECT_FALSE(form->StatusPanels[3]->text().contains(QStringLiteral("KB sec"))) << c.options;
         const QStringList lines = logLines();
-        ASSERT_EQ(lines.size(), 2) << c.options;
-        EXPECT_TRUE(lines[lines.size() - 2].contains(QStringLiteral(" FEIL på ")));
-        EXPECT_EQ(lines.last(), QStringLiteral("Feil nr.%1, %2").arg(c.code).arg(QString::fromUtf8(c.text)));
+        ASSERT_EQ(lines.size(), 3) << c.options;
+        EXPECT_TRUE(lines[0].contains(QStringLiteral(" FEIL på ")));
+        EXPECT_EQ(lines[1], QStringLiteral("Feil nr.%1, %2").arg(c.code).arg(QString::fromUtf8(c.text)));
+        const QString detail = QString::fromUtf8(c.detail).arg(mountPoint.path());
+        EXPECT_EQ(lines[2], detail);
+        EXPECT_EQ(form->detailTab->rateValue->text(),
+                  QStringLiteral("Feil nr.%1, %2\n").arg(c.code).arg(QString::fromUtf8(c.text)) + detail);
     }
 }
 
@@ -309,7 +324,10 @@ TEST_F(FilFormTest, FolderWithoutWriteAccess)
     form->state().LastTestId = kTestSingleRun;
     form->SpeedButton10Click();
     EXPECT_EQ(form->FeilCombo->currentText(), QStringLiteral("IKKE TILGANG TIL"));
-    EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("IKKE TILGANG TIL")));
+    const QStringList lines = logLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QStringLiteral("IKKE TILGANG TIL")));
+    EXPECT_EQ(lines.last(), QStringLiteral("Oppretting av «%1/FIL1» mislyktes: ingen tilgang").arg(dir.path()));
 }
 
 TEST_F(FilFormTest, TestRepeatsTheLastKindOfTest)

@@ -472,9 +472,12 @@ TEST_F(LiveRunTest, FailedWritesShowTheErrorAndNoRateOnTheWindow)
     EXPECT_EQ(form->Bar->width(), barBefore);
     EXPECT_FALSE(shown(3).contains(QStringLiteral("KB sec")));
     const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" FEIL på ")));
     EXPECT_EQ(lines[1], QStringLiteral("Feil nr.112, 112"));
+    // After the two lines, the one that says what failed.
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Skriving til «"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("/FIL1» mislyktes: disken er full"))) << lines[2].toStdString();
 }
 
 // A close during "Start søketest" on a share that lists slowly ends the walk

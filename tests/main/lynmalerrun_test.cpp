@@ -466,17 +466,19 @@ TEST_F(Runner, IoErrorsExitOneWithTheErrorText)
 {
     // A folder that is not there.
     const QString missing = path() + QStringLiteral("/not/there");
+    const QString missingText = QStringLiteral("Mappen «%1» finnes ikke").arg(missing);
     Outcome o = run({missing});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN\n"));
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN\n") + missingText + u'\n');
     EXPECT_TRUE(o.out.isEmpty());
 
     o = run({"--json", missing});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN\n"));
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN\n") + missingText + u'\n');
     const QJsonObject j = parseLine(nonEmptyLines(o.out).value(0));
     EXPECT_EQ(j["error_code"].toInt(), 3);
     EXPECT_EQ(j["error"].toString(), QStringLiteral("FINNER IKKE MAPPEN"));
+    EXPECT_EQ(j["error_detail"].toString(), missingText);
     EXPECT_EQ(j["kb_per_s"].toInt(), 0);
 
     // The third file cannot be made (a folder holds its name): the two the
@@ -484,8 +486,66 @@ TEST_F(Runner, IoErrorsExitOneWithTheErrorText)
     ASSERT_TRUE(QDir(path()).mkdir(QStringLiteral("FIL3")));
     o = run({"--files", "4", "--blocks", "1", "--rounds", "1", path()});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_TRUE(o.err.startsWith(QStringLiteral("Feil nr.5, IKKE TILGANG TIL"))) << o.err.toStdString();
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n"))) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains(QStringLiteral("Oppretting av «%1/FIL3» mislyktes: er en mappe\n").arg(path())))
+        << o.err.toStdString();
     EXPECT_EQ(testFiles(path()), QStringList{QStringLiteral("FIL3")});
+}
+
+// A DIR that is a file, a named pipe or a device says what it is, and the
+// runner never waits on it.
+TEST_F(Runner, ADirThatIsNotAFolderSaysWhatItIs)
+{
+    const QString plain = path() + QStringLiteral("/plain");
+    ASSERT_EQ(common::writeTextFile(plain, {QStringLiteral("x")}, common::TextEncoding::Ansi), 0);
+    const QString fifo = path() + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case { QString dir; QString detail; };
+    const Case cases[] = {
+        {plain, QStringLiteral("«%1» er ikke en mappe, men en vanlig fil").arg(plain)},
+        {fifo, QStringLiteral("«%1» er ikke en mappe, men et navngitt rør (FIFO)").arg(fifo)},
+        {QStringLiteral("/dev/null"), QStringLiteral("«/dev/null» er ikke en mappe, men en enhet")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir.toStdString());
+        const Outcome o = run({"--json", "--files", "1", "--blocks", "1", "--rounds", "1", c.dir}, 20000);
+        EXPECT_LT(o.ms, 15000);
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.err, QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN\n") + c.detail + u'\n');
+        const QJsonObject j = parseLine(nonEmptyLines(o.out).value(0));
+        EXPECT_EQ(j["error"].toString(), QStringLiteral("FINNER IKKE MAPPEN"));
+        EXPECT_EQ(j["error_detail"].toString(), c.detail);
+    }
+    EXPECT_TRUE(QFileInfo(fifo).exists());
+}
+
+// A full disk keeps the table's code and text ("112") and says, beside
+// them, that the disk is full. The tiny file system is mounted in a mount
+// namespace of the runner's own, where the system lets us make one.
+TEST_F(Runner, AFullDiskSaysSo)
+{
+    const QString script = QStringLiteral("mount -t tmpfs -o size=64k none \"$0\" || exit 99; exec \"$@\"");
+    QProcess p;
+    p.setProcessEnvironment(headlessEnvironment());
+    p.setWorkingDirectory(QDir(privateHome().path()).filePath("cwd"));
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("unshare"), {"--user", "--map-root-user", "--mount", "sh", "-c", script, path(),
+                                        QStringLiteral(LYN_RUNNER_PATH), "--json", "--files", "2", "--blocks",
+                                        "64", "--rounds", "1", path()});
+    if (!p.waitForStarted(10000))
+        GTEST_SKIP() << "no unshare here";
+    const Outcome o = finish(p, t);
+    if (o.exitCode == 99 || o.err.contains(QStringLiteral("unshare")))
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << o.err.toStdString();
+    const QString detail = QStringLiteral("Skriving til «%1/FIL2» mislyktes: disken er full").arg(path());
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.112, 112\n") + detail + u'\n');
+    const QJsonObject j = parseLine(nonEmptyLines(o.out).value(0));
+    EXPECT_EQ(j["error_code"].toInt(), 112);
+    EXPECT_EQ(j["error"].toString(), QStringLiteral("112"));
+    EXPECT_EQ(j["error_detail"].toString(), detail);
+    EXPECT_TRUE(testFiles(path()).isEmpty());  // the tmpfs went with the runner
 }
 
 // A folder or log whose name is not UTF-8 is used under its own bytes, never
@@ -648,7 +708,9 @@ TEST_F(Runner, PermissionsRefusedAreErrorsAndForeignFilesStay)
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
     Outcome o = runUnprivileged({"--json", path()});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n"));
+    const QString refused = QStringLiteral("Oppretting av «%1/FIL1» mislyktes: ingen tilgang").arg(path());
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n") + refused + u'\n');
+    EXPECT_EQ(parseLine(o.out.trimmed())["error_detail"].toString(), refused);
     EXPECT_EQ(parseLine(o.out.trimmed())["error_code"].toInt(), 5);
 
     // A read-only file of another in the place of the second test file:
@@ -660,7 +722,8 @@ TEST_F(Runner, PermissionsRefusedAreErrorsAndForeignFilesStay)
     ASSERT_EQ(::chmod(QFile::encodeName(foreign).constData(), 0444), 0);
     o = runUnprivileged({"--files", "3", "--blocks", "1", "--rounds", "1", path()});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n"));
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\nOppretting av «%1» mislyktes: ingen tilgang\n")
+                         .arg(foreign));
     EXPECT_EQ(testFiles(path()), QStringList{QStringLiteral("FIL2")});
     common::TextLines kept;
     ASSERT_EQ(common::readTextFile(foreign, kept), 0);

@@ -26,7 +26,7 @@ TEST(DosResult, ErrnoTable)
         {EMFILE, 4, D::None}, {ENFILE, 4, D::None}, {EBADF, 6, D::None}, {ENOMEM, 8, D::None},
         {EROFS, 19, D::None}, {EIO, 29, D::Write}, {EIO, 30, D::Read}, {EBUSY, 32, D::None},
         {ETXTBSY, 32, D::None}, {EXDEV, 17, D::None}, {EEXIST, 183, D::None}, {EINVAL, 87, D::None},
-        {ENOSPC, 112, D::None}, {EDQUOT, 112, D::None}, {ENAMETOOLONG, 206, D::None},
+        {ENOSPC, 112, D::None}, {EDQUOT, 112, D::None}, {ENAMETOOLONG, 3, D::None},
         {ENXIO, 21, D::None}, {ENODEV, 21, D::None}, {EHOSTDOWN, 53, D::None},
         {EHOSTUNREACH, 53, D::None}, {ENETDOWN, 53, D::None}, {ENETUNREACH, 53, D::None},
         {ETIMEDOUT, 58, D::None}, {ECONNRESET, 64, D::None}, {ECONNABORTED, 64, D::None},
