@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/errortexts.h"
+#include "engine/testfileset.h"
 #include "platform/clock.h"
 #include "platform/dosresult.h"
 #include "platform/pathbytes.h"
@@ -343,16 +344,19 @@ void ringWorker(Shared& s, FileWork& f, Tally& t, OpRing& ring, const std::vecto
     }
 }
 
-// Creates thread t's file anew, never through a link: a test file that a
-// killed run left (a regular file of this user with one name) is replaced,
-// anything else of that name is refused.
-int createFile(AccessFile& file)
+// Creates thread t's file anew, for reading and writing, never through a
+// link: a test file that a killed run left (see platform::notOurs) is
+// removed and made again, anything else of that name is refused (5) with
+// why in `refusal`. A file that exists is never reopened for reading and
+// writing (FUSE clients such as gvfs refuse that).
+int createFile(AccessFile& file, platform::Refusal& refusal)
 {
     const platform::FileOps& ops = platform::fileOps();
+    refusal = platform::Refusal::None;
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd;
         do {
-            fd = ops.open(file.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd = ops.open(file.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             file.fd = fd;
@@ -360,11 +364,14 @@ int createFile(AccessFile& file)
             return 0;
         }
         const int err = errno;
-        struct stat st {};
-        if (err != EEXIST || attempt > 0 || ::lstat(file.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-            || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+        if (err != EEXIST || attempt > 0)
             return platform::dosCodeFromErrno(err == ELOOP ? EACCES : err, file.path, platform::IoDirection::Write);
-        }
+        struct stat st {};
+        if (ops.lstat(file.path.c_str(), &st) != 0)
+            return platform::dosCodeFromErrno(errno, file.path, platform::IoDirection::Write);
+        refusal = platform::notOurs(st);
+        if (refusal != platform::Refusal::None)
+            return 5;
         if (ops.unlink(file.path.c_str()) != 0)
             return platform::dosCodeFromErrno(errno, file.path, platform::IoDirection::Write);
     }
@@ -551,8 +558,12 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
     for (int t = 0; t < threads; ++t) {
         AccessFile& f = files[static_cast<std::size_t>(t)];
         f.path = platform::nativePath(accessFileName(target, t));
-        if (const int code = createFile(f); code != 0) {
+        platform::Refusal refusal;
+        if (const int code = createFile(f, refusal); code != 0) {
             failWith(code);
+            // The table's text stays the first line; which file and why, on the next.
+            if (refusal != platform::Refusal::None)
+                result.errorText += u'\n' + refusalText(QStringLiteral("FIL%1").arg(t + 1), refusal);
             cleanUp();
             return result;
         }

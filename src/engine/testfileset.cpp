@@ -69,10 +69,26 @@ int testFileNumber(const char* name)
     return n <= TestFileSet::kSlots ? n : 0;
 }
 
-bool isOurs(const struct stat& st)
+bool isOurs(const struct stat& st) { return platform::notOurs(st) == platform::Refusal::None; }
+
+}  // namespace
+
+QString refusalText(const QString& name, platform::Refusal why)
 {
-    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+    using platform::Refusal;
+    switch (why) {
+    case Refusal::None: break;
+    case Refusal::Link: return QStringLiteral("%1 er en symbolsk lenke").arg(name);
+    case Refusal::Folder: return QStringLiteral("%1 er en mappe").arg(name);
+    case Refusal::NotRegular: return QStringLiteral("%1 er ikke en vanlig fil").arg(name);
+    case Refusal::HardLinks: return QStringLiteral("%1 har flere harde lenker").arg(name);
+    case Refusal::OtherOwner: return QStringLiteral("%1 tilhører en annen bruker").arg(name);
+    case Refusal::Replaced: return QStringLiteral("%1 er byttet ut med en annen fil under testen").arg(name);
+    }
+    return {};
 }
+
+namespace {
 
 int openTarget(const QString& target)
 {
@@ -138,7 +154,7 @@ QString leftoversText(const Leftovers& found)
 }
 
 TestFileSet::TestFileSet(EngineState& state, RunHost& host)
-    : st_(state), host_(host), BlockBuffer(std::make_unique<Buffer>())
+    : st_(state), host_(host), answered_(&state.stepEndedAt), BlockBuffer(std::make_unique<Buffer>())
 {
     std::fill(std::begin(BlockBuffer->bytes), std::end(BlockBuffer->bytes), 0);
 }
@@ -167,14 +183,30 @@ bool TestFileSet::directFits() const
     return st_.lastRun.options.direct && recordBytes() % kDirectAlign == 0;
 }
 
+void TestFileSet::setStatus(int n, int code)
+{
+    st_.IoStatus = code;
+    const platform::Refusal why = slot(n).refusal();
+    if (code == 0 || why == platform::Refusal::None)
+        statusDetail_.clear();
+    else
+        statusDetail_ = refusalText(QStringLiteral("FIL") + QString::number(n), why);
+}
+
+void TestFileSet::forgetFiles()
+{
+    for (platform::RecordFile& f : slots_)
+        f.forget();
+}
+
 void TestFileSet::CreateTestFile(int n)
 {
-    st_.IoStatus = slot(n).create(nativeName(n), recordBytes(), directFits());
+    setStatus(n, slot(n).create(nativeName(n), recordBytes(), directFits()));
 }
 
 void TestFileSet::OpenTestFile(int n)
 {
-    st_.IoStatus = slot(n).open(nativeName(n), recordBytes(), directFits());
+    setStatus(n, slot(n).open(nativeName(n), recordBytes(), directFits()));
     // The file was flushed before it was closed, so its pages are clean
     // and the system can let go of them.
     if (st_.lastRun.options.uncached && st_.IoStatus == 0)
@@ -300,6 +332,17 @@ void TestFileSet::transferAll(int n)
     // Timed, one clock read per block: each block's span starts where the
     // previous one ended (or after its byte count, where that is shown).
     double mark = times ? clk.splitSeconds() : 0.0;
+    // Every block that ends is an answer of the target. While a run's steps
+    // are in progress, the coarse steady clock at each answer goes where
+    // the stall watchers look, whenever it has moved on (a few hundred times
+    // a second at most, so a store now and then); the longest wait between
+    // two answers is kept for the step.
+    std::atomic<double>* const answered = answered_;
+    double answer = answered ? answered->load(std::memory_order_relaxed) : -1.0;
+    std::atomic<double>* const feed = answer >= 0 ? answered : nullptr;
+    if (answer < 0)
+        answer = clk.coarseSteadySeconds();
+    double longest = 0;
     for (int32_t b = 0; b < blocks; ++b) {
         int rc;
         if (plain)
@@ -308,6 +351,12 @@ void TestFileSet::transferAll(int n)
             rc = Writing ? io.write(stampedBlock(n, b, f.recordSize())) : readChecked(f, n, b, f.recordSize());
         else
             rc = Writing ? io.write(nextWriteBlock(f.recordSize())) : io.read(zeros);
+        if (const double now = clk.coarseSteadySeconds(); now != answer) {
+            longest = std::max(longest, now - answer);
+            answer = now;
+            if (feed)
+                feed->store(now, std::memory_order_relaxed);
+        }
         if (times) {
             const double now = clk.splitSeconds();
             times->add(now - mark);
@@ -329,15 +378,21 @@ void TestFileSet::transferAll(int n)
         if (rc != 0)
             failed = rc;
     }
+    longestWait_ = longest;
     st_.IoStatus = failed;
+    statusDetail_.clear();
 }
 
 void TestFileSet::WriteTestFile(int n) { transferAll<true>(n); }
 void TestFileSet::ReadTestFile(int n) { transferAll<false>(n); }
 
-void TestFileSet::CloseTestFile(int n) { st_.IoStatus = slot(n).close(); }
+void TestFileSet::CloseTestFile(int n)
+{
+    st_.IoStatus = slot(n).close();
+    statusDetail_.clear();
+}
 
-void TestFileSet::DeleteTestFile(int n) { (void)platform::deleteFile(nativeName(n)); }
+void TestFileSet::DeleteTestFile(int n) { (void)slot(n).remove(nativeName(n)); }
 
 void TestFileSet::closeAll()
 {

@@ -5,6 +5,7 @@
 // in EngineState::IoStatus instead of failing.
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ Leftovers findLeftovers(const QString& target, int32_t filesOfRun);
 Leftovers removeLeftovers(const QString& target, const Leftovers& found);
 // "12 testfiler (90 MB)": the count and the size, whole MB rounded up.
 QString leftoversText(const Leftovers& found);
+// Why a name of the target was not taken as a test file, naming it as
+// `name`: "FIL2 tilhører en annen bruker", "FIL2 er en symbolsk lenke" …
+QString refusalText(const QString& name, platform::Refusal why);
 
 class TestFileSet {
 public:
@@ -50,7 +54,29 @@ public:
     void WriteTestFile(int n);
     void ReadTestFile(int n);
     void CloseTestFile(int n);
-    void DeleteTestFile(int n);  // IoStatus untouched; the result is not looked at
+    // IoStatus untouched; the result is not looked at. Only the file slot n
+    // made (or, when it made none, a test file of ours) is removed.
+    void DeleteTestFile(int n);
+
+    // What IoStatus alone does not say: why the last create or open refused
+    // its file, naming it ("FIL2 tilhører en annen bruker"); empty when the
+    // last operation refused nothing.
+    const QString& statusDetail() const { return statusDetail_; }
+    // Forgets which files the slots made, at the start of a run: a file of
+    // ours that an earlier run left is taken again, anything else is not.
+    void forgetFiles();
+    // Where each block written or read puts the steady clock (coarse) as it
+    // ends, for those who watch for a target that stops answering; by
+    // default the state's stepEndedAt. nullptr puts it nowhere.
+    void reportAnswersTo(std::atomic<double>* answered) { answered_ = answered; }
+    // The longest wait for one block of the last write or read of all
+    // blocks (from the previous answer on), then 0 until the next.
+    double takeLongestWait()
+    {
+        const double w = longestWait_;
+        longestWait_ = 0;
+        return w;
+    }
 
     bool isOpen(int n) const { return slot(n).isOpen(); }
     // True when the last create or open of file n went past the page cache.
@@ -108,9 +134,15 @@ private:
     // Verified: reads block `b` of file `n` and checks it.
     int readChecked(platform::RecordFile& f, int n, int32_t b, std::size_t bytes);
 
+    // Sets IoStatus to `code`, and the detail from what slot n refused.
+    void setStatus(int n, int code);
+
     EngineState& st_;
     RunHost& host_;
     std::array<platform::RecordFile, kSlots> slots_;
+    QString statusDetail_;
+    std::atomic<double>* answered_;
+    double longestWait_ = 0;
     // Page-aligned, so that reads past the page cache can land in it.
     struct alignas(4096) Buffer { unsigned char bytes[kBufferBytes]; };
     std::unique_ptr<Buffer> BlockBuffer;  // all zero bytes; nothing checks what a read brings

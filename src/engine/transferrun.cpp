@@ -102,9 +102,10 @@ bool TransferRun::phaseReady()
     return false;
 }
 
-void TransferRun::noteStep(const RunStep& step, std::optional<LatencyKind> timed, double took, int code)
+void TransferRun::noteStep(const RunStep& step, std::optional<LatencyKind> timed, double took, int code,
+                           double longestWait)
 {
-    noteStepEnded(step);
+    noteStepEnded(step, longestWait);
     if (timed)
         times(*timed).add(took);
     st_.lastRun.longestStepMs = std::max(st_.lastRun.longestStepMs, took * 1000.0);
@@ -128,9 +129,11 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
         op(i);
         const double took = clk.splitSeconds() - t0;
         spent += took;
-        noteStep(step, timed, took, st_.IoStatus);
-        if (st_.IoStatus > 0)
+        noteStep(step, timed, took, st_.IoStatus, files_.takeLongestWait());
+        if (st_.IoStatus > 0) {
             failure_ = st_.IoStatus;
+            failureDetail_ = files_.statusDetail();
+        }
         if (checkCreate && st_.IoStatus > 0)
             return false;
         // On a worker the window's own event loop has kept running meanwhile.
@@ -142,10 +145,12 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
     return true;
 }
 
-void TransferRun::noteStepEnded(const RunStep& step)
+void TransferRun::noteStepEnded(const RunStep& step, double longestWait)
 {
+    // A step is waited for from the last answer on: the end of the step
+    // before, or of the last block it moved.
     const double ended = platform::clock().coarseSteadySeconds();
-    const double waited = ended - st_.stepEndedAt.load(std::memory_order_relaxed);
+    const double waited = std::max(ended - st_.stepEndedAt.load(std::memory_order_relaxed), longestWait);
     ResultRecord& r = st_.lastRun;
     if (waited >= kStallSeconds && waited > r.longestStallSeconds) {
         r.longestStallSeconds = waited;
@@ -162,6 +167,7 @@ void TransferRun::start()
     // Preparation.
     st_.AbortRequested = false;
     failure_ = 0;
+    failureDetail_.clear();
     transferFailure_ = 0;
     host_.eBaneChange();
     host_.pauseCorrection();
@@ -198,6 +204,7 @@ void TransferRun::start()
         finish(false);
         return;
     }
+    files_.forgetFiles();
     files_.prepareData(r.options.randomData);
     files_.prepareCheck(r.options.verify);
     for (LatencyHistogram& h : *times_)
@@ -363,6 +370,7 @@ struct TransferRun::Lane {
     std::vector<StreamSpan> writeSpans, readSpans;  // one per round
     double fileOps = 0, writeSeconds = 0, readSeconds = 0;
     int failure = 0;
+    QString failureDetail;
     int transferFailure = 0;
     bool wentDirectWrite = false, wentDirectRead = false;
 };
@@ -386,10 +394,12 @@ bool TransferRun::lanePhase(Lane& lane, StepKind kind, Op op, bool checkCreate, 
         const int code = lane.state.IoStatus;
         {
             const std::lock_guard lock(hostLock_);
-            noteStep(step, timed, took, code);
+            noteStep(step, timed, took, code, lane.files.takeLongestWait());
         }
-        if (code > 0)
+        if (code > 0) {
             lane.failure = code;
+            lane.failureDetail = lane.files.statusDetail();
+        }
         if (checkCreate && code > 0)
             return false;
         // Each stream stops after its step: for "Avbryt", and for a
@@ -416,6 +426,8 @@ bool TransferRun::laneSteps(double& fileOps)
         // The pool is shared; each stream starts at its own place in it.
         lane->files.shareData(files_, static_cast<std::size_t>(s) * 1048573u);
         lane->files.prepareCheck(d.options.verify);
+        // Every stream's blocks are answers of the one target.
+        lane->files.reportAnswersTo(&st_.stepEndedAt);
         if (d.options.blockLatency)
             lane->files.timeBlocks(&lane->writeTimes, &lane->readTimes);
         lanes.push_back(std::move(lane));
@@ -564,8 +576,10 @@ bool TransferRun::laneSteps(double& fileOps)
     d.directWrite = d.directRead = true;
     for (const std::unique_ptr<Lane>& l : lanes) {
         fileOps += l->fileOps;
-        if (l->failure > 0 && failure_ == 0)
+        if (l->failure > 0 && failure_ == 0) {
             failure_ = l->failure;
+            failureDetail_ = l->failureDetail;
+        }
         if (l->transferFailure > 0 && transferFailure_ == 0)
             transferFailure_ = l->transferFailure;
         d.directWrite = d.directWrite && l->wentDirectWrite;
@@ -695,6 +709,11 @@ QString TransferRun::failureText(int code) const
     return code == kDataMismatchCode && !dataFault_.isEmpty() ? dataFault_ : IoErrorText(code);
 }
 
+QString TransferRun::failureDetail(int code) const
+{
+    return code == failure_ ? failureDetail_ : QString();
+}
+
 void TransferRun::finish(bool completed)
 {
     // A write or read that failed (a full disk, a lost connection) is not
@@ -707,6 +726,8 @@ void TransferRun::finish(bool completed)
         host_.appendLog(platform::dateTimeText(platform::clock().now()) + QStringLiteral(" FEIL på ")
                         + host_.driveBoxText());
         host_.appendLog(QStringLiteral("Feil nr.") + num(code) + QStringLiteral(", ") + failureText(code));
+        if (const QString detail = failureDetail(code); !detail.isEmpty())
+            host_.appendLog(detail);
     } else {
         host_.showIoStatus(code, false, QStringLiteral("Status:"));
     }
@@ -720,6 +741,9 @@ void TransferRun::finish(bool completed)
     if (code > 0) {
         // A failed run measured nothing worth a figure.
         r.errorText = failureText(code);
+        // The table's text stays the first line; why, on the next.
+        if (const QString detail = failureDetail(code); !detail.isEmpty())
+            r.errorText += u'\n' + detail;
         r.rateKBs = 0;
         r.writeMBs = r.readMBs = r.fileOpSeconds = r.totalSeconds = 0;
         r.writeSeconds = r.readSeconds = 0;

@@ -18,7 +18,7 @@ namespace platform {
 // non-blocking mode is taken off, so reads and writes behave as usual.
 int FileOps::open(const char* p, int f, mode_t m) const
 {
-    const int fd = ::open(p, (f & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, m);
+    const int fd = ::open(p, (f & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, m);
     if (fd < 0)
         return fd;
     struct stat st {};
@@ -47,6 +47,24 @@ int FileOps::fadvise(int fd, off_t offset, off_t length, int advice) const
 {
     return ::posix_fadvise(fd, offset, length, advice);
 }
+int FileOps::fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
+int FileOps::lstat(const char* p, struct stat* st) const { return ::lstat(p, st); }
+int FileOps::ftruncate(int fd, off_t length) const { return ::ftruncate(fd, length); }
+
+Refusal notOurs(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return Refusal::Link;
+    if (S_ISDIR(st.st_mode))
+        return Refusal::Folder;
+    if (!S_ISREG(st.st_mode))
+        return Refusal::NotRegular;
+    if (st.st_nlink != 1)
+        return Refusal::HardLinks;
+    if (st.st_uid != ::geteuid())
+        return Refusal::OtherOwner;
+    return Refusal::None;
+}
 
 namespace {
 const FileOps kSystemOps;
@@ -62,6 +80,9 @@ RecordFile::~RecordFile()
         fileOps().close(fd_);
 }
 
+// Opens `path` with `flags`; O_TRUNC here means: empty the file, once it
+// has been found to be ours. The system's open is never asked to truncate,
+// as that would empty whatever the name stands for before it is looked at.
 int RecordFile::openWith(const std::string& path, std::size_t recordSize, int flags)
 {
     if (fd_ >= 0) {  // a slot left open by an earlier run is closed first
@@ -69,18 +90,66 @@ int RecordFile::openWith(const std::string& path, std::size_t recordSize, int fl
         fd_ = -1;
     }
     recordSize_ = recordSize;
+    const FileOps& ops = fileOps();
+    const bool empty = (flags & O_TRUNC) != 0;
+    const bool makes = (flags & O_EXCL) != 0;
     int fd;
     do {
-        fd = fileOps().open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ops.open(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         openErrno_ = errno;
+        explainFailedOpen(path);
+        if (refusal_ != Refusal::None)
+            return 5;
         // A link or a folder in place of the file is refused as access denied.
-        const int err = (errno == ELOOP || errno == EISDIR) ? EACCES : errno;
+        const int err = (openErrno_ == ELOOP || openErrno_ == EISDIR) ? EACCES : openErrno_;
         return dosCodeFromErrno(err, path);
+    }
+    struct stat st {};
+    int err = 0;
+    if (ops.fstat(fd, &st) != 0) {
+        err = errno;
+    } else {
+        refusal_ = notOurs(st);
+        // An existing file is the one this slot made, or none of it is touched.
+        if (refusal_ == Refusal::None && !makes && made_ && (st.st_dev != dev_ || st.st_ino != ino_))
+            refusal_ = Refusal::Replaced;
+        if (refusal_ != Refusal::None)
+            err = EACCES;
+        else if (empty && st.st_size != 0 && ops.ftruncate(fd, 0) != 0)
+            err = errno;
+    }
+    if (err != 0) {
+        ops.close(fd);
+        openErrno_ = err;
+        return refusal_ != Refusal::None ? 5 : dosCodeFromErrno(err, path, IoDirection::Write);
+    }
+    if (makes || empty) {
+        made_ = true;
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
     }
     fd_ = fd;
     return 0;
+}
+
+void RecordFile::explainFailedOpen(const std::string& path)
+{
+    switch (openErrno_) {
+    case ELOOP:
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+    case ENXIO:
+    case ENODEV:
+        break;
+    default:
+        return;
+    }
+    struct stat st {};
+    if (fileOps().lstat(path.c_str(), &st) == 0)
+        refusal_ = notOurs(st);
 }
 
 int RecordFile::openMaybeDirect(const std::string& path, std::size_t recordSize, int flags, bool direct)
@@ -99,12 +168,44 @@ int RecordFile::openMaybeDirect(const std::string& path, std::size_t recordSize,
 
 int RecordFile::create(const std::string& path, std::size_t recordSize, bool direct)
 {
-    return openMaybeDirect(path, recordSize, O_RDWR | O_CREAT | O_TRUNC, direct);
+    refusal_ = Refusal::None;
+    if (made_) {
+        // The file this slot made in an earlier round: emptied and written
+        // again, if it is still that file. Gone meanwhile, it is made anew.
+        const int rc = openMaybeDirect(path, recordSize, O_WRONLY | O_TRUNC, direct);
+        if (rc == 0 || openErrno_ != ENOENT)
+            return rc;
+        made_ = false;
+    }
+    const int rc = openMaybeDirect(path, recordSize, O_WRONLY | O_CREAT | O_EXCL, direct);
+    if (rc != 0 && openErrno_ == EEXIST && refusal_ == Refusal::None)
+        // One of that name is there: taken, emptied, only when it is ours.
+        return openMaybeDirect(path, recordSize, O_WRONLY | O_TRUNC, direct);
+    return rc;
 }
 
 int RecordFile::open(const std::string& path, std::size_t recordSize, bool direct)
 {
-    return openMaybeDirect(path, recordSize, O_RDWR, direct);
+    refusal_ = Refusal::None;
+    return openMaybeDirect(path, recordSize, O_RDONLY, direct);
+}
+
+int RecordFile::remove(const std::string& path)
+{
+    refusal_ = Refusal::None;
+    const FileOps& ops = fileOps();
+    struct stat st {};
+    if (ops.lstat(path.c_str(), &st) != 0)
+        return dosCodeFromErrno(errno, path);
+    refusal_ = notOurs(st);
+    if (refusal_ == Refusal::None && made_ && (st.st_dev != dev_ || st.st_ino != ino_))
+        refusal_ = Refusal::Replaced;
+    if (refusal_ != Refusal::None)
+        return 5;
+    if (ops.unlink(path.c_str()) < 0)
+        return dosCodeFromErrno(errno, path);
+    made_ = false;
+    return 0;
 }
 
 int RecordFile::failedTransfer(int err, IoDirection direction) { return dosCodeFromErrno(err, {}, direction); }

@@ -343,8 +343,9 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 3 av 32"));
     EXPECT_TRUE(view.ioFailed);
-    ASSERT_EQ(view.log.size(), 2);
+    ASSERT_EQ(view.log.size(), 3);
     EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
+    EXPECT_EQ(view.log[2], QStringLiteral("FIL3 er en symbolsk lenke"));
     QFile f(outside);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("precious"));
@@ -357,7 +358,8 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     ::alarm(0);
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 5 av 32"));
-    EXPECT_EQ(view.log.size(), 2);
+    ASSERT_EQ(view.log.size(), 3);
+    EXPECT_EQ(view.log[2], QStringLiteral("FIL5 er ikke en vanlig fil"));
 }
 
 TEST_F(TransferRunTest, ThousandTwentyFourFilesRunAtTheUsualSoftLimitOf1024)
