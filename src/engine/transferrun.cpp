@@ -132,7 +132,8 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
         noteStep(step, timed, took, st_.IoStatus, files_.takeLongestWait());
         if (st_.IoStatus > 0) {
             failure_ = st_.IoStatus;
-            failureDetail_ = files_.statusDetail();
+            if (!files_.statusDetail().isEmpty())
+                failureDetail_ = files_.statusDetail();
         }
         if (checkCreate && st_.IoStatus > 0)
             return false;
@@ -398,7 +399,8 @@ bool TransferRun::lanePhase(Lane& lane, StepKind kind, Op op, bool checkCreate, 
         }
         if (code > 0) {
             lane.failure = code;
-            lane.failureDetail = lane.files.statusDetail();
+            if (!lane.files.statusDetail().isEmpty())
+                lane.failureDetail = lane.files.statusDetail();
         }
         if (checkCreate && code > 0)
             return false;
@@ -576,10 +578,10 @@ bool TransferRun::laneSteps(double& fileOps)
     d.directWrite = d.directRead = true;
     for (const std::unique_ptr<Lane>& l : lanes) {
         fileOps += l->fileOps;
-        if (l->failure > 0 && failure_ == 0) {
+        if (l->failure > 0 && failure_ == 0)
             failure_ = l->failure;
+        if (failureDetail_.isEmpty())
             failureDetail_ = l->failureDetail;
-        }
         if (l->transferFailure > 0 && transferFailure_ == 0)
             transferFailure_ = l->transferFailure;
         d.directWrite = d.directWrite && l->wentDirectWrite;
@@ -711,7 +713,9 @@ QString TransferRun::failureText(int code) const
 
 QString TransferRun::failureDetail(int code) const
 {
-    return code == failure_ ? failureDetail_ : QString();
+    // A refused file is named also where the last failure is what followed
+    // from it (the read of a slot whose open was refused gives 103).
+    return code > 0 ? failureDetail_ : QString();
 }
 
 void TransferRun::finish(bool completed)

@@ -73,8 +73,8 @@ private:
     // record; a bad block fails the run with its own error and no rate.
     void takeBlockChecks(bool& completed);
     QString failureText(int code) const;
-    // What the error text alone does not say of the failure `code` (why a
-    // file was refused, naming it); empty for none.
+    // What the error text alone does not say of a run that failed with
+    // `code`: why a file was refused, naming it; empty for none.
     QString failureDetail(int code) const;
     // Where the run's test files are, for a program ended in a step.
     QString leftBehindText() const;
@@ -84,7 +84,7 @@ private:
     TestFileSet files_;
     SpeedBar bar_;
     int failure_ = 0;  // last failed file operation of the run, 0 for none
-    QString failureDetail_;  // its detail (TestFileSet::statusDetail)
+    QString failureDetail_;  // the last refusal of a file (TestFileSet::statusDetail)
     int transferFailure_ = 0;  // last failed block write or read of the run
     QString dataFault_;  // what the check found wrong in the data read back
     QString refusal_;    // why the run did not start (its folder was in use)

@@ -224,6 +224,7 @@ TEST(OwnFiles, AFileSwappedBetweenRoundsIsNotTouched)
     const SwapCase cases[] = {
         {"before round 2 empties it", "create", 4, "FIL2 er byttet ut med en annen fil under testen"},
         {"before the read-back opens it", "open", 2, "FIL2 er byttet ut med en annen fil under testen"},
+        {"before the last read-back opens it", "open", 4, "FIL2 er byttet ut med en annen fil under testen"},
         // While FIL1 is removed, before FIL2 is looked at.
         {"before the deletion", "unlink", 1, nullptr},
     };
@@ -258,8 +259,13 @@ TEST(OwnFiles, AFileSwappedBetweenRoundsIsNotTouched)
         EXPECT_EQ(testsupport::readBytes(fil2), theirs) << "the file swapped in is as it was put there";
         if (c.detail) {
             EXPECT_FALSE(st.lastRun.completed);
-            EXPECT_EQ(st.lastRun.errorCode, 5);
-            EXPECT_EQ(st.lastRun.errorText, QStringLiteral("IKKE TILGANG TIL\n") + QString::fromUtf8(c.detail));
+            // In the last round the read and close of the slot whose open
+            // was refused fail last (103); the line after names why.
+            const bool last = std::string(c.call) == "open" && c.nth == 4;
+            EXPECT_EQ(st.lastRun.errorCode, last ? 103 : 5);
+            EXPECT_EQ(st.lastRun.errorText, (last ? QStringLiteral("FILEN ER IKKE ÅPEN\n")
+                                                  : QStringLiteral("IKKE TILGANG TIL\n"))
+                                                 + QString::fromUtf8(c.detail));
             EXPECT_TRUE(view.log.contains(QString::fromUtf8(c.detail))) << view.log.join(u'|').toStdString();
         } else {
             EXPECT_TRUE(st.lastRun.completed);
