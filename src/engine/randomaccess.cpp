@@ -358,16 +358,20 @@ void ringWorker(Shared& s, FileWork& f, Tally& t, OpRing& ring, const std::vecto
     }
 }
 
-// Creates thread t's file anew, never through a link: a test file that a
-// killed run left (a regular file of this user with one name) is replaced,
-// anything else of that name is refused.
-int createFile(AccessFile& file, int& failedErrno)
+// Creates thread t's file anew, for reading and writing, never through a
+// link: a test file that a killed run left (see platform::notOurs) is
+// removed and made again, anything else of that name is refused (5) with
+// why in `refusal`. A file that exists is never reopened for reading and
+// writing (FUSE clients such as gvfs refuse that). `failedErrno` is the
+// system's errno of what failed (ELOOP for a link in the file's place).
+int createFile(AccessFile& file, int& failedErrno, platform::Refusal& refusal)
 {
     const platform::FileOps& ops = platform::fileOps();
+    refusal = platform::Refusal::None;
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd;
         do {
-            fd = ops.open(file.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd = ops.open(file.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             file.fd = fd;
@@ -375,12 +379,19 @@ int createFile(AccessFile& file, int& failedErrno)
             return 0;
         }
         const int err = errno;
-        struct stat st {};
-        if (err != EEXIST || attempt > 0 || ::lstat(file.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-            || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
-            // A link in the file's place is told as one, whatever its code.
-            failedErrno = err == EEXIST && S_ISLNK(st.st_mode) ? ELOOP : err;
+        if (err != EEXIST || attempt > 0) {
+            failedErrno = err;
             return platform::dosCodeFromErrno(err == ELOOP ? EACCES : err, file.path, platform::IoDirection::Write);
+        }
+        struct stat st {};
+        if (ops.lstat(file.path.c_str(), &st) != 0) {
+            failedErrno = errno;
+            return platform::dosCodeFromErrno(failedErrno, file.path, platform::IoDirection::Write);
+        }
+        refusal = platform::notOurs(st);
+        if (refusal != platform::Refusal::None) {
+            failedErrno = refusal == platform::Refusal::Link ? ELOOP : EACCES;
+            return 5;
         }
         if (ops.unlink(file.path.c_str()) != 0) {
             failedErrno = errno;
@@ -582,8 +593,10 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
         AccessFile& f = files[static_cast<std::size_t>(t)];
         f.path = platform::nativePath(accessFileName(target, t));
         int err = 0;
-        if (const int code = createFile(f, err); code != 0) {
+        platform::Refusal refusal = platform::Refusal::None;
+        if (const int code = createFile(f, err, refusal); code != 0) {
             platform::IoFailure cause = fileFailure(platform::IoOp::Create, f, err);
+            cause.reason = platform::refusalReason(refusal);
             if (err == ENOENT || err == ENOTDIR)
                 if (platform::IoFailure folder = platform::folderFailure(target); folder.any())
                     cause = std::move(folder);

@@ -70,10 +70,11 @@ int testFileNumber(const char* name)
     return n <= TestFileSet::kSlots ? n : 0;
 }
 
-bool isOurs(const struct stat& st)
-{
-    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
-}
+bool isOurs(const struct stat& st) { return platform::notOurs(st) == platform::Refusal::None; }
+
+}  // namespace
+
+namespace {
 
 int openTarget(const QString& target)
 {
@@ -139,7 +140,7 @@ QString leftoversText(const Leftovers& found)
 }
 
 TestFileSet::TestFileSet(EngineState& state, RunHost& host)
-    : st_(state), host_(host), BlockBuffer(std::make_unique<Buffer>())
+    : st_(state), host_(host), answered_(&state.stepEndedAt), BlockBuffer(std::make_unique<Buffer>())
 {
     std::fill(std::begin(BlockBuffer->bytes), std::end(BlockBuffer->bytes), 0);
 }
@@ -179,7 +180,9 @@ void TestFileSet::noteResult(platform::IoOp op, int n, int err, const QString& r
     if (st_.IoStatus == platform::kFileNotOpen && err == 0 && reason.isEmpty()) {
         // Its create or open failed before: why, where the slot knows it.
         QString why = QStringLiteral("filen er ikke åpen");
-        if (const int opened = slot(n).lastErrno(); opened != 0)
+        if (const QString& refused = slot(n).lastReason(); !refused.isEmpty())
+            why += QStringLiteral(" (") + refused + u')';
+        else if (const int opened = slot(n).lastErrno(); opened != 0)
             why += QStringLiteral(" (") + IoReasonText(opened) + u')';
         st_.ioFailure = {op, TestFileName(n), 0, why};
         return;
@@ -194,6 +197,12 @@ void TestFileSet::noteResult(platform::IoOp op, int n, int err, const QString& r
         }
     }
     st_.ioFailure = {op, TestFileName(n), err, reason};
+}
+
+void TestFileSet::forgetFiles()
+{
+    for (platform::RecordFile& f : slots_)
+        f.forget();
 }
 
 void TestFileSet::CreateTestFile(int n)
@@ -332,6 +341,17 @@ void TestFileSet::transferAll(int n)
     // Timed, one clock read per block: each block's span starts where the
     // previous one ended (or after its byte count, where that is shown).
     double mark = times ? clk.splitSeconds() : 0.0;
+    // Every block that ends is an answer of the target. While a run's steps
+    // are in progress, the coarse steady clock at each answer goes where
+    // the stall watchers look, whenever it has moved on (a few hundred times
+    // a second at most, so a store now and then); the longest wait between
+    // two answers is kept for the step.
+    std::atomic<double>* const answered = answered_;
+    double answer = answered ? answered->load(std::memory_order_relaxed) : -1.0;
+    std::atomic<double>* const feed = answer >= 0 ? answered : nullptr;
+    if (answer < 0)
+        answer = clk.coarseSteadySeconds();
+    double longest = 0;
     for (int32_t b = 0; b < blocks; ++b) {
         int rc;
         if (plain)
@@ -343,6 +363,12 @@ void TestFileSet::transferAll(int n)
         if (rc != 0) {
             failed = rc;
             failedErrno = rc == platform::kFileNotOpen ? 0 : errno;
+        }
+        if (const double now = clk.coarseSteadySeconds(); now != answer) {
+            longest = std::max(longest, now - answer);
+            answer = now;
+            if (feed)
+                feed->store(now, std::memory_order_relaxed);
         }
         if (times) {
             const double now = clk.splitSeconds();
@@ -365,6 +391,7 @@ void TestFileSet::transferAll(int n)
             failedErrno = f.lastErrno();
         }
     }
+    longestWait_ = longest;
     st_.IoStatus = failed;
     if (failed != 0 || st_.ioFailure.any())
         noteResult(Writing ? platform::IoOp::Write : platform::IoOp::Read, n, failedErrno);
@@ -379,7 +406,7 @@ void TestFileSet::CloseTestFile(int n)
     noteResult(platform::IoOp::Close, n, st_.IoStatus == platform::kFileNotOpen ? 0 : slot(n).lastErrno());
 }
 
-void TestFileSet::DeleteTestFile(int n) { (void)platform::deleteFile(nativeName(n)); }
+void TestFileSet::DeleteTestFile(int n) { (void)slot(n).remove(nativeName(n)); }
 
 void TestFileSet::closeAll()
 {

@@ -5,6 +5,7 @@
 // in EngineState::IoStatus instead of failing.
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,7 +51,25 @@ public:
     void WriteTestFile(int n);
     void ReadTestFile(int n);
     void CloseTestFile(int n);
-    void DeleteTestFile(int n);  // IoStatus untouched; the result is not looked at
+    // IoStatus untouched; the result is not looked at. Only the file slot n
+    // made (or, when it made none, a test file of ours) is removed.
+    void DeleteTestFile(int n);
+
+    // Forgets which files the slots made, at the start of a run: a file of
+    // ours that an earlier run left is taken again, anything else is not.
+    void forgetFiles();
+    // Where each block written or read puts the steady clock (coarse) as it
+    // ends, for those who watch for a target that stops answering; by
+    // default the state's stepEndedAt. nullptr puts it nowhere.
+    void reportAnswersTo(std::atomic<double>* answered) { answered_ = answered; }
+    // The longest wait for one block of the last write or read of all
+    // blocks (from the previous answer on), then 0 until the next.
+    double takeLongestWait()
+    {
+        const double w = longestWait_;
+        longestWait_ = 0;
+        return w;
+    }
 
     bool isOpen(int n) const { return slot(n).isOpen(); }
     // True when the last create or open of file n went past the page cache.
@@ -114,6 +133,8 @@ private:
     EngineState& st_;
     RunHost& host_;
     std::array<platform::RecordFile, kSlots> slots_;
+    std::atomic<double>* answered_;
+    double longestWait_ = 0;
     // Page-aligned, so that reads past the page cache can land in it.
     struct alignas(4096) Buffer { unsigned char bytes[kBufferBytes]; };
     std::unique_ptr<Buffer> BlockBuffer;  // all zero bytes; nothing checks what a read brings

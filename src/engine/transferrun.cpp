@@ -102,9 +102,10 @@ bool TransferRun::phaseReady()
     return false;
 }
 
-void TransferRun::noteStep(const RunStep& step, std::optional<LatencyKind> timed, double took, int code)
+void TransferRun::noteStep(const RunStep& step, std::optional<LatencyKind> timed, double took, int code,
+                           double longestWait)
 {
-    noteStepEnded(step);
+    noteStepEnded(step, longestWait);
     if (timed)
         times(*timed).add(took);
     st_.lastRun.longestStepMs = std::max(st_.lastRun.longestStepMs, took * 1000.0);
@@ -128,7 +129,7 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
         op(i);
         const double took = clk.splitSeconds() - t0;
         spent += took;
-        noteStep(step, timed, took, st_.IoStatus);
+        noteStep(step, timed, took, st_.IoStatus, files_.takeLongestWait());
         if (st_.IoStatus > 0) {
             failure_ = st_.IoStatus;
             failureCause_ = st_.ioFailure;
@@ -144,10 +145,12 @@ bool TransferRun::phase(StepKind kind, Op op, bool checkCreate, double& spent)
     return true;
 }
 
-void TransferRun::noteStepEnded(const RunStep& step)
+void TransferRun::noteStepEnded(const RunStep& step, double longestWait)
 {
+    // A step is waited for from the last answer on: the end of the step
+    // before, or of the last block it moved.
     const double ended = platform::clock().coarseSteadySeconds();
-    const double waited = ended - st_.stepEndedAt.load(std::memory_order_relaxed);
+    const double waited = std::max(ended - st_.stepEndedAt.load(std::memory_order_relaxed), longestWait);
     ResultRecord& r = st_.lastRun;
     if (waited >= kStallSeconds && waited > r.longestStallSeconds) {
         r.longestStallSeconds = waited;
@@ -209,6 +212,7 @@ void TransferRun::start()
             host_.folderNotLocked(platform::dateTimeText(platform::clock().now()) + u' ' + text);
         }
     }
+    files_.forgetFiles();
     files_.prepareData(r.options.randomData);
     files_.prepareCheck(r.options.verify);
     for (LatencyHistogram& h : *times_)
@@ -398,7 +402,7 @@ bool TransferRun::lanePhase(Lane& lane, StepKind kind, Op op, bool checkCreate, 
         const int code = lane.state.IoStatus;
         {
             const std::lock_guard lock(hostLock_);
-            noteStep(step, timed, took, code);
+            noteStep(step, timed, took, code, lane.files.takeLongestWait());
         }
         if (code > 0) {
             lane.failure = code;
@@ -430,6 +434,8 @@ bool TransferRun::laneSteps(double& fileOps)
         // The pool is shared; each stream starts at its own place in it.
         lane->files.shareData(files_, static_cast<std::size_t>(s) * 1048573u);
         lane->files.prepareCheck(d.options.verify);
+        // Every stream's blocks are answers of the one target.
+        lane->files.reportAnswersTo(&st_.stepEndedAt);
         if (d.options.blockLatency)
             lane->files.timeBlocks(&lane->writeTimes, &lane->readTimes);
         lanes.push_back(std::move(lane));

@@ -53,11 +53,13 @@ private:
     bool lanePhase(Lane& lane, StepKind kind, Op op, bool checkCreate, double& spent);
     // What every file step tells, for `phase` and `lanePhase`: the step's
     // time in its kind and the longest step, the stall, and the host.
-    void noteStep(const RunStep& step, std::optional<LatencyKind> timed, double took, int code);
+    // `longestWait` is the longest wait for one block within the step.
+    void noteStep(const RunStep& step, std::optional<LatencyKind> timed, double took, int code, double longestWait);
     // The host's word before a phase; a stop there is as "Avbryt".
     bool phaseReady();
-    // Keeps the longest wait for a step and tells the window the step ended.
-    void noteStepEnded(const RunStep& step);
+    // Keeps the longest wait for an answer (the end of a step, or of a block
+    // within it) and tells the window the step ended.
+    void noteStepEnded(const RunStep& step, double longestWait);
     LatencyHistogram& times(LatencyKind k) { return (*times_)[static_cast<std::size_t>(k)]; }
     // The rounds and the deletion; false when the run stopped early.
     // `end` is the steady clock's reading after the last step.

@@ -102,15 +102,11 @@ void HeadlessHost::runOnce()
 void HeadlessHost::removeFilesMade()
 {
     // What a run that stopped early left in the folder: only the files it
-    // created, and only where they are still plain files (a link or folder
-    // put there meanwhile is not ours to remove).
+    // created, and only while each is still the file it made (a link,
+    // folder or file put there meanwhile is not ours to remove).
     run_.files().closeAll();
-    for (int n = 1; n <= filesMade_; ++n) {
-        const QByteArray name = platform::pathBytes(run_.files().TestFileName(n));
-        struct stat st {};
-        if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            (void)platform::deleteFile(name.toStdString());
-    }
+    for (int n = 1; n <= filesMade_; ++n)
+        run_.files().DeleteTestFile(n);
     filesMade_ = 0;
 }
 

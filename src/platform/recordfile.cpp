@@ -2,6 +2,7 @@
 #include "platform/recordfile.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@ namespace platform {
 // non-blocking mode is taken off, so reads and writes behave as usual.
 int FileOps::open(const char* p, int f, mode_t m) const
 {
-    const int fd = ::open(p, (f & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, m);
+    const int fd = ::open(p, (f & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, m);
     if (fd < 0)
         return fd;
     struct stat st {};
@@ -47,6 +48,24 @@ int FileOps::fadvise(int fd, off_t offset, off_t length, int advice) const
 {
     return ::posix_fadvise(fd, offset, length, advice);
 }
+int FileOps::fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
+int FileOps::lstat(const char* p, struct stat* st) const { return ::lstat(p, st); }
+int FileOps::ftruncate(int fd, off_t length) const { return ::ftruncate(fd, length); }
+
+Refusal notOurs(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return Refusal::Link;
+    if (S_ISDIR(st.st_mode))
+        return Refusal::Folder;
+    if (!S_ISREG(st.st_mode))
+        return Refusal::NotRegular;
+    if (st.st_nlink != 1)
+        return Refusal::HardLinks;
+    if (st.st_uid != ::geteuid())
+        return Refusal::OtherOwner;
+    return Refusal::None;
+}
 
 namespace {
 const FileOps kSystemOps;
@@ -62,6 +81,9 @@ RecordFile::~RecordFile()
         fileOps().close(fd_);
 }
 
+// Opens `path` with `flags`; O_TRUNC here means: empty the file, once it
+// has been found to be ours. The system's open is never asked to truncate,
+// as that would empty whatever the name stands for before it is looked at.
 int RecordFile::openWith(const std::string& path, std::size_t recordSize, int flags)
 {
     if (fd_ >= 0) {  // a slot left open by an earlier run is closed first
@@ -70,19 +92,71 @@ int RecordFile::openWith(const std::string& path, std::size_t recordSize, int fl
     }
     recordSize_ = recordSize;
     lastReason_.clear();
+    const FileOps& ops = fileOps();
+    const bool empty = (flags & O_TRUNC) != 0;
+    const bool makes = (flags & O_EXCL) != 0;
     int fd;
     do {
-        fd = fileOps().open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ops.open(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         openErrno_ = lastErrno_ = errno;
+        explainFailedOpen(path);
+        if (refusal_ != Refusal::None) {
+            lastReason_ = refusalReason(refusal_);
+            return 5;
+        }
         // A link or a folder in place of the file is refused as access denied.
-        const int err = (errno == ELOOP || errno == EISDIR) ? EACCES : errno;
+        const int err = (openErrno_ == ELOOP || openErrno_ == EISDIR) ? EACCES : openErrno_;
         return dosCodeFromErrno(err, path);
+    }
+    struct stat st {};
+    int err = 0;
+    if (ops.fstat(fd, &st) != 0) {
+        err = errno;
+    } else {
+        refusal_ = notOurs(st);
+        // An existing file is the one this slot made, or none of it is touched.
+        if (refusal_ == Refusal::None && !makes && made_ && (st.st_dev != dev_ || st.st_ino != ino_))
+            refusal_ = Refusal::Replaced;
+        if (refusal_ != Refusal::None)
+            err = EACCES;
+        else if (empty && st.st_size != 0 && ops.ftruncate(fd, 0) != 0)
+            err = errno;
+    }
+    if (err != 0) {
+        ops.close(fd);
+        openErrno_ = lastErrno_ = err;
+        if (refusal_ != Refusal::None)
+            lastReason_ = refusalReason(refusal_);
+        return refusal_ != Refusal::None ? 5 : dosCodeFromErrno(err, path, IoDirection::Write);
+    }
+    if (makes || empty) {
+        made_ = true;
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
     }
     fd_ = fd;
     lastErrno_ = 0;
     return 0;
+}
+
+void RecordFile::explainFailedOpen(const std::string& path)
+{
+    switch (openErrno_) {
+    case ELOOP:
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+    case ENXIO:
+    case ENODEV:
+        break;
+    default:
+        return;
+    }
+    struct stat st {};
+    if (fileOps().lstat(path.c_str(), &st) == 0)
+        refusal_ = notOurs(st);
 }
 
 int RecordFile::openMaybeDirect(const std::string& path, std::size_t recordSize, int flags, bool direct)
@@ -101,12 +175,75 @@ int RecordFile::openMaybeDirect(const std::string& path, std::size_t recordSize,
 
 int RecordFile::create(const std::string& path, std::size_t recordSize, bool direct)
 {
-    return openMaybeDirect(path, recordSize, O_RDWR | O_CREAT | O_TRUNC, direct);
+    refusal_ = Refusal::None;
+    if (made_) {
+        // The file this slot made in an earlier round: emptied and written
+        // again, if it is still that file. Gone meanwhile, it is made anew.
+        const int rc = openMaybeDirect(path, recordSize, O_WRONLY | O_TRUNC, direct);
+        if (rc == 0 || openErrno_ != ENOENT)
+            return rc;
+        made_ = false;
+    }
+    const int rc = openMaybeDirect(path, recordSize, O_WRONLY | O_CREAT | O_EXCL, direct);
+    if (rc != 0 && openErrno_ == EEXIST && refusal_ == Refusal::None)
+        // One of that name is there: taken, emptied, only when it is ours.
+        return openMaybeDirect(path, recordSize, O_WRONLY | O_TRUNC, direct);
+    return rc;
 }
 
 int RecordFile::open(const std::string& path, std::size_t recordSize, bool direct)
 {
-    return openMaybeDirect(path, recordSize, O_RDWR, direct);
+    refusal_ = Refusal::None;
+    return openMaybeDirect(path, recordSize, O_RDONLY, direct);
+}
+
+QString refusalReason(Refusal why)
+{
+    switch (why) {
+    case Refusal::None: break;
+    case Refusal::Link: return QStringLiteral("navnet er en symbolsk lenke");
+    case Refusal::Folder: return QStringLiteral("navnet er en mappe");
+    case Refusal::NotRegular: return QStringLiteral("navnet er ikke en vanlig fil");
+    case Refusal::HardLinks: return QStringLiteral("filen har flere harde lenker");
+    case Refusal::OtherOwner: return QStringLiteral("filen tilhører en annen bruker");
+    case Refusal::Replaced: return QStringLiteral("filen er byttet ut med en annen fil under testen");
+    }
+    return {};
+}
+
+int RecordFile::remove(const std::string& path)
+{
+    refusal_ = Refusal::None;
+    const FileOps& ops = fileOps();
+    struct stat st {};
+    if (ops.lstat(path.c_str(), &st) != 0)
+        return dosCodeFromErrno(errno, path);
+    refusal_ = notOurs(st);
+    if (refusal_ == Refusal::None && made_ && (st.st_dev != dev_ || st.st_ino != ino_))
+        refusal_ = Refusal::Replaced;
+    if (refusal_ != Refusal::None) {
+        lastReason_ = refusalReason(refusal_);
+        return 5;
+    }
+    // A FUSE client lets go of a closed file's handle on the server a
+    // little after the close returns (smbnetfs: the server then refuses the
+    // delete as a sharing violation, EBUSY): ask again for a while.
+    int rc;
+    for (int tries = 0;; ++tries) {
+        rc = ops.unlink(path.c_str());
+        if (rc == 0 || (errno != EBUSY && errno != EINTR) || tries >= 200)
+            break;
+        if (errno == EBUSY) {
+            const struct timespec pause {0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    if (rc < 0) {
+        lastErrno_ = errno;
+        return dosCodeFromErrno(lastErrno_, path);
+    }
+    made_ = false;
+    return 0;
 }
 
 int RecordFile::failedTransfer(int err, IoDirection direction) { return dosCodeFromErrno(err, {}, direction); }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <QString>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,6 +31,9 @@ public:
     virtual int fsync(int fd) const;
     // posix_fadvise: 0 or an errno value (it does not set errno).
     virtual int fadvise(int fd, off_t offset, off_t length, int advice) const;
+    virtual int fstat(int fd, struct stat* st) const;
+    virtual int lstat(const char* path, struct stat* st) const;
+    virtual int ftruncate(int fd, off_t length) const;
 };
 const FileOps& systemFileOps();
 // The file layer in use; the system's unless a test installed its own.
@@ -44,6 +48,22 @@ namespace detail {
 inline const FileOps* installedFileOps = nullptr;
 }  // namespace detail
 
+// Why a name in the target is not taken as a test file.
+enum class Refusal {
+    None,
+    Link,        // a symbolic link
+    Folder,      // a folder
+    NotRegular,  // a pipe, a device, a socket
+    HardLinks,   // a file with a second name (elsewhere, perhaps)
+    OtherOwner,  // a file of another user
+    Replaced,    // not the file this slot made: swapped in meanwhile
+};
+// None when `st` (of lstat or fstat) is a test file of ours: a regular file
+// with one name, owned by this user; otherwise why not.
+Refusal notOurs(const struct stat& st);
+// Why a name is refused, in words that follow "… mislyktes: "; empty for None.
+QString refusalReason(Refusal why);
+
 class RecordFile {
 public:
     RecordFile() = default;
@@ -54,16 +74,28 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     std::size_t recordSize() const { return recordSize_; }
 
-    // Creates the file anew (empty, replacing one of that name) for reading
-    // and writing. Other programs may share it. A link, folder, pipe or
-    // device of that name is never opened through: it gives 5. With
-    // `direct`, as open() below.
+    // Creates the file anew, empty, for writing. A new file is made with
+    // O_EXCL; a file of that name is emptied and taken only when it is ours
+    // (see notOurs) and, once this slot has made a file, only when it is
+    // still that file (device and inode). Anything else is never opened
+    // through, written or emptied: it gives 5, and refusal() says why.
+    // Other programs may share the file. With `direct`, as open() below.
     int create(const std::string& path, std::size_t recordSize, bool direct = false);
-    // Opens an existing file for reading and writing. With `direct`, reads
-    // and writes go past the page cache (O_DIRECT) where the file system
-    // allows it (whole pages, from page-aligned buffers); where it does not,
-    // the file is opened as usual.
+    // Opens an existing file for reading, with the same checks as create()
+    // (nothing reopens a test file for reading and writing: FUSE clients
+    // such as gvfs refuse that). With `direct`, reads go past the page
+    // cache (O_DIRECT) where the file system allows it (whole pages, into
+    // page-aligned buffers); where it does not, the file is opened as usual.
     int open(const std::string& path, std::size_t recordSize, bool direct = false);
+    // Deletes the file by name when it is still the file this slot made
+    // (or, when it made none, a file of ours); a link is removed, not
+    // followed. The DOS code; 5 with refusal() set when it is not ours.
+    int remove(const std::string& path);
+    // Why the last create, open or remove refused the name; None when it did not.
+    Refusal refusal() const { return refusal_; }
+    // Forgets which file this slot made: the next create takes a file of
+    // ours of that name again (a new run, after one that stopped early).
+    void forget() { made_ = false; }
     // True when the last create or open went past the page cache.
     bool direct() const { return direct_; }
     // The errno of the last create, open, close, sync or cache drop that
@@ -134,12 +166,19 @@ private:
     static int failedTransfer(int err, IoDirection direction);
     int openWith(const std::string& path, std::size_t recordSize, int flags);
     int openMaybeDirect(const std::string& path, std::size_t recordSize, int flags, bool direct);
+    // Why the name could not be opened, for a link, folder or the like.
+    void explainFailedOpen(const std::string& path);
     int fd_ = -1;
     std::size_t recordSize_ = 0;
     bool direct_ = false;
     int openErrno_ = 0;  // errno of the last open that failed
     int lastErrno_ = 0;
     QString lastReason_;
+    Refusal refusal_ = Refusal::None;
+    // The file this slot made (by create), as the system names it.
+    bool made_ = false;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
 };
 
 // Removes a file by name (a link is removed, not followed); the DOS code.

@@ -563,7 +563,7 @@ TEST(AccessFilesTest, ALinkInThePlaceOfATestFileIsNotFollowedAndALeftoverIsRepla
     EXPECT_FALSE(linked.completed);
     EXPECT_GT(linked.errorCode, 0);
     EXPECT_EQ(linked.errorDetail,
-              QStringLiteral("Oppretting av «%1» mislyktes: er en symbolsk lenke").arg(dir.filePath(QStringLiteral("FIL2"))));
+              QStringLiteral("Oppretting av «%1» mislyktes: navnet er en symbolsk lenke").arg(dir.filePath(QStringLiteral("FIL2"))));
     EXPECT_EQ(testsupport::readBytes(victim), QByteArray("precious"));
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("FIL2")}) << "FIL1 made and removed, the link kept";
 

@@ -351,7 +351,7 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     EXPECT_TRUE(view.ioFailed);
     ASSERT_EQ(view.log.size(), 3);
     EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
-    EXPECT_EQ(view.log[2], QStringLiteral("Oppretting av «%1» mislyktes: er en symbolsk lenke")
+    EXPECT_EQ(view.log[2], QStringLiteral("Oppretting av «%1» mislyktes: navnet er en symbolsk lenke")
                                .arg(QString::fromLocal8Bit(fil3)));
     QFile f(outside);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -365,7 +365,9 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     ::alarm(0);
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 5 av 32"));
-    EXPECT_EQ(view.log.size(), 3);
+    ASSERT_EQ(view.log.size(), 3);
+    EXPECT_EQ(view.log[2], QStringLiteral("Oppretting av «%1» mislyktes: navnet er ikke en vanlig fil")
+                               .arg(dir.filePath(QStringLiteral("FIL5"))));
 }
 
 TEST_F(TransferRunTest, ThousandTwentyFourFilesRunAtTheUsualSoftLimitOf1024)

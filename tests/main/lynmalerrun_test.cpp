@@ -722,8 +722,12 @@ TEST_F(Runner, PermissionsRefusedAreErrorsAndForeignFilesStay)
     ASSERT_EQ(::chmod(QFile::encodeName(foreign).constData(), 0444), 0);
     o = runUnprivileged({"--files", "3", "--blocks", "1", "--rounds", "1", path()});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\nOppretting av «%1» mislyktes: ingen tilgang\n")
-                         .arg(foreign));
+    // As root the file is root's and the runner another user, and the
+    // second line says so; otherwise it is the runner's own, read-only.
+    const QString why = ::geteuid() == 0 ? QStringLiteral("filen tilhører en annen bruker") : QStringLiteral("ingen tilgang");
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL
+Oppretting av «%1» mislyktes: %2
+").arg(foreign, why));
     EXPECT_EQ(testFiles(path()), QStringList{QStringLiteral("FIL2")});
     common::TextLines kept;
     ASSERT_EQ(common::readTextFile(foreign, kept), 0);

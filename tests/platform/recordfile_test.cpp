@@ -120,3 +120,41 @@ TEST_F(PlantedNames, ARegularFileIsCreatedWrittenAndReadBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlantedNames, ASlotEmptiesReadsAndRemovesOnlyTheFileItMade)
+{
+    platform::RecordFile f;
+    ASSERT_EQ(f.create(fil1(), 4), 0);
+    EXPECT_EQ(f.writeRecord("abcd"), 0);
+    EXPECT_EQ(f.close(), 0);
+    // Another file of this user, with one name, put in its place.
+    ASSERT_EQ(::rename(fil1().c_str(), (fil1() + ".old").c_str()), 0);
+    const QString name = target + "/FIL1";
+    {
+        QFile other(name);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(kPrecious);
+    }
+    EXPECT_EQ(f.create(fil1(), 4), 5);
+    EXPECT_EQ(f.refusal(), platform::Refusal::Replaced);
+    EXPECT_EQ(f.open(fil1(), 4), 5);
+    EXPECT_EQ(f.refusal(), platform::Refusal::Replaced);
+    EXPECT_EQ(f.remove(fil1()), 5);
+    EXPECT_FALSE(f.isOpen());
+    QFile other(name);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), kPrecious);
+    other.close();
+    // A new run's slot takes a file of ours again, and removes it.
+    f.forget();
+    ASSERT_EQ(f.create(fil1(), 4), 0);
+    EXPECT_EQ(f.refusal(), platform::Refusal::None);
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_EQ(QFileInfo(name).size(), 0);
+    EXPECT_EQ(f.remove(fil1()), 0);
+    EXPECT_FALSE(QFileInfo::exists(name));
+}
+
+}  // namespace

@@ -16,8 +16,8 @@
 namespace testsupport {
 
 struct FileCalls {
-    int creates = 0;     // opens with O_CREAT
-    int opens = 0;       // opens of an existing file
+    int creates = 0;     // opens with O_CREAT, and write-only opens (a file emptied anew)
+    int opens = 0;       // opens of an existing file for reading
     int writes = 0;
     int reads = 0;
     int closes = 0;
@@ -42,6 +42,11 @@ struct FileCalls {
     std::function<int()> beforeRead;
     std::function<int()> beforeClose;
     bool nullData = false;  // writes and reads move nothing, files are not touched
+    // As FUSE clients such as gvfs do: an open for reading and writing of a
+    // file that exists (all but O_CREAT|O_EXCL, with nullData) fails with
+    // EOPNOTSUPP. On unless a test turns it off.
+    bool refuseReadWriteReopen = true;
+    int refusedReopens = 0;
 
     // With `memoryFiles`, no file is touched either: each file's bytes are
     // kept in `contents` by path, and a read gives back what was written.
@@ -54,12 +59,17 @@ struct FileCalls {
     // Sees, and may change, the bytes of every read: the file's path, the
     // read's offset in the file, and the bytes it brought.
     std::function<void(const std::string& path, int64_t offset, unsigned char* buf, size_t n)> afterRead;
-    // The open memory files: path and position by descriptor.
+    // The open memory files (and, with nullData, the descriptors handed
+    // out): path and position by descriptor.
     struct MemoryFd {
         std::string path;
         int64_t offset = 0;
     };
     std::map<int, MemoryFd> memoryFds;
+    // The inode number each memory file (and, with nullData, each name) has
+    // in the stat the layer makes up: a new one for every file made anew.
+    // A test that changes one has swapped the file for another.
+    std::map<std::string, ino_t> inodes;
 };
 
 FileCalls& fileCalls();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/fakefiles.h"
@@ -18,6 +19,7 @@ FileCalls& fileCalls()
 
 namespace {
 int nextFakeFd = 100000;
+ino_t nextFakeInode = 1000;
 
 // A run with parallel streams calls the layer from several threads: one
 // call at a time keeps the counts, the call log and the hooks as they are
@@ -36,7 +38,7 @@ public:
     {
         const std::lock_guard lock(layerLock());
         FileCalls& c = fileCalls();
-        const bool create = (flags & O_CREAT) != 0;
+        const bool create = (flags & O_CREAT) != 0 || (flags & O_ACCMODE) == O_WRONLY;
         (create ? c.creates : c.opens)++;
         c.lastOpenFlags = flags;
         const bool direct = (flags & O_DIRECT) != 0;
@@ -47,9 +49,30 @@ public:
                 return -1;
             }
         }
+        const bool makes = (flags & O_CREAT) && (flags & O_EXCL);
+        if (c.refuseReadWriteReopen && (flags & O_ACCMODE) == O_RDWR && !makes) {
+            struct stat st {};
+            const bool exists = c.memoryFiles ? c.contents.count(p) > 0 : c.nullData || ::lstat(p, &st) == 0;
+            if (exists) {
+                ++c.refusedReopens;
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+        }
         if (c.memoryFiles) {
+            const bool exists = c.contents.count(p) > 0;
+            if (exists && makes) {
+                errno = EEXIST;
+                return -1;
+            }
+            if (!exists && !(flags & O_CREAT)) {
+                errno = ENOENT;
+                return -1;
+            }
             auto& content = c.contents[p];
-            if (create) {
+            if (!exists)
+                c.inodes[p] = nextFakeInode++;
+            if (flags & O_TRUNC) {
                 if (!content.empty())
                     c.previousContents[p] = content;
                 content.clear();
@@ -57,8 +80,12 @@ public:
             c.memoryFds[nextFakeFd] = {p, 0};
             return nextFakeFd++;
         }
-        if (c.nullData)
+        if (c.nullData) {
+            if (!c.inodes.count(p))
+                c.inodes[p] = nextFakeInode++;
+            c.memoryFds[nextFakeFd] = {p, 0};
             return nextFakeFd++;
+        }
         return FileOps::open(p, flags, mode);
     }
 
@@ -125,6 +152,8 @@ public:
         FileCalls& c = fileCalls();
         ++c.closes;
         note("close");
+        if (c.nullData)
+            c.memoryFds.erase(fd);
         if (c.memoryFiles) {
             c.memoryFds.erase(fd);
             if (c.beforeClose)
@@ -159,6 +188,7 @@ public:
             }
             c.previousContents[p] = std::move(it->second);
             c.contents.erase(it);
+            c.inodes.erase(p);
             return 0;
         }
         return c.nullData ? 0 : FileOps::unlink(p);
@@ -180,7 +210,67 @@ public:
         return fileCalls().nullData || fileCalls().memoryFiles ? 0 : FileOps::fadvise(fd, offset, length, advice);
     }
 
+    int fstat(int fd, struct stat* st) const override
+    {
+        const std::lock_guard lock(layerLock());
+        FileCalls& c = fileCalls();
+        if (!c.memoryFiles && !c.nullData)
+            return FileOps::fstat(fd, st);
+        const auto it = c.memoryFds.find(fd);
+        if (it == c.memoryFds.end()) {
+            errno = EBADF;
+            return -1;
+        }
+        madeUp(it->second.path, st);
+        return 0;
+    }
+
+    int lstat(const char* p, struct stat* st) const override
+    {
+        const std::lock_guard lock(layerLock());
+        FileCalls& c = fileCalls();
+        if (!c.memoryFiles && !c.nullData)
+            return FileOps::lstat(p, st);
+        if (c.memoryFiles && !c.contents.count(p)) {
+            errno = ENOENT;
+            return -1;
+        }
+        madeUp(p, st);
+        return 0;
+    }
+
+    int ftruncate(int fd, off_t length) const override
+    {
+        const std::lock_guard lock(layerLock());
+        FileCalls& c = fileCalls();
+        if (c.nullData)
+            return 0;
+        if (!c.memoryFiles)
+            return FileOps::ftruncate(fd, length);
+        auto& content = c.contents[c.memoryFds.at(fd).path];
+        if (length == 0 && !content.empty())
+            c.previousContents[c.memoryFds.at(fd).path] = content;
+        content.resize(static_cast<size_t>(length));
+        return 0;
+    }
+
 private:
+    // The stat of a file of ours, made up for the memory files and nullData.
+    static void madeUp(const std::string& path, struct stat* st)
+    {
+        FileCalls& c = fileCalls();
+        *st = {};
+        st->st_mode = S_IFREG | 0644;
+        st->st_nlink = 1;
+        st->st_uid = ::geteuid();
+        st->st_gid = ::getegid();
+        if (!c.inodes.count(path))
+            c.inodes[path] = nextFakeInode++;
+        st->st_ino = c.inodes[path];
+        const auto it = c.contents.find(path);
+        st->st_size = it == c.contents.end() ? 0 : static_cast<off_t>(it->second.size());
+    }
+
     static void note(const char* call)
     {
         if (fileCalls().trace)
