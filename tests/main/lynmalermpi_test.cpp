@@ -194,8 +194,9 @@ TEST(LynmalerMpi, AFailingRankStopsTheOthersAtTheirNextStepAndEveryRankRemovesIt
         // before its disk was full, the others those before they stopped.
         const double file = 16 * 4096.0;
         EXPECT_EQ(std::fmod(c["bytes_written"].toDouble(), file), 0.0);
-        if (c["rank"].toInt() == 1)
+        if (c["rank"].toInt() == 1) {
             EXPECT_EQ(c["bytes_written"].toDouble(), file);
+        }
         EXPECT_LT(c["bytes_written"].toDouble(), kFiles * file);
         if (c["rank"].toInt() == 1)
             EXPECT_EQ(c["steps"].toInt(), 3 * kFiles);  // creates, writes and closes of the round
@@ -238,18 +239,22 @@ TEST(LynmalerMpi, TheUsageNamesOnlyWhatItTakes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
-        const Outcome o = mpirun(c.args + QStringList{dir.path()}, home.environment());
+        const Outcome o = mpirun(c.args + QStringList{dir.path()}, withFailure(home.environment(), "-1", "0", "0"));
         EXPECT_EQ(o.exitCode, 2);
         EXPECT_TRUE(o.out.isEmpty());
+        // Rank 0's two lines, among mpirun's own.
         const QStringList lines = o.err.split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 2) << o.err.toStdString();
-        EXPECT_EQ(lines[0], QStringLiteral("lynmaler-mpi: %1 kan ikke brukes med lynmaler-mpi").arg(c.named));
-        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Bruk: lynmaler-mpi [--preset "))) << lines[1].toStdString();
-        EXPECT_TRUE(lines[1].contains(QStringLiteral("[--streams N] [--json]"))) << lines[1].toStdString();
+        const qsizetype at = lines.indexOf(QStringLiteral("lynmaler-mpi: %1 kan ikke brukes med lynmaler-mpi").arg(c.named));
+        ASSERT_GE(at, 0) << o.err.toStdString();
+        ASSERT_LT(at + 1, lines.size());
+        const QString usage = lines[at + 1];
+        EXPECT_TRUE(usage.startsWith(QStringLiteral("Bruk: lynmaler-mpi [--preset "))) << usage.toStdString();
+        EXPECT_TRUE(usage.contains(QStringLiteral("[--streams N] [--json]"))) << usage.toStdString();
+        EXPECT_TRUE(usage.endsWith(QStringLiteral(" DIR"))) << usage.toStdString();
         for (const QString& r : refused)
-            EXPECT_FALSE(lines[1].contains(r)) << lines[1].toStdString();
+            EXPECT_FALSE(usage.contains(r)) << usage.toStdString();
     }
-    const Outcome help = mpirun({"--help"}, home.environment());
+    const Outcome help = mpirun({"--help"}, withFailure(home.environment(), "-1", "0", "0"));
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Bruk: mpirun [...] lynmaler-mpi [--preset "))) << help.out.toStdString();
     for (const QString& r : refused)

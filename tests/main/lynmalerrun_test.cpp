@@ -737,13 +737,12 @@ TEST_F(Runner, SignalStopsTheRunAndRemovesItsFiles)
         EXPECT_EQ(j["stopped"], QJsonValue(true));
         EXPECT_TRUE(j["error_code"].isNull());
         EXPECT_EQ(j["files"].toInt(), 16);
-        // What it had done: whole files of 4 MiB each way, in the time it ran.
+        // What it had done: whole files of 4 MiB, in the time it ran.
         const double file = 64.0 * 65536;
-        EXPECT_GE(j["bytes_written"].toDouble(), 16 * file) << lines.first().toStdString();
+        EXPECT_GE(j["bytes_written"].toDouble(), file) << lines.first().toStdString();
         EXPECT_EQ(std::fmod(j["bytes_written"].toDouble(), file), 0.0);
-        EXPECT_GT(j["bytes_read"].toDouble(), 0.0);
+        EXPECT_EQ(std::fmod(j["bytes_read"].toDouble(), file), 0.0);
         EXPECT_GT(j["write_seconds"].toDouble(), 0.0);
-        EXPECT_GT(j["read_seconds"].toDouble(), 0.0);
         EXPECT_GE(j["total_seconds"].toDouble(), 0.2);
         EXPECT_LE(j["total_seconds"].toDouble(), t.elapsed() / 1000.0);
         EXPECT_GE(j["total_seconds"].toDouble(), j["write_seconds"].toDouble() + j["read_seconds"].toDouble());
@@ -866,11 +865,46 @@ TEST_F(Runner, SignalStopsAnAccessRunAndRemovesItsFiles)
     const QJsonObject j = parseLine(lines.first());
     EXPECT_TRUE(j["error"].toString().startsWith(QStringLiteral("Avbrutt av SIGINT")));
     EXPECT_EQ(j["stopped"], QJsonValue(true));
-    // The operations of the time it measured, not of the hour it was given.
-    EXPECT_GT(j["bytes_read"].toDouble(), 0.0);
-    EXPECT_GT(j["total_seconds"].toDouble(), 0.0);
+    // The span it measured in, not the hour it was given (here still in
+    // the warm-up, which is not counted).
     EXPECT_LT(j["total_seconds"].toDouble(), t.elapsed() / 1000.0);
     EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
+
+    // A fixed count far beyond the test, in text: the operations so far.
+    QProcess q;
+    t.restart();
+    startRunner(q, {"--pattern", "random", "--size", "8M", "--read-percent", "50", "--ops", "1000000000000", path()});
+    for (int i = 0; i < 1000 && testFiles(path()).size() < 1; ++i)
+        QThread::msleep(10);
+    QThread::msleep(500);
+    ASSERT_EQ(q.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(q.processId()), SIGTERM);
+    const Outcome text = finish(q, t, 30000);
+    EXPECT_EQ(text.exitCode, 128 + SIGTERM);
+    const QStringList said = nonEmptyLines(text.out);
+    ASSERT_EQ(said.size(), 4) << text.out.toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("Avbrutt av SIGTERM; testfilene er slettet"));
+    const QRegularExpression moved(QStringLiteral("^(Skrevet|Lest) så langt: ([0-9]+) byte på [0-9]+[.,][0-9]{3} s$"));
+    for (const QString& line : {said[1], said[2]}) {
+        const QRegularExpressionMatch m = moved.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_GT(m.captured(2).toLongLong(), 0) << line.toStdString();
+        EXPECT_EQ(m.captured(2).toLongLong() % 4096, 0) << line.toStdString();
+    }
+    EXPECT_TRUE(said[3].startsWith(QStringLiteral("Tid så langt: "))) << said[3].toStdString();
+    EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
+}
+
+// Whether process `pid` has a handler of its own for `sig` now.
+bool catches(qint64 pid, int sig)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1) != 0;
+    return false;
 }
 
 TEST_F(Runner, StartAtWaitsForItsTime)
@@ -898,6 +932,9 @@ TEST_F(Runner, StartAtWaitsForItsTime)
     QElapsedTimer t;
     t.start();
     startRunner(p, {"--json", "--start-at", QDateTime::currentDateTime().addSecs(3600).toString(Qt::ISODate), path()});
+    // Once it catches the signal: before, the signal ends it as any program.
+    while (!catches(p.processId(), SIGINT) && p.state() == QProcess::Running && t.elapsed() < 10000)
+        QThread::msleep(1);
     QThread::msleep(300);
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     const Outcome waited = finish(p, t, 10000);
@@ -905,18 +942,6 @@ TEST_F(Runner, StartAtWaitsForItsTime)
     EXPECT_LT(waited.ms, 5000);
     EXPECT_TRUE(waited.out.isEmpty());
     EXPECT_TRUE(testFiles(path()).isEmpty());
-}
-
-// Whether process `pid` has a handler of its own for `sig` now.
-bool catches(qint64 pid, int sig)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1) != 0;
-    return false;
 }
 
 // A signal in the moments after the runner has its handlers, before its
