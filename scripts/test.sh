@@ -27,13 +27,12 @@ cmake --build build-asan -j "$jobs"
 
 # Threads: the tests that run the engine, the benchmarks and the window.
 # tests/tsan.supp names only Qt's and Open MPI's own code, which is not
-# built for it. Two tests are left out: the wait of --start-at (under
-# ThreadSanitizer a signal's handler runs late, after the sleep it broke
-# has begun again) and the quit under the search walk, which runs in a
-# forked child, where ThreadSanitizer does not follow threads. Threads do
-# not change with the locale, so each test runs once, under C.UTF-8.
+# built for it. One test is left out: the quit under the search walk,
+# which runs in a forked child, where ThreadSanitizer does not follow
+# threads. Threads do not change with the locale, so each test runs once,
+# under C.UTF-8.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYN_TSAN=ON -DLYN_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target test_engine test_benchmarks test_main
 supp=$PWD/tests/tsan.supp
 (cd build-tsan && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="suppressions=$supp second_deadlock_stack=1" \
-  ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT|[.]nb_NO$|^Runner[.]StartAtWaitsForItsTime|^SearchTabTest[.]QuittingEndsTheWalkAfterTheEntryInProgress')
+  ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT|[.]nb_NO$|^SearchTabTest[.]QuittingEndsTheWalkAfterTheEntryInProgress')

@@ -727,6 +727,17 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
                 result.aborted = true;
                 shared.stop = true;
             }
+            if (hooks.progress) {
+                uint64_t begun = 0;
+                for (const auto& w : work)
+                    begun += std::min(w->next.load(std::memory_order_relaxed), w->limit);
+                const double into = platform::clock().steadySeconds() - shared.start;
+                const double fraction = shared.timed ? into / std::max(shared.end - shared.start, 1e-9)
+                                                     : static_cast<double>(begun) / static_cast<double>(o.ops);
+                g.unlock();
+                hooks.progress(static_cast<int64_t>(begun) * o.blockBytes, into, std::clamp(fraction, 0.0, 1.0));
+                g.lock();
+            }
         }
     }
     for (std::thread& th : pool)
@@ -752,6 +763,9 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
     result.read.latency = reads.figures();
     result.write.latency = writes.figures();
     result.seconds = shared.timed ? shared.end - shared.rampEnd : lastDone - shared.start;
+    // Stopped before its time was over: the span it measured in.
+    if (shared.timed && result.aborted)
+        result.seconds = std::max(0.0, std::min(lastDone, shared.end) - shared.rampEnd);
     if (shared.errorCode != 0) {
         failWith(shared.errorCode, shared.errorCause);
         result.aborted = false;

@@ -169,6 +169,11 @@ struct AccessHooks {
     // Told, from the run's calling thread, what it does now ("Lager
     // testfilene …", "Måler …"); may be empty.
     std::function<void(const QString& text)> status;
+    // Told every few milliseconds while the operations run, from the run's
+    // calling thread: the bytes of the operations begun so far, the
+    // seconds since the first, and the part of the run done (0 to 1: of
+    // its time, or of its fixed count). May be empty.
+    std::function<void(int64_t bytes, double seconds, double fraction)> progress;
 };
 
 // Runs the access test on the folder `target`: lays out the files, makes

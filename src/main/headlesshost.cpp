@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <sys/stat.h>
 
+#include "engine/resultfields.h"
 #include "platform/clock.h"
 #include "platform/pathbytes.h"
 #include "platform/quitsignals.h"
@@ -16,7 +18,58 @@ constexpr double kProgressSeconds = 0.1;  // a terminal line is redrawn at most 
 
 std::size_t index(ConfigField f) { return static_cast<std::size_t>(f); }
 
+// The rate is that of about the last seconds, once half of one has passed.
+constexpr double kRateSpan = 3.0;
+constexpr double kRateShortest = 0.5;
+constexpr double kLeftAfter = 1.0;  // the time left is said from the first second on
+
+// "45 s", "1 min 12 s", "2 t 5 min": whole seconds, rounded up.
+QString durationText(double seconds)
+{
+    const auto s = static_cast<qint64>(std::ceil(std::max(seconds, 0.0)));
+    if (s < 60)
+        return QStringLiteral("%1 s").arg(s);
+    if (s < 3600)
+        return QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60);
+    return QStringLiteral("%1 t %2 min").arg(s / 3600).arg(s % 3600 / 60);
+}
+
+// Which of moved_ a step's bytes count towards, -1 for neither.
+int direction(StepKind kind) { return kind == StepKind::Write ? 0 : kind == StepKind::Read ? 1 : -1; }
+
 }  // namespace
+
+QString progressFigures(double megabytesPerSecond, double secondsLeft, const QLocale& locale)
+{
+    QString text;
+    if (megabytesPerSecond >= 0)
+        text += QStringLiteral("  ") + rateTexts(megabytesPerSecond, locale).megabytes;
+    if (secondsLeft >= 0)
+        text += QStringLiteral("  ca. ") + durationText(secondsLeft) + QStringLiteral(" igjen");
+    return text;
+}
+
+void ProgressRate::add(double seconds, int64_t bytes)
+{
+    samples_.emplace_back(seconds, bytes);
+    while (samples_.size() > 2 && seconds - samples_[1].first >= kRateSpan)
+        samples_.pop_front();
+}
+
+QString ProgressRate::text(double seconds, double fraction, const QLocale& locale) const
+{
+    double rate = -1;
+    if (samples_.size() >= 2) {
+        const auto& [t0, b0] = samples_.front();
+        const auto& [t1, b1] = samples_.back();
+        if (t1 - t0 >= kRateShortest && b1 >= b0)
+            rate = megabytesPerSecond(b1 - b0, t1 - t0);
+    }
+    double left = -1;
+    if (seconds >= kLeftAfter && fraction > 0 && fraction <= 1)
+        left = seconds * (1 - fraction) / fraction;
+    return progressFigures(rate, left, locale);
+}
 
 HeadlessHost::HeadlessHost() : run_(state_, *this)
 {
@@ -85,9 +138,14 @@ void HeadlessHost::runOnce()
     last_ = ResultRecord{};
     filesMade_ = 0;
     steps_ = 0;
+    moved_ = {};
+    runStartedAt_ = -1;
+    rate_.clear();
     ++runsBegun_;
     // A signal between two runs of a sweep stops it before the next one.
-    if (platform::terminationRequested()) {
+    // The first run begins even so, and stops before its first step, so
+    // that what became of it is said.
+    if (platform::terminationRequested() && runsBegun_ > 1) {
         state_.AbortRequested = true;
         return;
     }
@@ -130,15 +188,23 @@ void HeadlessHost::setStatusPanel(int panel, const QString& text)
         panels_[static_cast<std::size_t>(panel)] = text;
 }
 
+bool HeadlessHost::phaseReady() { return !platform::terminationRequested(); }
+
 void HeadlessHost::runStarted(const RunPlan& plan)
 {
     stepsPlanned_ = plan.steps();
+    runStartedAt_ = platform::clock().steadySeconds();
     watchForStalls();
 }
 
 void HeadlessHost::stepBegun(const RunStep& step)
 {
     ++steps_;
+    if (const int d = direction(step.kind); d >= 0) {
+        Moved& m = moved_[static_cast<std::size_t>(d)];
+        if (m.busy++ == 0)
+            m.since = platform::clock().steadySeconds();
+    }
     MainHost::stepBegun(step);
     if (progress_) {
         const std::lock_guard lock(progressLock_);
@@ -152,6 +218,13 @@ void HeadlessHost::stepBegun(const RunStep& step)
 
 void HeadlessHost::stepEnded(const RunStep& step, int code)
 {
+    if (const int d = direction(step.kind); d >= 0) {
+        Moved& m = moved_[static_cast<std::size_t>(d)];
+        if (--m.busy == 0)
+            m.seconds += platform::clock().steadySeconds() - m.since;
+        if (code == 0)
+            m.bytes += static_cast<int64_t>(std::max(state_.config.BlocksPerFile, 0)) * std::max(step.blockBytes, 0);
+    }
     if (step.kind == StepKind::Create && code == 0)
         filesMade_ = std::max(filesMade_, static_cast<int>(step.file));
 }
@@ -167,6 +240,20 @@ void HeadlessHost::showByteCount(int panel, int64_t count)
 {
     if (panel == 1 || panel == 2)
         panels_[static_cast<std::size_t>(panel)] = QString::number(count);
+}
+
+void HeadlessHost::runFinished(const ResultRecord& result)
+{
+    last_ = result;
+    if (result.completed)
+        return;
+    // The engine keeps no figures of a run that stopped or failed; what
+    // its steps did is still worth saying.
+    last_.bytesWritten = moved_[0].bytes;
+    last_.writeSeconds = moved_[0].seconds;
+    last_.bytesRead = moved_[1].bytes;
+    last_.readSeconds = moved_[1].seconds;
+    last_.totalSeconds = runStartedAt_ >= 0 ? platform::clock().steadySeconds() - runStartedAt_ : 0.0;
 }
 
 void HeadlessHost::repaintStatus() { showProgress(false); }
@@ -203,6 +290,13 @@ void HeadlessHost::showProgress(bool now)
         line += QStringLiteral("Kjøring %1 av %2, ").arg(runsBegun_).arg(runsPlanned_);
     line += panels_[0] + QStringLiteral(" av ") + QString::number(c.RepeatCount) + QStringLiteral(": ") + panels_[3]
             + QStringLiteral("  ") + QString::number(percent) + QStringLiteral(" %");
+    if (runStartedAt_ >= 0) {
+        const double into = platform::clock().steadySeconds() - runStartedAt_;
+        rate_.add(into, moved_[0].bytes + moved_[1].bytes);
+        QLocale loc;
+        loc.setNumberOptions(QLocale::OmitGroupSeparator);
+        line += rate_.text(into, total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0, loc);
+    }
     std::fprintf(progress_, "\r\033[K%s", line.toLocal8Bit().constData());
     std::fflush(progress_);
     progressShown_ = true;

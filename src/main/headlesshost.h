@@ -7,16 +7,37 @@
 // A termination signal stops a run at its next step.
 #include <QString>
 #include <QStringList>
+#include <QLocale>
 #include <array>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/enginestate.h"
 #include "benchmarks/mainhost.h"
 #include "engine/transferrun.h"
+
+// The rate of the last seconds and the time left, as the progress line
+// shows them after its percentage: "  41,2 MB/s  ca. 1 min 12 s igjen".
+// Fed with the bytes moved so far; holds nothing of a run but its samples.
+class ProgressRate {
+public:
+    // `bytes` moved in all, `seconds` into the run.
+    void add(double seconds, int64_t bytes);
+    void clear() { samples_.clear(); }
+    // The text for a run `fraction` (0 to 1) done `seconds` into it; parts
+    // not known yet (the first second, nothing moved) are left out.
+    QString text(double seconds, double fraction, const QLocale& locale) const;
+
+private:
+    std::deque<std::pair<double, int64_t>> samples_;
+};
+// "  41,2 MB/s  ca. 1 min 12 s igjen"; a negative rate or time is left out.
+QString progressFigures(double megabytesPerSecond, double secondsLeft, const QLocale& locale);
 
 class HeadlessHost : public MainHost {
 public:
@@ -37,7 +58,8 @@ public:
     TransferRun& transferRun() { return run_; }
     // Whether the last run ran to its end and gave a rate.
     bool lastRunCompleted() const { return last_.completed; }
-    // What the last run left.
+    // What the last run left. One that did not complete keeps the bytes
+    // its write and read steps moved and its seconds until it ended.
     const ResultRecord& lastResult() const { return last_; }
     // The lines the runs gave the log memo.
     const QStringList& logLines() const { return log_; }
@@ -69,10 +91,12 @@ public:
     // Not a line of the log file: lynmaler-run says it on standard error
     // when it takes the folder, before the run.
     void folderNotLocked(const QString&) override {}
+    // A signal caught before a phase stops the run before its first step.
+    bool phaseReady() override;
     void runStarted(const RunPlan& plan) override;
     void stepBegun(const RunStep& step) override;
     void stepEnded(const RunStep& step, int code) override;
-    void runFinished(const ResultRecord& result) override { last_ = result; }
+    void runFinished(const ResultRecord& result) override;
     void pauseCorrection() override;
     void showSpeedBar(const SpeedBar&) override {}
     void showIoStatus(int, bool, const QString&) override {}
@@ -108,6 +132,18 @@ private:
     ResultRecord last_;
     int filesMade_ = 0;      // FIL1 … FILn that this run created
     int64_t steps_ = 0;      // file steps begun
+    // The write and read steps of the run: the bytes of those that ended
+    // without an error, and the time at least one was under way, as the
+    // streams overlap.
+    struct Moved {
+        int64_t bytes = 0;
+        double seconds = 0;
+        int busy = 0;
+        double since = 0;
+    };
+    std::array<Moved, 2> moved_;  // writes, reads
+    double runStartedAt_ = -1;
+    ProgressRate rate_;
     int64_t stepsPlanned_ = 0;
     int runsBegun_ = 0;
     int runsPlanned_ = 1;

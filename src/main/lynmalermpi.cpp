@@ -351,32 +351,26 @@ int main(int argc, char** argv)
     const RunnerParse& parsed = start.parsed();
     QString usage = parsed.error;
     const RunnerOptions& opt = parsed.options;
-    if (usage.isEmpty()) {
-        // What lines the runs up here, or is each rank's own.
-        for (const auto& [given, name] : {std::pair{opt.sweep, "--sweep"}, std::pair{opt.startAt.isValid(), "--start-at"},
-                                          std::pair{!opt.logFile.isEmpty(), "--log"},
-                                          std::pair{opt.ownFolder, "--own-folder"}})
-            if (given) {
-                usage = QString::fromLatin1(name) + QStringLiteral(" kan ikke brukes med lynmaler-mpi");
-                break;
-            }
-    }
+    if (usage.isEmpty())
+        usage = mpiRefusal(opt);
     if (!usage.isEmpty()) {
         if (rank == 0)
-            write(stderr, QStringLiteral("lynmaler-mpi: ") + usage + u'\n'
-                              + runnerUsageLine().replace(QStringLiteral("lynmaler-run"), QStringLiteral("lynmaler-mpi"))
-                              + u'\n');
+            write(stderr, QStringLiteral("lynmaler-mpi: ") + usage + u'\n' + mpiUsageLine() + u'\n');
         return finishWith(kExitUsage);
     }
     if (opt.help || opt.version) {
+        const QString help = QStringLiteral("Bruk: mpirun [...] ") + mpiUsageLine().mid(6)
+                             + QStringLiteral("\n\nValgene virker som for lynmaler-run. Hver prosess tester i sin "
+                                              "egen mappe DIR/VERT-RANG; alle møtes\nfør hver fase, og prosess 0 "
+                                              "skriver ett JSON-objekt med hver klients tall («clients»)\nog "
+                                              "summen («aggregate»).\n");
         if (rank == 0)
-            write(stdout, opt.version ? QStringLiteral("lynmaler-mpi " LYN_VERSION "\n")
-                                      : QStringLiteral("Bruk: mpirun [...] lynmaler-mpi [valg som lynmaler-run] DIR\n\n"
-                                                       "Hver prosess tester i sin egen mappe DIR/VERT-RANG; alle møtes "
-                                                       "før hver fase, og prosess 0 skriver\nett JSON-objekt med hver "
-                                                       "klients tall («clients») og summen («aggregate»).\n"));
+            write(stdout, opt.version ? QStringLiteral("lynmaler-mpi " LYN_VERSION "\n") : help);
         return finishWith(kExitDone);
     }
+    if (rank == 0)
+        for (const QString& w : cutValueWarnings(opt))
+            write(stderr, w + u'\n');
     RaiseOpenFileLimit();
 
     // Each rank's own folder; a rank that cannot make its own stops all.

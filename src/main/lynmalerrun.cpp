@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +72,37 @@ void err(const QString& text)
     const QByteArray bytes = platform::markersShown(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
+}
+
+// The one JSON object the runner gives for a run, on a line of its own: the
+// record, the warnings where it has them, and whether a signal stopped it.
+void outJson(const ResultRecord& r, const QStringList* warnings, bool stopped)
+{
+    QJsonObject o = recordToJson(r);
+    if (warnings)
+        o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(*warnings));
+    o.insert(QStringLiteral("stopped"), stopped);
+    out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
+}
+
+QString stoppedText()
+{
+    return QStringLiteral("Avbrutt av %1; testfilene er slettet").arg(signalName(platform::terminationSignal()));
+}
+
+// What a run that a signal stopped had done: the bytes it moved in each
+// direction with their seconds, and the seconds of the whole run so far.
+QString stoppedFigures(const ResultRecord& r, bool writes, bool reads)
+{
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    auto seconds = [&loc](double s) { return loc.toString(s, 'f', 3) + QStringLiteral(" s"); };
+    QString text = stoppedText() + u'\n';
+    if (writes)
+        text += QStringLiteral("Skrevet så langt: %1 byte på %2\n").arg(r.bytesWritten).arg(seconds(r.writeSeconds));
+    if (reads)
+        text += QStringLiteral("Lest så langt: %1 byte på %2\n").arg(r.bytesRead).arg(seconds(r.readSeconds));
+    return text + QStringLiteral("Tid så langt: ") + seconds(r.totalSeconds) + u'\n';
 }
 
 // The figures of a completed run as text, one a line, in the user's format.
@@ -137,17 +167,14 @@ bool waitUntil(const QDateTime& when, bool quiet)
     if (!quiet)
         err(QStringLiteral("Venter til %1 …\n").arg(when.toString(Qt::ISODate)));
     // The wall clock, not a duration: machines whose clocks agree start
-    // together, also when a clock is adjusted while they wait.
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(ms / 1000);
-    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    for (;;) {
-        const int rc = ::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &ts, nullptr);
-        if (platform::terminationRequested())
-            return false;
-        if (rc != EINTR)
-            return true;
-    }
+    // together, also when a clock is adjusted while they wait. A signal
+    // caught at any time before the time came ends the wait.
+    if (platform::waitForWallClock(ms))
+        return true;
+    if (!quiet)
+        err(QStringLiteral("Avbrutt av %1 før starttiden; ingenting er målt.\n")
+                .arg(signalName(platform::terminationSignal())));
+    return false;
 }
 
 // With LYNMALER_ACCESS_THREADS set, no ring is set up: the run takes the
@@ -173,21 +200,47 @@ int runAccessPattern(const RunnerOptions& opt, const QString& target, const QStr
         return exitAborted();
     AccessHooks hooks;
     hooks.stopRequested = [] { return platform::terminationRequested(); };
-    if (::isatty(STDERR_FILENO) && !opt.json)
-        hooks.status = [](const QString& text) { err(text + u'\n'); };
+    // On a terminal each step's text on a line of its own, and while the
+    // operations run their share done, rate and time left after it.
+    struct Line {
+        QString text;
+        bool open = false;
+        double drawn = -1;
+        ProgressRate rate;
+    } line;
+    if (::isatty(STDERR_FILENO) && !opt.json) {
+        hooks.status = [&line](const QString& text) {
+            err((line.open ? QStringLiteral("\n") : QString()) + text);
+            line = Line{text, true, -1, {}};
+        };
+        hooks.progress = [&line](int64_t bytes, double seconds, double fraction) {
+            const double now = platform::clock().coarseSteadySeconds();
+            if (line.drawn >= 0 && now - line.drawn < 0.1)
+                return;
+            line.drawn = now;
+            line.rate.add(seconds, bytes);
+            QLocale loc;
+            loc.setNumberOptions(QLocale::OmitGroupSeparator);
+            err(QStringLiteral("\r\033[K") + line.text + QStringLiteral("  ")
+                + QString::number(static_cast<int>(fraction * 100)) + QStringLiteral(" %")
+                + line.rate.text(seconds, fraction, loc));
+        };
+    }
     const QDateTime start = QDateTime::currentDateTime();
     const AccessResult a = runAccess(target, opt.access, hooks);
+    if (line.open)
+        err(QStringLiteral("\n"));
     ResultRecord r = accessRecord(a);
     r.start = start;
     r.target = target;
     r.fileSystem = fileSystem;
     const QStringList notes = accessNotes(a);
     if (a.aborted || (platform::terminationRequested() && !a.completed)) {
-        if (opt.json) {
-            r.errorText = QStringLiteral("Avbrutt av %1; testfilene er slettet")
-                              .arg(signalName(platform::terminationSignal()));
-            out(QString::fromUtf8(QJsonDocument(recordToJson(r)).toJson(QJsonDocument::Compact)) + u'\n');
-        }
+        r.errorText = stoppedText();
+        if (opt.json)
+            outJson(r, nullptr, true);
+        else
+            out(stoppedFigures(r, a.options.readPercent < 100, a.options.readPercent > 0));
         return exitAborted();
     }
     if (a.errorCode != 0) {
@@ -196,9 +249,7 @@ int runAccessPattern(const RunnerOptions& opt, const QString& target, const QStr
             err(a.errorDetail + u'\n');
     }
     if (opt.json) {
-        QJsonObject o = recordToJson(r);
-        o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(notes));
-        out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
+        outJson(r, &notes, false);
     } else if (a.completed) {
         QLocale loc;
         loc.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -239,6 +290,8 @@ int main(int argc, char** argv)
         out(QStringLiteral("lynmaler-run " LYN_VERSION "\n"));
         return kExitDone;
     }
+    for (const QString& w : cutValueWarnings(opt))
+        err(w + u'\n');
 
     // A run of 1024 test files must not meet the usual soft limit of 1024.
     RaiseOpenFileLimit();
@@ -280,9 +333,8 @@ int main(int argc, char** argv)
                 .arg(refused.errorCode)
                 .arg(refused.errorText));
         if (opt.json) {
-            QJsonObject o = recordToJson(refused);
-            o.insert(QStringLiteral("warnings"), QJsonArray());
-            out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
+            const QStringList none;
+            outJson(refused, &none, false);
         }
         return kExitIoError;
     }
@@ -321,15 +373,15 @@ int main(int argc, char** argv)
 
     bool failed = false;
     host.setAfterRun([&] {
-        // A run cut short by a signal has no figures to report.
+        // A run cut short by a signal says what it had done, and that a
+        // signal stopped it.
         if (platform::terminationRequested() && !host.lastRunCompleted()) {
-            // With --json a script still learns what became of the run.
-            if (opt.json) {
-                ResultRecord stopped = host.lastResult();
-                stopped.errorText = QStringLiteral("Avbrutt av %1; testfilene er slettet")
-                                        .arg(signalName(platform::terminationSignal()));
-                out(QString::fromUtf8(QJsonDocument(recordToJson(stopped)).toJson(QJsonDocument::Compact)) + u'\n');
-            }
+            ResultRecord stopped = host.lastResult();
+            stopped.errorText = stoppedText();
+            if (opt.json)
+                outJson(stopped, nullptr, true);
+            else
+                out(stoppedFigures(stopped, true, stopped.readBack));
             return;
         }
         const ResultRecord& r = host.lastResult();
@@ -346,9 +398,7 @@ int main(int argc, char** argv)
         // as the Detaljer tab warns.
         const QStringList warnings = leftoverWarnings + runWarnings(r);
         if (opt.json) {
-            QJsonObject o = recordToJson(r);
-            o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
-            out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
+            outJson(r, &warnings, false);
         } else if (completed) {
             for (const QString& w : runWarnings(r))
                 err(QStringLiteral("Advarsel: ") + w + u'\n');

@@ -492,12 +492,84 @@ RunnerParse parseRunnerOptions(const QStringList& params)
     return out;
 }
 
-QString runnerUsageLine()
+QStringList cutValueWarnings(const RunnerOptions& o)
 {
-    return QStringLiteral("Bruk: lynmaler-run [--preset ") + presetCommandNames(QStringLiteral("|")) + QStringLiteral(
-        "] [--files N] [--blocks N] [--block-size BYTES] "
-        "[--rounds N] [--no-read-back] [--random-data] [--uncached] [--direct] [--verify] [--block-latency] [--sweep] [--streams N] [--json] [--clean-leftovers] [--own-folder] [--log FILE] "
-        "[--start-at TIME] DIR");
+    QStringList out;
+    auto cut = [&out](const QString& option, qlonglong given, const QString& why, qlonglong used) {
+        out << QStringLiteral("Advarsel: %1 %2 %3; kjøringen bruker %4").arg(option).arg(given).arg(why).arg(used);
+    };
+    if (!o.pattern.isEmpty()) {
+        const int64_t whole = o.access.blocksPerFile() * o.access.blockBytes;
+        if (whole != o.access.fileBytes)
+            cut(QStringLiteral("--size"), o.access.fileBytes,
+                QStringLiteral("er ikke et helt antall blokker på %1 byte").arg(o.access.blockBytes), whole);
+        return out;
+    }
+    if (o.sweep)
+        return out;  // the sweep chooses the files itself
+    const int32_t files = std::min<int32_t>(o.files, TestFileSet::kSlots);
+    if (o.files > files)
+        cut(QStringLiteral("--files"), o.files, QStringLiteral("er over grensen på %1").arg(TestFileSet::kSlots), files);
+    if (o.runOptions.streams > files)
+        cut(QStringLiteral("--streams"), o.runOptions.streams, QStringLiteral("er flere enn filene"), files);
+    return out;
+}
+
+namespace {
+
+// The options of the block transfer run, in the order the synopsis shows
+// them, each with its part of it.
+QList<std::pair<QString, QString>> transferSynopsis()
+{
+    QList<std::pair<QString, QString>> parts{
+        {QStringLiteral("--preset"), QStringLiteral("[--preset ") + presetCommandNames(QStringLiteral("|")) + u']'}};
+    for (const char* p : {"--files N", "--blocks N", "--block-size BYTES", "--rounds N", "--no-read-back",
+                          "--random-data", "--uncached", "--direct", "--verify", "--block-latency", "--sweep",
+                          "--streams N", "--json", "--clean-leftovers", "--own-folder", "--log FILE",
+                          "--start-at TIME"}) {
+        const QString part = QString::fromUtf8(p);
+        parts.append({part.section(u' ', 0, 0), u'[' + part + u']'});
+    }
+    return parts;
+}
+
+// What lines the ranks up itself, or is each rank's own, and "Tilfeldig
+// tilgang", which lynmaler-mpi does not run.
+const QStringList& mpiRefusedOptions()
+{
+    static const QStringList names{QStringLiteral("--sweep"), QStringLiteral("--start-at"), QStringLiteral("--log"),
+                                   QStringLiteral("--own-folder"), QStringLiteral("--pattern")};
+    return names;
+}
+
+QString usageLine(const QString& program, const QStringList& leftOut)
+{
+    QStringList parts;
+    for (const auto& [option, part] : transferSynopsis())
+        if (!leftOut.contains(option))
+            parts << part;
+    return QStringLiteral("Bruk: ") + program + u' ' + parts.join(u' ') + QStringLiteral(" DIR");
+}
+
+}  // namespace
+
+QString runnerUsageLine() { return usageLine(QStringLiteral("lynmaler-run"), {}); }
+
+QString mpiUsageLine() { return usageLine(QStringLiteral("lynmaler-mpi"), mpiRefusedOptions()); }
+
+QString mpiRefusal(const RunnerOptions& o)
+{
+    const std::pair<bool, QString> given[] = {
+        {o.sweep, QStringLiteral("--sweep")},
+        {o.startAt.isValid(), QStringLiteral("--start-at")},
+        {!o.logFile.isEmpty(), QStringLiteral("--log")},
+        {o.ownFolder, QStringLiteral("--own-folder")},
+        {!o.pattern.isEmpty(), QStringLiteral("--pattern")},
+    };
+    for (const auto& [on, name] : given)
+        if (on)
+            return name + QStringLiteral(" kan ikke brukes med lynmaler-mpi");
+    return {};
 }
 
 QString runnerHelpText()

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/randomaccess.h"
+#include "engine/testfileset.h"
 #include "engine/runconfig.h"
 
 struct RunnerOptions {
@@ -44,6 +45,20 @@ struct RunnerParse {
 // `params` are the parameters without the program name.
 RunnerParse parseRunnerOptions(const QStringList& params);
 
+// The values the run brings into its limits, one line each for standard
+// error, naming the option, the value given and the value used: more than
+// 1024 files, more streams than files, a --size that is not whole blocks.
+// Empty when every value is used as given.
+QStringList cutValueWarnings(const RunnerOptions& options);
+
 // The one-line synopsis and the full help text.
 QString runnerUsageLine();
 QString runnerHelpText();
+
+// lynmaler-mpi takes the options of the block transfer run but for those
+// it lines up itself or that are each rank's own (--sweep, --start-at,
+// --log, --own-folder), and runs no --pattern. Its synopsis names only the
+// options it takes; the refusal is the message for the first one given
+// that it does not, empty for none.
+QString mpiUsageLine();
+QString mpiRefusal(const RunnerOptions& options);

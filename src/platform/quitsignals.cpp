@@ -9,14 +9,24 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <chrono>
+#include <ctime>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 int gPipe[2] = {-1, -1};
+// Readable from the first signal on; never read, so that every wait that
+// includes it sees a signal caught at any time before or during it. The
+// window's notifier drains gPipe, which is why this is a second one.
+std::atomic<int> gStopFd{-1};
 // Set by the handler, read by every thread that makes a run's steps: an
 // atomic, which is safe in a signal handler as long as it is lock-free.
 std::atomic<int> gCaught{0};
@@ -77,6 +87,10 @@ void onSignal(int sig)
         ::_exit(128 + sig);
     }
     gCaught.store(sig);
+    if (const int fd = gStopFd.load(); fd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t w = ::write(fd, &one, sizeof one);
+    }
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &c, 1);
     errno = savedErrno;
@@ -91,6 +105,8 @@ void catchTerminationSignals()
         ::fcntl(gPipe[0], F_SETFL, O_NONBLOCK);
         ::fcntl(gPipe[1], F_SETFL, O_NONBLOCK);
     }
+    if (gStopFd.load() < 0)
+        gStopFd.store(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -138,5 +154,75 @@ ForcedQuitScope::~ForcedQuitScope()
 
 bool terminationRequested() { return gCaught.load() != 0; }
 int terminationSignal() { return gCaught.load(); }
+int terminationFd() { return gStopFd.load(); }
+
+namespace {
+
+// A timer descriptor, closed with its scope.
+struct TimerFd {
+    int fd = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    ~TimerFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+qint64 wallClockMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Without the descriptors: short sleeps, the flag looked at before each.
+bool waitInSteps(qint64 msSinceEpoch)
+{
+    for (;;) {
+        if (terminationRequested())
+            return false;
+        const qint64 left = msSinceEpoch - wallClockMs();
+        if (left <= 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, 20)));
+    }
+}
+
+}  // namespace
+
+bool waitForWallClock(qint64 msSinceEpoch)
+{
+    if (terminationRequested())
+        return false;
+    if (msSinceEpoch <= wallClockMs())
+        return true;
+    const int stopFd = gStopFd.load();
+    const TimerFd timer;
+    if (stopFd < 0 || timer.fd < 0)
+        return waitInSteps(msSinceEpoch);
+    // An absolute timer on the wall clock: it fires when the clock shows
+    // the time, also when the clock is set while it waits.
+    itimerspec at{};
+    at.it_value.tv_sec = static_cast<time_t>(msSinceEpoch / 1000);
+    at.it_value.tv_nsec = static_cast<long>(msSinceEpoch % 1000) * 1000000L;
+    if (::timerfd_settime(timer.fd, TFD_TIMER_ABSTIME, &at, nullptr) != 0)
+        return waitInSteps(msSinceEpoch);
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {timer.fd, POLLIN, 0}};
+    for (;;) {
+        // The descriptor is readable for a signal caught before poll()
+        // begins, so none is missed between this look and the wait.
+        if (terminationRequested())
+            return false;
+        const int rc = ::poll(fds, 2, -1);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0)
+            return waitInSteps(msSinceEpoch);
+        if ((fds[0].revents & POLLIN) != 0 || terminationRequested())
+            return false;
+        if ((fds[1].revents & POLLIN) != 0)
+            return true;
+    }
+}
 
 }  // namespace platform

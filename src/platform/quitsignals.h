@@ -20,6 +20,18 @@ bool terminationRequested();
 // The signal caught last (SIGTERM, SIGINT, SIGHUP), 0 for none.
 int terminationSignal();
 
+// A descriptor that turns readable once one of the signals has been caught
+// and stays so, for a wait that must also wake for a stop (poll() it for
+// POLLIN, never read it); -1 when catchTerminationSignals() has not run
+// or could not make it.
+int terminationFd();
+// Waits until the wall clock shows `msSinceEpoch` (milliseconds since
+// 1970 UTC), following the clock when it is set meanwhile, or until one
+// of the signals is caught, whichever comes first. A signal caught before
+// the call, or while the wait begins, ends it too: true when the time
+// came, false for a signal.
+bool waitForWallClock(qint64 msSinceEpoch);
+
 // While it lives, a step that may never return (a share that stopped
 // answering) is in progress: a termination signal that comes after an
 // earlier one then ends the program at once, with 128 + its number, after

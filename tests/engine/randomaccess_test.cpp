@@ -548,6 +548,56 @@ INSTANTIATE_TEST_SUITE_P(Stops, AccessStopTest,
                                            StopCase{"ReadFailsThreads", false, false, EIO}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// While the operations run the caller is told the bytes begun, the seconds
+// and the share done; a timed run that a stop ends gives the span it
+// measured, not the time it was given.
+TEST(AccessProgressTest, ToldAsItGoesAndAStoppedRunKeepsTheSpanItMeasured)
+{
+    QTemporaryDir dir(testsupport::scratchBase());
+    ASSERT_TRUE(dir.isValid());
+    WatchingIo io;
+    std::atomic<bool> enough{false};
+    io.before = [&](int64_t n, bool) {
+        if (n >= 1500)
+            enough = true;
+        return 0;
+    };
+    AccessIoScope scope(io);
+    FakeClock clock;
+    clock.stepPerRead = 0.001;
+    ClockScope clockScope(clock);
+    AccessOptions o = smallRun(1, 1, 0);
+    o.durationSeconds = 3600;  // a ramp of 1 s, then only the stop ends it
+    struct Told {
+        int64_t bytes;
+        double seconds, fraction;
+    };
+    std::vector<Told> told;
+    AccessHooks hooks;
+    hooks.stopRequested = [&] { return enough.load(); };
+    hooks.progress = [&](int64_t bytes, double seconds, double fraction) { told.push_back({bytes, seconds, fraction}); };
+
+    const AccessResult r = runAccess(dir.path(), o, hooks);
+
+    EXPECT_TRUE(r.aborted);
+    EXPECT_GT(r.ops(), 0);
+    EXPECT_GT(r.seconds, 0.0);
+    EXPECT_LT(r.seconds, 60.0);
+    EXPECT_GT(r.iops(), 0.0);
+    ASSERT_FALSE(told.empty());
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].bytes % o.blockBytes, 0);
+        EXPECT_GE(told[i].fraction, 0.0);
+        EXPECT_LT(told[i].fraction, 0.05);
+        if (i > 0) {
+            EXPECT_GE(told[i].bytes, told[i - 1].bytes);
+            EXPECT_GE(told[i].seconds, told[i - 1].seconds);
+        }
+    }
+    EXPECT_LE(told.back().bytes, (r.allOps + 2) * o.blockBytes);  // the one in flight
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+}
+
 // ---- The files ------------------------------------------------------------
 
 TEST(AccessFilesTest, ALinkInThePlaceOfATestFileIsNotFollowedAndALeftoverIsReplaced)

@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
 // lynmaler-run's progress on a terminal while a step does not end: the wait,
 // counted in seconds, with the step's text.
+#include <QJsonObject>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "engine/resultfields.h"
 #include "main/headlesshost.h"
 #include "platform/quitsignals.h"
 #include "support/fakefiles.h"
@@ -183,4 +187,115 @@ TEST(HeadlessHost, SecondSignalDuringAStepThatDoesNotReturnEndsAtOnce)
         EXPECT_EQ(r.err, std::string("\n") + c.said + "Testfiler kan være igjen i «" + dir.path().toStdString()
                              + "»: FIL1 … FIL4\n");
     }
+}
+
+// The rate and the time left after the percentage, in the number format
+// of the locale.
+TEST(HeadlessHost, ProgressFiguresGiveTheRateAndTheTimeLeft)
+{
+    const QLocale nb(QLocale::NorwegianBokmal, QLocale::Norway);
+    const QLocale c = QLocale::c();
+    struct Case {
+        double rate;
+        double left;
+        const QLocale& locale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {41.24, 71.2, nb, "  41,2 MB/s  ca. 1 min 12 s igjen"},
+        {41.24, 71.2, c, "  41.2 MB/s  ca. 1 min 12 s igjen"},
+        {0.04, 44.0, nb, "  0,0 MB/s  ca. 44 s igjen"},
+        {-1, 7500, nb, "  ca. 2 t 5 min igjen"},
+        {950.0, -1, nb, "  950,0 MB/s"},
+        {-1, -1, nb, ""},
+        {12.0, 0.0, nb, "  12,0 MB/s  ca. 0 s igjen"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(progressFigures(k.rate, k.left, k.locale).toStdString(), k.text);
+}
+
+// The rate is that of the last seconds, not of the run so far: a run
+// that slows down shows its new speed. The time left follows the share
+// done; neither is said before there is something to say it from.
+TEST(HeadlessHost, TheRateIsOfTheLastSecondsAndTheTimeLeftOfTheShareDone)
+{
+    const QLocale c = QLocale::c();
+    ProgressRate rate;
+    rate.add(0.0, 0);
+    EXPECT_EQ(rate.text(0.0, 0.0, c).toStdString(), "");
+    // Ten seconds at 10 MB/s, then five at 1 MB/s.
+    for (int s = 1; s <= 10; ++s)
+        rate.add(s, s * 10'000'000LL);
+    EXPECT_EQ(rate.text(10.0, 0.5, c).toStdString(), "  10.0 MB/s  ca. 10 s igjen");
+    for (int s = 11; s <= 15; ++s)
+        rate.add(s, 100'000'000LL + (s - 10) * 1'000'000LL);
+    EXPECT_EQ(rate.text(15.0, 0.75, c).toStdString(), "  1.0 MB/s  ca. 5 s igjen");
+}
+
+// A run that fails, or that a signal stops, keeps in its result the bytes
+// its write and read steps moved and the time it ran, where the engine
+// keeps none; the JSON of the result carries them.
+TEST(HeadlessHost, ARunThatFailsKeepsTheBytesItMoved)
+{
+    testsupport::FileLayerScope layer(/*nullData=*/true);
+    QTemporaryDir dir{testsupport::scratchBase()};
+    int writes = 0;
+    HeadlessHost host;
+    host.setTarget(dir.path(), dir.path());
+    host.setFieldText(ConfigField::AntFiler, QStringLiteral("3"));
+    host.setFieldText(ConfigField::AntBlokk, QStringLiteral("2"));
+    host.setFieldText(ConfigField::Blokk, QStringLiteral("4096"));
+    host.setFieldText(ConfigField::Repeat, QStringLiteral("4"));
+    // Three files of two blocks, four rounds, read back; the disk is full
+    // from the 9th write on, the second file of round 2. The run goes on to
+    // its end, as the window's does: four files written whole, and every
+    // file of every round read back.
+    testsupport::fileCalls().beforeWrite = [&] { return ++writes >= 9 ? ENOSPC : 0; };
+    host.runExclusive([&] { host.runOnce(); });
+    const ResultRecord& r = host.lastResult();
+    ASSERT_FALSE(r.completed);
+    EXPECT_GT(r.errorCode, 0);
+    EXPECT_EQ(r.bytesWritten, 4 * 8192);
+    EXPECT_EQ(r.bytesRead, 12 * 8192);
+    EXPECT_GE(r.totalSeconds, r.writeSeconds);
+    const QJsonObject j = recordToJson(r);
+    EXPECT_EQ(j["bytes_written"].toDouble(), 4 * 8192.0);
+    EXPECT_EQ(j["bytes_read"].toDouble(), 12 * 8192.0);
+    EXPECT_EQ(j["error_code"].toInt(), r.errorCode);
+}
+
+// On a terminal the progress line carries the rate and the time left
+// after the text it had.
+TEST(HeadlessHost, TheProgressLineShowsTheRateAndTheTimeLeft)
+{
+    CoarseClock clock;
+    testsupport::ClockScope scope(clock);
+    testsupport::FileLayerScope layer(/*nullData=*/true);
+    QTemporaryDir dir{testsupport::scratchBase()};
+    // Each block takes a quarter of a second.
+    testsupport::fileCalls().beforeWrite = [&] {
+        clock.steady += 0.25;
+        clock.coarse = clock.coarse.load() + 0.25;
+        return 0;
+    };
+    std::FILE* progress = std::tmpfile();
+    ASSERT_TRUE(progress);
+    {
+        HeadlessHost host;
+        host.setTarget(dir.path(), dir.path());
+        host.setReadBack(false);
+        host.setFieldText(ConfigField::AntFiler, QStringLiteral("4"));
+        host.setFieldText(ConfigField::AntBlokk, QStringLiteral("4"));
+        host.setFieldText(ConfigField::Blokk, QStringLiteral("65536"));
+        host.setFieldText(ConfigField::Repeat, QStringLiteral("3"));
+        host.setProgressStream(progress);
+        host.runExclusive([&] { host.runOnce(); });
+        EXPECT_TRUE(host.lastRunCompleted());
+    }
+    const std::string all = contents(progress);
+    std::fclose(progress);
+    // 256 KiB a second; after the first seconds each line has both.
+    const std::regex line("\r\033\\[KRunde nr\\. 2 av 3: Skriver til fil [0-9]+ av 4\\[65536\\]  [0-9]+ %"
+                          "  0[.,]3 MB/s  ca\\. [0-9]+ s igjen");
+    EXPECT_TRUE(std::regex_search(all, line)) << all;
 }

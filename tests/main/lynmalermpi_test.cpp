@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -189,7 +190,14 @@ TEST(LynmalerMpi, AFailingRankStopsTheOthersAtTheirNextStepAndEveryRankRemovesIt
         // The failing rank has its error; the others were stopped, early.
         EXPECT_EQ(c["error_code"].isNull(), c["rank"].toInt() != 1);
         EXPECT_EQ(c["kb_per_s"].toInt(), 0);
-        EXPECT_EQ(c["bytes_written"].toDouble(), 0.0);
+        // Each keeps the bytes of the files it wrote whole: rank 1 its first
+        // before its disk was full, the others those before they stopped.
+        const double file = 16 * 4096.0;
+        EXPECT_EQ(std::fmod(c["bytes_written"].toDouble(), file), 0.0);
+        if (c["rank"].toInt() == 1) {
+            EXPECT_EQ(c["bytes_written"].toDouble(), file);
+        }
+        EXPECT_LT(c["bytes_written"].toDouble(), kFiles * file);
         if (c["rank"].toInt() == 1)
             EXPECT_EQ(c["steps"].toInt(), 3 * kFiles);  // creates, writes and closes of the round
         else
@@ -210,4 +218,46 @@ TEST(LynmalerMpi, AFailingRankStopsTheOthersAtTheirNextStepAndEveryRankRemovesIt
     EXPECT_EQ(row.errorCode, clients[1].toObject()["error_code"].toInt());
     EXPECT_EQ(row.errorText, clients[1].toObject()["client"].toString() + QStringLiteral(": ") + error);
     EXPECT_EQ(row.rateKBs, 0);
+}
+
+// Its usage names only the options it takes: one of lynmaler-run's that it
+// refuses is named in the message, and is not in the synopsis after it or
+// in the help.
+TEST(LynmalerMpi, TheUsageNamesOnlyWhatItTakes)
+{
+    QTemporaryDir dir(testsupport::scratchBase());
+    const PrivateHome home;
+    const QStringList refused{"--sweep", "--start-at", "--log", "--own-folder", "--pattern"};
+    const struct {
+        QStringList args;
+        const char* named;
+    } cases[] = {
+        {{"--sweep"}, "--sweep"},
+        {{"--own-folder"}, "--own-folder"},
+        {{"--log", "x.log"}, "--log"},
+        {{"--pattern", "random"}, "--pattern"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const Outcome o = mpirun(c.args + QStringList{dir.path()}, withFailure(home.environment(), "-1", "0", "0"));
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(o.out.isEmpty());
+        // Rank 0's two lines, among mpirun's own.
+        const QStringList lines = o.err.split(u'\n', Qt::SkipEmptyParts);
+        const qsizetype at = lines.indexOf(QStringLiteral("lynmaler-mpi: %1 kan ikke brukes med lynmaler-mpi").arg(c.named));
+        ASSERT_GE(at, 0) << o.err.toStdString();
+        ASSERT_LT(at + 1, lines.size());
+        const QString usage = lines[at + 1];
+        EXPECT_TRUE(usage.startsWith(QStringLiteral("Bruk: lynmaler-mpi [--preset "))) << usage.toStdString();
+        EXPECT_TRUE(usage.contains(QStringLiteral("[--streams N] [--json]"))) << usage.toStdString();
+        EXPECT_TRUE(usage.endsWith(QStringLiteral(" DIR"))) << usage.toStdString();
+        for (const QString& r : refused)
+            EXPECT_FALSE(usage.contains(r)) << usage.toStdString();
+    }
+    const Outcome help = mpirun({"--help"}, withFailure(home.environment(), "-1", "0", "0"));
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Bruk: mpirun [...] lynmaler-mpi [--preset "))) << help.out.toStdString();
+    for (const QString& r : refused)
+        EXPECT_FALSE(help.out.contains(r)) << help.out.toStdString();
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
 }

@@ -11,10 +11,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -185,21 +187,26 @@ TEST_F(Runner, JsonRunReportsItsConfigurationAndFigures)
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         const Outcome o = run(QStringList{"--json"} + c.args + QStringList{path()});
         ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
-        // Standard error is no terminal here: no progress, nothing at all.
-        EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+        // Standard error is no terminal here: no progress, nothing at all
+        // but the line for a value the run brought into its limits.
+        const QString cut = c.args.contains(QStringLiteral("2000"))
+                                ? QStringLiteral("Advarsel: --files 2000 er over grensen på 1024; kjøringen bruker 1024\n")
+                                : QString();
+        EXPECT_EQ(o.err, cut);
         ASSERT_TRUE(o.out.endsWith(u'\n'));
         const QStringList lines = nonEmptyLines(o.out);
         ASSERT_EQ(lines.size(), 1) << o.out.toStdString();
         const QJsonObject j = parseLine(lines.first());
         // Every field of a run's result, the format it is written in, and
         // the warnings the Detaljer tab would show.
-        QStringList keys{QStringLiteral("format"), QStringLiteral("warnings")};
+        QStringList keys{QStringLiteral("format"), QStringLiteral("warnings"), QStringLiteral("stopped")};
         for (const ResultField& f : resultFields())
             keys << QString::fromLatin1(f.key);
         keys.sort();
         EXPECT_EQ(j.keys(), keys);
         EXPECT_EQ(j["format"].toInt(), kResultFormat);
         EXPECT_TRUE(j["warnings"].isArray());
+        EXPECT_EQ(j["stopped"], QJsonValue(false));
         // The bytes and seconds the rates are made of.
         const double bytes = double(std::min(c.files, 1024)) * c.blocks * c.blockSize * c.rounds;
         EXPECT_EQ(j["bytes_written"].toDouble(), bytes);
@@ -796,9 +803,52 @@ TEST_F(Runner, SignalStopsTheRunAndRemovesItsFiles)
         ASSERT_EQ(lines.size(), 1) << o.out.toStdString();
         const QJsonObject j = parseLine(lines.first());
         EXPECT_TRUE(j["error"].toString().startsWith(QStringLiteral("Avbrutt av SIG"))) << lines.first().toStdString();
+        EXPECT_EQ(j["stopped"], QJsonValue(true));
+        EXPECT_TRUE(j["error_code"].isNull());
         EXPECT_EQ(j["files"].toInt(), 16);
+        // What it had done: whole files of 4 MiB, in the time it ran.
+        const double file = 64.0 * 65536;
+        EXPECT_GE(j["bytes_written"].toDouble(), file) << lines.first().toStdString();
+        EXPECT_EQ(std::fmod(j["bytes_written"].toDouble(), file), 0.0);
+        EXPECT_EQ(std::fmod(j["bytes_read"].toDouble(), file), 0.0);
+        EXPECT_GT(j["write_seconds"].toDouble(), 0.0);
+        EXPECT_GE(j["total_seconds"].toDouble(), 0.2);
+        EXPECT_LE(j["total_seconds"].toDouble(), t.elapsed() / 1000.0);
+        EXPECT_GE(j["total_seconds"].toDouble(), j["write_seconds"].toDouble() + j["read_seconds"].toDouble());
         EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
     }
+}
+
+// Without --json the figures of a stopped run go to standard output as
+// text: that a signal stopped it, and the bytes and seconds so far.
+TEST_F(Runner, SignalStopsATextRunAndSaysWhatItHadDone)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    startRunner(p, {"--files", "4", "--blocks", "16", "--block-size", "65536", "--rounds", "1000000", path()});
+    for (int i = 0; i < 1000 && testFiles(path()).size() < 4; ++i)
+        QThread::msleep(10);
+    QThread::msleep(300);
+    ASSERT_EQ(p.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    const Outcome o = finish(p, t, 30000);
+    EXPECT_EQ(o.exitCode, 128 + SIGTERM);
+    const QStringList lines = nonEmptyLines(o.out);
+    ASSERT_EQ(lines.size(), 4) << o.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Avbrutt av SIGTERM; testfilene er slettet"));
+    // Seconds in the number format of the locale, as the other figures.
+    const QString number = QLocale().decimalPoint() == QStringLiteral(",") ? QStringLiteral("[0-9]+,[0-9]{3}")
+                                                                           : QStringLiteral("[0-9]+\\.[0-9]{3}");
+    const QRegularExpression written(QStringLiteral("^Skrevet så langt: ([0-9]+) byte på ") + number + QStringLiteral(" s$"));
+    const QRegularExpression read(QStringLiteral("^Lest så langt: ([0-9]+) byte på ") + number + QStringLiteral(" s$"));
+    const QRegularExpressionMatch w = written.match(lines[1]);
+    ASSERT_TRUE(w.hasMatch()) << lines[1].toStdString();
+    EXPECT_GE(w.captured(1).toLongLong(), 4LL * 16 * 65536);
+    ASSERT_TRUE(read.match(lines[2]).hasMatch()) << lines[2].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tid så langt: ") + number + QStringLiteral(" s$")).match(lines[3]).hasMatch())
+        << lines[3].toStdString();
+    EXPECT_TRUE(testFiles(path()).isEmpty());
 }
 
 // "Tilfeldig tilgang": the settings and the figures of each direction in
@@ -881,8 +931,49 @@ TEST_F(Runner, SignalStopsAnAccessRunAndRemovesItsFiles)
     EXPECT_LT(stop.elapsed(), 3000);
     const QStringList lines = nonEmptyLines(o.out);
     ASSERT_EQ(lines.size(), 1) << o.out.toStdString();
-    EXPECT_TRUE(parseLine(lines.first())["error"].toString().startsWith(QStringLiteral("Avbrutt av SIGINT")));
+    const QJsonObject j = parseLine(lines.first());
+    EXPECT_TRUE(j["error"].toString().startsWith(QStringLiteral("Avbrutt av SIGINT")));
+    EXPECT_EQ(j["stopped"], QJsonValue(true));
+    // The span it measured in, not the hour it was given (here still in
+    // the warm-up, which is not counted).
+    EXPECT_LT(j["total_seconds"].toDouble(), t.elapsed() / 1000.0);
     EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
+
+    // A fixed count far beyond the test, in text: the operations so far.
+    QProcess q;
+    t.restart();
+    startRunner(q, {"--pattern", "random", "--size", "8M", "--read-percent", "50", "--ops", "1000000000000", path()});
+    for (int i = 0; i < 1000 && testFiles(path()).size() < 1; ++i)
+        QThread::msleep(10);
+    QThread::msleep(500);
+    ASSERT_EQ(q.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(q.processId()), SIGTERM);
+    const Outcome text = finish(q, t, 30000);
+    EXPECT_EQ(text.exitCode, 128 + SIGTERM);
+    const QStringList said = nonEmptyLines(text.out);
+    ASSERT_EQ(said.size(), 4) << text.out.toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("Avbrutt av SIGTERM; testfilene er slettet"));
+    const QRegularExpression moved(QStringLiteral("^(Skrevet|Lest) så langt: ([0-9]+) byte på [0-9]+[.,][0-9]{3} s$"));
+    for (const QString& line : {said[1], said[2]}) {
+        const QRegularExpressionMatch m = moved.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_GT(m.captured(2).toLongLong(), 0) << line.toStdString();
+        EXPECT_EQ(m.captured(2).toLongLong() % 4096, 0) << line.toStdString();
+    }
+    EXPECT_TRUE(said[3].startsWith(QStringLiteral("Tid så langt: "))) << said[3].toStdString();
+    EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
+}
+
+// Whether process `pid` has a handler of its own for `sig` now.
+bool catches(qint64 pid, int sig)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1) != 0;
+    return false;
 }
 
 TEST_F(Runner, StartAtWaitsForItsTime)
@@ -910,6 +1001,9 @@ TEST_F(Runner, StartAtWaitsForItsTime)
     QElapsedTimer t;
     t.start();
     startRunner(p, {"--json", "--start-at", QDateTime::currentDateTime().addSecs(3600).toString(Qt::ISODate), path()});
+    // Once it catches the signal: before, the signal ends it as any program.
+    while (!catches(p.processId(), SIGINT) && p.state() == QProcess::Running && t.elapsed() < 10000)
+        QThread::msleep(1);
     QThread::msleep(300);
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     const Outcome waited = finish(p, t, 10000);
@@ -917,6 +1011,48 @@ TEST_F(Runner, StartAtWaitsForItsTime)
     EXPECT_LT(waited.ms, 5000);
     EXPECT_TRUE(waited.out.isEmpty());
     EXPECT_TRUE(testFiles(path()).isEmpty());
+}
+
+// A signal in the moments after the runner has its handlers, before its
+// wait or its run begins, is not lost: each try ends promptly, stopped,
+// with nothing left in the folder.
+TEST_F(Runner, ASignalAtOnceAfterStartIsNeverLost)
+{
+    const QString hour = QDateTime::currentDateTime().addSecs(3600).toString(Qt::ISODate);
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        const int sig = i % 2 == 0 ? SIGINT : SIGTERM;
+        // The wait for --start-at, in text and JSON, and a long run.
+        QStringList args;
+        if (i % 3 == 2)
+            args = {"--json", "--files", "4", "--blocks", "4", "--rounds", "1000000", path()};
+        else
+            args = {i % 3 == 0 ? "--json" : "--no-read-back", "--start-at", hour, path()};
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        startRunner(p, args);
+        const qint64 pid = p.processId();
+        while (!catches(pid, sig) && p.state() == QProcess::Running && t.elapsed() < 10000)
+            QThread::usleep(50);
+        ASSERT_TRUE(catches(pid, sig));
+        // At once, or a little later: the tries spread over the start-up.
+        QThread::usleep(static_cast<unsigned long>(i / 3) * 500);
+        QElapsedTimer sent;
+        sent.start();
+        ::kill(static_cast<pid_t>(pid), sig);
+        const Outcome o = finish(p, t, 10000);
+        EXPECT_EQ(o.exitCode, 128 + sig) << o.err.toStdString();
+        EXPECT_LT(sent.elapsed(), 5000);
+        if (i % 3 == 2) {
+            const QStringList lines = nonEmptyLines(o.out);
+            ASSERT_EQ(lines.size(), 1) << o.out.toStdString();
+            EXPECT_EQ(parseLine(lines.first())["stopped"], QJsonValue(true));
+        } else {
+            EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
+        }
+        EXPECT_TRUE(testFiles(path()).isEmpty()) << testFiles(path()).join(u' ').toStdString();
+    }
 }
 
 // What a runner killed while it replaced its log left beside the log is

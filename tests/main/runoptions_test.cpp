@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The command line of lynmaler-run: every option, the presets, numbers the
 // run must limit itself, and the messages for what it cannot take.
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -264,6 +267,78 @@ TEST(RunOptions, PresetNamesInTheUsageHelpAndMessage)
                        "  --files N ")));
     EXPECT_EQ(parseRunnerOptions(split("--preset Små2 /tmp")).error,
               QStringLiteral("--preset: «Små2» er ikke en av standard, stor, medium, sma, tele"));
+}
+
+// A value the run brings into its limits is said in one line that names
+// the option, the value given and the value used; values used as given,
+// and those the sweep chooses itself, are not.
+TEST(RunOptions, ValuesTheRunCutsAreNamed)
+{
+    struct Case {
+        const char* params;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"--files 2000 /tmp", {"Advarsel: --files 2000 er over grensen på 1024; kjøringen bruker 1024"}},
+        {"--files 1024 --streams 64 /tmp", {}},
+        {"--files 4 --streams 8 /tmp", {"Advarsel: --streams 8 er flere enn filene; kjøringen bruker 4"}},
+        {"--files 5000 --streams 64 /tmp", {"Advarsel: --files 5000 er over grensen på 1024; kjøringen bruker 1024"}},
+        {"--sweep --streams 8 /tmp", {}},
+        {"--pattern random --size 10000 /tmp",
+         {"Advarsel: --size 10000 er ikke et helt antall blokker på 4096 byte; kjøringen bruker 8192"}},
+        {"--pattern random --size 1M --block-size 3000 /tmp",
+         {"Advarsel: --size 1048576 er ikke et helt antall blokker på 3000 byte; kjøringen bruker 1047000"}},
+        {"--pattern random --size 1M /tmp", {}},
+        {"/tmp", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        const RunnerParse p = parseRunnerOptions(split(c.params));
+        ASSERT_TRUE(p.ok()) << p.error.toStdString();
+        EXPECT_EQ(cutValueWarnings(p.options), c.said);
+    }
+}
+
+// lynmaler-mpi's synopsis names each option it takes and none it refuses:
+// every option of lynmaler-run's synopsis is either in it and taken, or
+// left out of it and refused.
+TEST(RunOptions, TheMpiUsageNamesOnlyWhatItTakes)
+{
+    EXPECT_TRUE(mpiUsageLine().startsWith(QStringLiteral("Bruk: lynmaler-mpi [--preset standard|")));
+    EXPECT_TRUE(mpiUsageLine().endsWith(QStringLiteral(" DIR")));
+    static const QRegularExpression option(QStringLiteral("\\[(--[a-z-]+)( ([A-Za-z|]+))?\\]"));
+    auto options = [](const QString& line) {
+        QList<std::pair<QString, QString>> out;
+        for (auto it = option.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out.append({m.captured(1), m.captured(3)});
+        }
+        return out;
+    };
+    const auto mpi = options(mpiUsageLine());
+    const auto all = options(runnerUsageLine());
+    ASSERT_GE(all.size(), 15);
+    // A value each option takes.
+    const std::map<QString, QString> values{{"--preset", "stor"},    {"--files", "4"},        {"--blocks", "4"},
+                                            {"--block-size", "4096"}, {"--rounds", "2"},      {"--streams", "2"},
+                                            {"--log", "x.log"},       {"--start-at", "2030-01-01T00:00:00Z"}};
+    int taken = 0;
+    for (const auto& [name, value] : all) {
+        SCOPED_TRACE(name.toStdString());
+        QStringList params{name};
+        if (!value.isEmpty())
+            params << values.at(name);
+        const RunnerParse p = parseRunnerOptions(params << QStringLiteral("/tmp"));
+        ASSERT_TRUE(p.ok()) << p.error.toStdString();
+        const bool listed = std::find(mpi.begin(), mpi.end(), std::pair{name, value}) != mpi.end();
+        EXPECT_EQ(mpiRefusal(p.options).isEmpty(), listed) << mpiRefusal(p.options).toStdString();
+        taken += listed ? 1 : 0;
+    }
+    EXPECT_EQ(taken, mpi.size());
+    for (const char* refused : {"--sweep", "--start-at", "--log", "--own-folder", "--pattern"})
+        EXPECT_FALSE(mpiUsageLine().contains(QLatin1String(refused))) << refused;
+    EXPECT_EQ(mpiRefusal(parseRunnerOptions(split("--pattern random /tmp")).options),
+              QStringLiteral("--pattern kan ikke brukes med lynmaler-mpi"));
 }
 
 TEST(RunOptions, UsageErrorsNameTheOption)
