@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 #include <QLabel>
 #include <QRegularExpression>
@@ -494,3 +495,23 @@ TEST_F(DetailTabTest, ClientsLineOnlyForARunOfSeveral)
     EXPECT_EQ(tab().rateValue->y(), rateTop);
     EXPECT_EQ(tab().rateValue->width(), rateWidth);
 }
+
+namespace {
+
+// A window made larger gives the room to the history: at 800 × 600 it
+// shows at least eight runs, at the window's own size at least one.
+TEST_F(DetailTabTest, HistoryGrowsWithTheWindow)
+{
+    form->show();
+    form->PageControl->setCurrentWidget(form->DetaljerSide);
+    QTableView* table = form->detailTab->history->Table;
+    auto visibleRows = [&] {
+        QCoreApplication::processEvents();
+        return table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+    };
+    EXPECT_GE(visibleRows(), 1);
+    form->resize(800, 600 - (form->frameGeometry().height() - form->height()));
+    EXPECT_GE(visibleRows(), 8) << "viewport " << table->viewport()->height() << " px";
+}
+
+}  // namespace
