@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -137,6 +138,13 @@ void TFilForm::setMounts(const QList<platform::MountEntry>& mounts)
     if (at < 0)
         at = platform::mountIndexFor(mounts_, QDir::currentPath());
     eStasjon->setCurrentIndex(mounts_.isEmpty() ? -1 : std::max(0, at));
+    // Nothing to offer: "Stasjonsnavn" cannot be chosen, and the path box
+    // is the target (a drive box without a drive would target the root).
+    if (auto* items = qobject_cast<QStandardItemModel*>(Kildevalg->model()))
+        if (QStandardItem* drives = items->item(1))
+            drives->setEnabled(!mounts_.isEmpty());
+    if (mounts_.isEmpty() && Kildevalg->currentIndex() == 1)
+        showSourceKind(0);
 }
 
 void TFilForm::showSourceKind(int index)

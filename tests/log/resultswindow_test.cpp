@@ -387,6 +387,13 @@ TEST(ResultChart, SweepsAreDrawnAgainstTheirBlockSizeWithEachLabelOnce)
     for (qsizetype i = 13; i <= 24; ++i)
         EXPECT_EQ(runs[i].sweep, 2) << i;
     ASSERT_TRUE(chartBySize(runs));
+    // The chart as drawn, for a look when LYN_SCREENSHOT_DIR names a folder.
+    if (const QByteArray shots = qgetenv("LYN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        ResultChart chart;
+        chart.showTarget(rows, target);
+        chart.resize(640, 260);
+        chart.grab().save(QFile::decodeName(shots) + QStringLiteral("/resultater-blokktest.png"));
+    }
 
     auto width = [](const QString& t) { return int(t.size()) * 7; };
     auto texts = [](const QList<AxisLabel>& labels) {

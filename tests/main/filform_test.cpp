@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -55,7 +56,10 @@ TEST_F(FilFormTest, StartsAsDesigned)
         EXPECT_EQ(form->PageTabs->tabText(i), tabs[i]);
     EXPECT_EQ(form->PageControl->currentWidget(), form->StatusSide);
     EXPECT_EQ(form->PageTabs->currentIndex(), form->PageControl->currentIndex());
-    EXPECT_EQ(form->Kildevalg->currentText(), QStringLiteral("Stasjonsnavn"));
+    // Before the window is shown (which chooses the first target) the
+    // drive box is in front, where there is a drive to offer.
+    EXPECT_EQ(form->Kildevalg->currentText(),
+              form->mounts().isEmpty() ? QStringLiteral("UNC bane") : QStringLiteral("Stasjonsnavn"));
     EXPECT_EQ(form->eAntFiler->text(), QStringLiteral("32"));
     EXPECT_EQ(form->eAntBlokk->text(), QStringLiteral("512"));
     EXPECT_EQ(form->eBlokk->text(), QStringLiteral("1024"));
@@ -516,6 +520,18 @@ TEST_F(FilFormTest, ARememberedPathBoxKeepsTheDriveBoxAtStart)
     EXPECT_EQ(form->eStasjon->currentText(), dir.path() + QStringLiteral("  [tmpfs]  (") +
                                                  platform::freeSpaceText(1 << 20) + u')');
     EXPECT_EQ(driveText(*form), dir.path() + QStringLiteral("  [tmpfs]"));
+}
+
+TEST_F(FilFormTest, WithoutADriveToOfferThePathBoxIsTheTarget)
+{
+    form->setMounts({});
+    EXPECT_EQ(form->Kildevalg->currentIndex(), 0);
+    EXPECT_TRUE(form->eBane->isEnabled());
+    auto* items = qobject_cast<QStandardItemModel*>(form->Kildevalg->model());
+    ASSERT_NE(items, nullptr);
+    EXPECT_FALSE(items->item(1)->isEnabled());
+    form->setMounts({platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), {}, -1}});
+    EXPECT_TRUE(items->item(1)->isEnabled());
 }
 
 TEST_F(FilFormTest, BrowseChoosesAFolderInEitherMode)
