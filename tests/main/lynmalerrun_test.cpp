@@ -644,9 +644,12 @@ TEST_F(Runner, PermissionsRefusedAreErrorsAndForeignFilesStay)
 
     // A folder the user may not write in.
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    // Refused before a file is tried, with the folder named and what to do.
     Outcome o = runUnprivileged({"--json", path()});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n"));
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, Du har ikke skrivetilgang til mappen «%1». Velg en mappe du kan "
+                                    "skrive i, for eksempel en i hjemmemappen din.\n")
+                         .arg(path()));
     EXPECT_EQ(parseLine(o.out.trimmed())["error_code"].toInt(), 5);
 
     // A read-only file of another in the place of the second test file:
