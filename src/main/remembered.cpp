@@ -58,6 +58,8 @@ void TFilForm::FormShow()
         if (remembered.isEmpty())
             eBane->setEditText(platform::envUserProfile());
         showSourceKind(0);
+    } else {
+        showSourceKind(1);  // the drive box, as the window is made
     }
 }
 

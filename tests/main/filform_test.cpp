@@ -196,6 +196,7 @@ TEST_F(FilFormTest, DriveModeTargetsTheMountPoint)
 {
     form->setMounts({platform::MountEntry{QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("/dev/vda"), {}, -1},
                      platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), {}, -1}});
+    form->Kildevalg->setCurrentIndex(1);  // already so, unless this system had no drive to offer
     form->eStasjon->setCurrentIndex(1);
     EXPECT_EQ(form->state().TestTarget, dir.path());
     form->eStasjon->setCurrentIndex(0);
