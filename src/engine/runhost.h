@@ -25,6 +25,7 @@ struct SpeedBar {
     int bar = 0;        // `Bar`: rate of the last completed run
     int bar10 = 20;     // `Bar10`: the "10 mbs" mark
     int bar100 = 80;    // `Bar100`: the "100 mbs" mark
+    int shape6 = 400;   // `Shape6`: the "1 Gbs" mark, on the marks' scale, at most 400
     int areaLeft = 50;  // `BarArea`: range from MinRate to MaxRate
     int areaWidth = 0;
 };
@@ -79,6 +80,11 @@ public:
     virtual bool logg() const = 0;            // "Logg testresultat"
     // The drive box's text, for the result line of the log.
     virtual QString driveBoxText() const = 0;
+    // The folder the drive box's text stands for (its mount point). The
+    // result line names the drive box only when that is the folder tested,
+    // and the folder itself otherwise. Empty when the host has no drive
+    // box: the text then stands for the mount the folder is on.
+    virtual QString driveBoxFolder() const { return {}; }
 
     // Read during the steps, from the thread that makes them.
     virtual bool okLes() const = 0;           // "Les filer tilbake", looked at per phase
@@ -118,6 +124,11 @@ public:
     // phase also with streams: false stops the run there, as "Avbryt"
     // does. Several clients line their phases up here.
     virtual bool phaseReady() { return true; }
+
+    // The run was refused before any file was made: a folder the user may
+    // not write in. `why` names the folder and what to do; the run then
+    // finishes as failed, with `why` as its error text.
+    virtual void runRefused(const QString& why) { (void)why; }
 
     // The run's events.
     virtual void runStarted(const RunPlan& plan) { (void)plan; }

@@ -10,6 +10,9 @@
 #include <optional>
 #include <thread>
 #include <vector>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/blockcheck.h"
 #include "engine/errortexts.h"
@@ -17,6 +20,7 @@
 #include "engine/offthread.h"
 #include "engine/streamfigures.h"
 #include "platform/codepage.h"
+#include "platform/dosresult.h"
 #include "platform/messages.h"
 #include "platform/mounts.h"
 #include "platform/pathbytes.h"
@@ -28,12 +32,39 @@ namespace {
 constexpr int32_t kMaxFiles = TestFileSet::kSlots;
 constexpr long double kFullBarRate = 10000;  // KB/s above which the bar stays full
 constexpr long double kMark10Rate = 2000;    // where "10 mbs" stands when the marks move
+constexpr long double kMark1GRate = 100000;  // where "1 Gbs" stands on the same scale
+constexpr int kMark1GMax = 400;              // the "1 Gbs" mark's width at the slow scale
 constexpr int kFullBar = 380;
 constexpr int kRatePerPixel = 125;
 constexpr int kBarLeft = 50;
 constexpr int kResultLineMax = 255;
 
 QString num(int64_t v) { return QString::number(v); }
+
+// Why no test file can be made in `folder`, before one is tried.
+struct WriteRefusal {
+    int code = 0;  // DOS code, 0 when the folder takes files (or is not there)
+    QString text;
+};
+WriteRefusal writeRefusal(const QString& folder)
+{
+    const QByteArray native = platform::pathBytes(folder);
+    if (::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return {};
+    const int err = errno;
+    const QString shown = platform::pathText(folder);
+    if (err == EROFS)
+        return {platform::dosCodeFromErrno(err),
+                QStringLiteral("Mappen «%1» ligger på et skrivebeskyttet filsystem. Velg en mappe du kan skrive i, "
+                               "for eksempel en i hjemmemappen din.")
+                    .arg(shown)};
+    if (err == EACCES || err == EPERM)
+        return {platform::dosCodeFromErrno(err),
+                QStringLiteral("Du har ikke skrivetilgang til mappen «%1». Velg en mappe du kan skrive i, "
+                               "for eksempel en i hjemmemappen din.")
+                    .arg(shown)};
+    return {};
+}
 
 // The kind of a step's file operation; the block transfers are timed block
 // by block in TestFileSet instead.
@@ -197,6 +228,7 @@ void TransferRun::start()
     // is refused here, before a file is touched.
     FolderLock folderLock(st_.TestTarget);
     refusal_.clear();
+    noWrite_.clear();
     laneChecks_.reset();
     if (folderLock.busy()) {
         failure_ = kFolderBusyCode;
@@ -211,6 +243,17 @@ void TransferRun::start()
             unlockableTold_ = text;
             host_.folderNotLocked(platform::dateTimeText(platform::clock().now()) + u' ' + text);
         }
+    }
+    // A folder the user may not make files in is refused before a file is
+    // tried, with what to do about it; a folder that is not there is left
+    // to the first creation, which tells it.
+    if (const WriteRefusal no = writeRefusal(st_.TestTarget.isEmpty() ? QStringLiteral("/") : st_.TestTarget);
+        no.code != 0) {
+        failure_ = no.code;
+        noWrite_ = no.text;
+        host_.runRefused(noWrite_);
+        finish(false);
+        return;
     }
     files_.forgetFiles();
     files_.prepareData(r.options.randomData);
@@ -667,22 +710,27 @@ void TransferRun::result()
                              + host_.fieldText(ConfigField::Repeat) + two
                              + host_.fieldText(ConfigField::Blokk) + two
                              + host_.fieldText(ConfigField::AntBlokk) + QLatin1Char(' ')
-                             + host_.driveBoxText();
+                             + resultTargetText();
         host_.appendLog(platform::ansiText(line, kResultLineMax));
     }
 }
 
-void TransferRun::updateSpeedBar()
+SpeedBar TransferRun::speedBarFor(SpeedBar bar, int32_t rate)
 {
-    const int32_t rate = st_.LastRate;
     if (rate > kFullBarRate) {
-        bar_.bar100 = roundEven(kFullBarRate / rate * kFullBar);
-        bar_.bar10 = roundEven(kMark10Rate / rate * kFullBar);
-        bar_.bar = kFullBar;
+        bar.bar100 = roundEven(kFullBarRate / rate * kFullBar);
+        bar.bar10 = roundEven(kMark10Rate / rate * kFullBar);
+        // The gigabit mark moves with the other two: a rate beyond it is
+        // drawn past it, never short of it.
+        bar.shape6 = std::min(kMark1GMax, roundEven(kMark1GRate / rate * kFullBar));
+        bar.bar = kFullBar;
     } else {
-        bar_.bar = rate / kRatePerPixel;
+        bar.bar = rate / kRatePerPixel;
     }
+    return bar;
 }
+
+void TransferRun::updateSpeedBar() { bar_ = speedBarFor(bar_, st_.LastRate); }
 
 void TransferRun::updateRangeMark()
 {
@@ -710,6 +758,21 @@ void TransferRun::takeBlockChecks(bool& completed)
     }
 }
 
+QString TransferRun::resultTargetText() const
+{
+    const QString folder = st_.TestTarget.isEmpty() ? QStringLiteral("/") : st_.TestTarget;
+    QString shown = host_.driveBoxFolder();
+    if (shown.isEmpty())
+        shown = st_.lastRun.mount.mountPoint;
+    auto same = [](const QString& path) {
+        const QString c = platform::canonicalPath(path);
+        return c.isEmpty() ? path : c;
+    };
+    if (!shown.isEmpty() && same(folder) == same(shown))
+        return host_.driveBoxText();
+    return platform::pathText(folder);
+}
+
 QString TransferRun::failureText(int code) const
 {
     if (code == kFolderBusyCode && !refusal_.isEmpty())
@@ -723,6 +786,9 @@ QString TransferRun::failureDetail(int code) const
     // their own texts.
     if (code == kFolderBusyCode || code == kDataMismatchCode || code != failure_)
         return {};
+    // A folder refused before any file was made: which, and what to do.
+    if (!noWrite_.isEmpty())
+        return noWrite_;
     return IoFailureText(failureCause_, st_.lastRun.mount.fsType);
 }
 

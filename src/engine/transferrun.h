@@ -33,6 +33,10 @@ public:
 
     // The rate text: rounded half away from zero, right-aligned in 20 places.
     static QString rateText(long double rate);
+    // The speed bar after a completed run at `rate` KB/s: the bar, and
+    // above 10000 KB/s the marks on the scale whose full bar is `rate`;
+    // below it the marks keep what `bar` has.
+    static SpeedBar speedBarFor(SpeedBar bar, int32_t rate);
     // Rounds half to even, as the stored rate is rounded.
     static int32_t roundEven(long double v);
 
@@ -75,6 +79,9 @@ private:
     QString failureText(int code) const;
     // The line that names what failed and why; empty where the text says it.
     QString failureDetail(int code) const;
+    // The last field of the result line: the drive box's text when it
+    // stands for the folder tested, else the folder.
+    QString resultTargetText() const;
     // Where the run's test files are, for a program ended in a step.
     QString leftBehindText() const;
 
@@ -88,6 +95,7 @@ private:
     QString dataFault_;  // what the check found wrong in the data read back
     QString refusal_;    // why the run did not start (its folder was in use)
     QString unlockableTold_;  // the last folder-cannot-be-locked text told
+    QString noWrite_;    // why the run did not start (no file may be made in its folder)
     // With streams: the checks of the blocks read back, of all streams.
     struct Checks {
         int64_t checked = 0;

@@ -23,12 +23,25 @@ std::function<void()>& quitSlot()
 
 void SetOnlineUpdateQuitHandler(std::function<void()> handler) { quitSlot() = std::move(handler); }
 
+QString updatesThroughPackagesText()
+{
+    return QStringLiteral("Lynmaler oppdateres gjennom pakkesystemet, for eksempel med «sudo apt update» og "
+                          "«sudo apt upgrade». Programmet fortsetter.");
+}
+
 void StartOnlineUpdate()
 {
     const QString updater = QString::fromLatin1(kUpdaterFileName);
     QString folder = norvaldepath(QStringLiteral("bin"));
     if (!QFileInfo::exists(folder + updater))
         folder = ProgramFolder();
+    if (!QFileInfo::exists(folder + updater)) {
+        // Installed from a package, the program has no updater of its own:
+        // it is told where updates come from, and goes on running.
+        LogLine(QStringLiteral("Ingen oppdateringsprogram «%1» er installert.").arg(folder + updater));
+        platform::showMessage(updatesThroughPackagesText());
+        return;
+    }
     const QString program = ProgramFilePath();
     LogLine(QStringLiteral("Starter oppdatering av programmet..."));
     platform::ShellOpen(folder + updater, program, folder);

@@ -9,13 +9,17 @@
 
 // Name of the updater program, looked for in the "bin" folder and beside
 // the running program.
-inline constexpr char kUpdaterFileName[] = "oppdater.exe";
+inline constexpr char kUpdaterFileName[] = "oppdater";
 
 // Starts the updater with the full path of the running program as its
 // parameter text and its own folder as working folder, then ends the
-// program through the quit handler. The program ends whether or not the
-// updater could be started.
+// program through the quit handler, whether or not the updater could be
+// started. Where no updater is installed (a program from a package), the
+// user is told that updates come through the package system and the
+// program keeps running.
 void StartOnlineUpdate();
+// What the user is told then.
+QString updatesThroughPackagesText();
 
 // Called by StartOnlineUpdate to end the program. The main window installs
 // one that stops the message loop without its own closing (no saving of

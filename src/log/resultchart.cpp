@@ -18,6 +18,9 @@ constexpr int kPointRadius = 3;
 constexpr int kPad = 8;  // from the frame to the first and the last run
 
 const QColor kGray(128, 128, 128);
+constexpr int32_t kSweepFirstBlock = 16;
+constexpr int32_t kSweepLastBlock = 32768;
+constexpr int kSweepSteps = 12;
 
 QString dateText(const QDateTime& t) { return t.isValid() ? platform::shortDateText(platform::toDateTime(t)) : QString(); }
 
@@ -81,20 +84,61 @@ QString lastTarget(const QList<ResultRecord>& records) { return records.isEmpty(
 
 QList<ChartRun> chartRuns(const QList<ResultRecord>& records, const QString& target)
 {
-    QList<ChartRun> out;
+    struct Row {
+        ChartRun run;
+        int32_t files = 0, rounds = 0, blocks = 0;
+        bool blockRun = true;  // the block transfer run, not "Tilfeldig tilgang"
+    };
+    QList<Row> rows;
     for (const ResultRecord& r : records) {
         if (r.target != target || r.failed())
             continue;
-        ChartRun run{r.start, r.rateKBs, r.writeMBs, std::nullopt};
+        Row row{ChartRun{r.start, r.rateKBs, r.writeMBs, std::nullopt, r.config.BlockBytes, 0}, r.config.FileCount,
+                r.config.RepeatCount, r.config.BlocksPerFile, r.pattern.isEmpty()};
         if (r.readBack)
-            run.readMBs = r.readMBs;
-        out.append(run);
+            row.run.readMBs = r.readMBs;
+        rows.append(row);
     }
     // The history is in the order the runs were added; a run of another
     // copy of the program may have been added later than it began.
-    std::stable_sort(out.begin(), out.end(), [](const ChartRun& a, const ChartRun& b) {
-        return a.start.isValid() && b.start.isValid() && a.start < b.start;
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.run.start.isValid() && b.run.start.isValid() && a.run.start < b.run.start;
     });
+    // A sweep's steps are one file in one round each, the block size
+    // doubling from 16 while blocks times block size stay the same amount.
+    // The history keeps them as runs of their own; they are known by that.
+    int sweeps = 0;
+    int64_t amount = -1;
+    int32_t next = 0;
+    QList<int> steps{0};  // steps of each sweep, by its number
+    for (Row& row : rows) {
+        const int32_t b = row.run.blockBytes;
+        const bool step = row.blockRun && row.files == 1 && row.rounds == 1 && b >= kSweepFirstBlock
+                          && b <= kSweepLastBlock && (b & (b - 1)) == 0;
+        if (step && b == kSweepFirstBlock) {
+            row.run.sweep = ++sweeps;
+            steps.append(1);
+            amount = int64_t{row.blocks} * b;
+            next = 2 * b;
+        } else if (step && sweeps > 0 && b == next && int64_t{row.blocks} * b == amount) {
+            row.run.sweep = sweeps;
+            ++steps[sweeps];
+            next = 2 * b;
+        } else {
+            next = 0;
+        }
+    }
+    // One step alone is a run like any other.
+    QList<int> renumbered(steps.size(), 0);
+    int kept = 0;
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        if (steps[i] > 1)
+            renumbered[i] = ++kept;
+    QList<ChartRun> out;
+    for (Row& row : rows) {
+        row.run.sweep = renumbered.value(row.run.sweep, 0);
+        out.append(row.run);
+    }
     return out;
 }
 
@@ -104,6 +148,49 @@ QString chartAxisText(const QList<ChartRun>& runs, qsizetype i)
     if (t.isValid() && runs.first().start.date() == runs.last().start.date())
         return platform::longTimeText(platform::toDateTime(t));
     return dateText(t);
+}
+
+bool chartBySize(const QList<ChartRun>& runs) { return !runs.isEmpty() && runs.last().sweep > 0; }
+
+QList<AxisLabel> chartAxisLabels(const QList<ChartRun>& runs, int room, const std::function<int(const QString&)>& textWidth)
+{
+    QList<AxisLabel> out;
+    if (runs.isEmpty())
+        return out;
+    // Places 0 … count - 1 along the axis, and their texts.
+    QList<AxisLabel> all;
+    if (chartBySize(runs)) {
+        for (int32_t b = kSweepFirstBlock; b <= kSweepLastBlock; b *= 2)
+            all.append({b, QString::number(b)});
+    } else {
+        for (qsizetype i = 0; i < runs.size(); ++i)
+            all.append({i, chartAxisText(runs, i)});
+    }
+    const qsizetype n = all.size();
+    int widest = 0;
+    for (const AxisLabel& l : all)
+        widest = std::max(widest, textWidth(l.text) + 12);
+    // As many as fit side by side, the last one always.
+    const qsizetype every =
+        n <= 1 ? 1
+               : std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(static_cast<double>(widest) * (n - 1)
+                                                                          / std::max(room, 1))));
+    QList<qsizetype> chosen;
+    for (qsizetype i = 0; i < n - 1; i += every)
+        if (n - 1 - i >= every)
+            chosen.append(i);
+    chosen.append(n - 1);
+    // Runs of one second (the steps of a sweep) read alike: each text
+    // once, at the first place it has.
+    QStringList seen;
+    for (const qsizetype i : chosen) {
+        const AxisLabel& l = all.at(i);
+        if (seen.contains(l.text))
+            continue;
+        seen.append(l.text);
+        out.append(l);
+    }
+    return out;
 }
 
 QString chartDescription(const QString& target, const QList<ChartRun>& runs, int failed, const QLocale& locale)
@@ -224,6 +311,11 @@ void ResultChart::paintEvent(QPaintEvent*)
         p.drawText(QRect(x, legendY, W, lineH), Qt::AlignLeft | Qt::AlignVCenter, name);
         x += fm.horizontalAdvance(name) + 16;
     }
+    if (chartBySize(runs_)) {
+        p.setPen(kGray);
+        p.drawText(QRect(x, legendY, std::max(W - x - kMargin, 0), lineH), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("etter blokkstørrelse (byte)"));
+    }
 
     // Each panel's unit above its scale, in a line of its own.
     const int top = legendY + 2 * lineH + 4;
@@ -254,10 +346,22 @@ void ResultChart::paintEvent(QPaintEvent*)
     const qsizetype n = runs_.size();
     const int plotLeft = left + kPad;
     const int plotWidth = right - kPad - plotLeft;
-    auto xOf = [&](qsizetype i) {
-        return n <= 1 ? (plotLeft + plotWidth / 2)
-                      : plotLeft + static_cast<int>(std::lround(static_cast<double>(i) * plotWidth / (n - 1)));
+    // Against time, each run one step on; against the block size, each
+    // doubling one step on, and only the sweeps' steps.
+    const bool bySize = chartBySize(runs_);
+    auto xOfPlace = [&](double place, double places) {
+        return places <= 1 ? (plotLeft + plotWidth / 2)
+                           : plotLeft + static_cast<int>(std::lround(place * plotWidth / (places - 1)));
     };
+    auto xOfSize = [&](int32_t block) {
+        return xOfPlace(std::log2(static_cast<double>(std::max(block, kSweepFirstBlock)) / kSweepFirstBlock),
+                        kSweepSteps);
+    };
+    auto xOf = [&](qsizetype i) {
+        return bySize ? xOfSize(runs_.at(i).blockBytes) : xOfPlace(static_cast<double>(i), static_cast<double>(n));
+    };
+    auto shown = [&](qsizetype i) { return !bySize || runs_.at(i).sweep > 0; };
+    const int lastSweep = bySize ? runs_.last().sweep : 0;
 
     if (n == 0) {
         for (const Panel& panel : panels) {
@@ -273,8 +377,12 @@ void ResultChart::paintEvent(QPaintEvent*)
     for (const Panel& panel : panels) {
         double highest = 0;
         for (const ChartSeries s : panel.series)
-            for (const ChartPoint& pt : points(s))
-                highest = std::max(highest, pt.value);
+            for (qsizetype i = 0; i < n; ++i) {
+                bool present = false;
+                const double v = seriesValue(runs_.at(i), s, present);
+                if (present && shown(i))
+                    highest = std::max(highest, v);
+            }
         // From 0 to a tenth above the highest point; grid lines at a round
         // step, their labels apart.
         const double scaleTop = highest > 0 ? highest * 1.1 : 1.0;
@@ -315,28 +423,40 @@ void ResultChart::paintEvent(QPaintEvent*)
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setClipRect(panel.frame.adjusted(-kPointRadius, -kPointRadius, kPointRadius + 1, kPointRadius + 1));
         for (const ChartSeries s : panel.series) {
-            p.setPen(QPen(chartSeriesColor(s), 1.5));
+            // Against the block size the newest sweep stands out; the
+            // earlier ones are drawn fainter behind it.
+            auto colorOf = [&](qsizetype i) {
+                QColor c = chartSeriesColor(s);
+                if (bySize && runs_.at(i).sweep != lastSweep)
+                    c.setAlpha(110);
+                return c;
+            };
             p.setBrush(Qt::black);
             QPoint prev;
             bool havePrev = false;
+            int prevSweep = -1;
             for (qsizetype i = 0; i < n; ++i) {
                 bool present = false;
                 const double v = seriesValue(runs_.at(i), s, present);
-                if (!present) {
+                if (!present || !shown(i)) {
                     havePrev = false;
                     continue;
                 }
                 const QPoint pt(xOf(i), yOf(v));
-                if (havePrev)
+                if (havePrev && (!bySize || runs_.at(i).sweep == prevSweep)) {
+                    p.setPen(QPen(colorOf(i), 1.5));
                     p.drawLine(prev, pt);
+                }
                 prev = pt;
                 havePrev = true;
+                prevSweep = runs_.at(i).sweep;
             }
             for (qsizetype i = 0; i < n; ++i) {
                 bool present = false;
                 const double v = seriesValue(runs_.at(i), s, present);
-                if (!present)
+                if (!present || !shown(i))
                     continue;
+                p.setPen(QPen(colorOf(i), 1.5));
                 const QRect mark(xOf(i) - kPointRadius, yOf(v) - kPointRadius, 2 * kPointRadius, 2 * kPointRadius);
                 if (s == ChartSeries::Read)
                     p.drawRect(mark);
@@ -348,21 +468,17 @@ void ResultChart::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
     }
 
-    // The runs' dates (their times, all on one day) under the lower panel,
-    // as many as fit side by side, the last one always.
+    // The runs' dates (their times, all on one day), or the block sizes,
+    // under the lower panel: as many as fit side by side, none twice.
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(kGray);
-    const int dateW = fm.horizontalAdvance(chartAxisText(runs_, n - 1)) + 12;
-    const qsizetype every =
-        n <= 1 ? 1 : std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(static_cast<double>(dateW) * (n - 1) / std::max(plotWidth, 1))));
-    auto label = [&](qsizetype i) {
-        const int cx = xOf(i);
+    const QList<AxisLabel> labels =
+        chartAxisLabels(runs_, plotWidth, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
+    for (const AxisLabel& l : labels) {
+        const int cx = bySize ? xOfSize(static_cast<int32_t>(l.at)) : xOf(l.at);
+        const int textW = fm.horizontalAdvance(l.text) + 12;
         p.drawLine(cx, bottom, cx, bottom + 3);
-        const int lx = std::clamp(cx - dateW / 2, 0, std::max(0, W - dateW));
-        p.drawText(QRect(lx, bottom + 3, dateW, lineH), Qt::AlignCenter, chartAxisText(runs_, i));
-    };
-    for (qsizetype i = 0; i < n - 1; i += every)
-        if (n - 1 - i >= every)
-            label(i);
-    label(n - 1);
+        const int lx = std::clamp(cx - textW / 2, 0, std::max(0, W - textW));
+        p.drawText(QRect(lx, bottom + 3, textW, lineH), Qt::AlignCenter, l.text);
+    }
 }

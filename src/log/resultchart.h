@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "engine/resultrecord.h"
@@ -23,6 +24,10 @@ struct ChartRun {
     int32_t rateKBs = 0;
     double writeMBs = 0;
     std::optional<double> readMBs;  // none without read-back
+    int32_t blockBytes = 0;
+    // The block-size sweep the run was a step of, counted from 1 among the
+    // target's runs; 0 for a run of its own.
+    int sweep = 0;
 };
 
 enum class ChartSeries { Rate, Write, Read };
@@ -49,6 +54,18 @@ QString chartDescription(const QString& target, const QList<ChartRun>& runs, int
 // The text under run i on the time axis: its date, or its time of day
 // when all the runs are of one day.
 QString chartAxisText(const QList<ChartRun>& runs, qsizetype i);
+// Whether the chart draws the runs against their block size: when the
+// newest run is a step of a sweep. It then shows the sweeps' steps only,
+// one line per sweep, the block sizes 16 to 32768 along the axis.
+bool chartBySize(const QList<ChartRun>& runs);
+// The texts along the axis as drawn, left to right, with their runs' index
+// (by time) or block size (by size); `room` is the width of the axis and
+// `textWidth` the width a text takes. No text comes twice.
+struct AxisLabel {
+    qsizetype at = 0;  // index of the run, or the block size
+    QString text;
+};
+QList<AxisLabel> chartAxisLabels(const QList<ChartRun>& runs, int room, const std::function<int(const QString&)>& textWidth);
 
 // The series' caption ("KB/s", "Skriving MB/s", "Lesing MB/s") and color.
 QString chartSeriesName(ChartSeries series);

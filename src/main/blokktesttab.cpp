@@ -92,6 +92,17 @@ BlokktestTab::BlokktestTab(QWidget* parent) : QWidget(parent)
     shape(Shape6, "Shape6", kPurple, QRect(50, 40, 400, 12), Qt::SolidPattern, false);
     shape(Bar, "Bar", kBlue, QRect(50, 58, 0, 13), Qt::SolidPattern, false);
     shape(BarArea, "BarArea", kGreen, QRect(50, 54, 0, 21), Qt::BDiagPattern, true);
+    // The last rate in figures, under its bar: above 10000 KB/s the bar is
+    // full and only the marks tell the scale.
+    RateLabel = new QLabel(panel);
+    RateLabel->setObjectName(QStringLiteral("RateLabel"));
+    {
+        QFont small = RateLabel->font();
+        small.setPixelSize(11);
+        RateLabel->setFont(small);
+    }
+    RateLabel->setGeometry(50, 74, 405, 13);
+    RateLabel->setAccessibleName(QStringLiteral("dette"));
 
     QLabel* l12 = label(QStringLiteral("Overføringsmengde (les+skriv)"), this, 40, 148);
     l12->setObjectName(QStringLiteral("Label12"));

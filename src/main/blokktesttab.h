@@ -25,6 +25,7 @@ public:
     Shape* Shape6 = nullptr;
     Shape* Bar = nullptr;
     Shape* BarArea = nullptr;
+    QLabel* RateLabel = nullptr;     // the last rate in figures, "26214 KB/s"
     QComboBox* BlockSize = nullptr;  // "Overføringsmengde (les+skriv)"
     QCheckBox* autom = nullptr;
     QCheckBox* VisBytes = nullptr;

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -44,7 +46,9 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
+#include "platform/environment.h"
 #include "platform/messages.h"
+#include "platform/pathbytes.h"
 
 namespace {
 constexpr int kFrameMs = 16;  // status bar paints at most at the display's frame rate
@@ -68,6 +72,10 @@ TFilForm::TFilForm(QWidget* parent)
         return QMessageBox::question(this, platform::applicationTitle(), question,
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                == QMessageBox::Yes;
+    };
+    chooseFolder = [this](const QString& startFolder) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Velg mappen som skal testes"), startFolder,
+                                                 QFileDialog::ShowDirsOnly);
     };
     platform::installFontSubstitutes();
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -102,7 +110,7 @@ TFilForm::TFilForm(QWidget* parent)
     PageControl->setCurrentWidget(StatusSide);
     connect(detailTab->resultsButton, &QPushButton::clicked, this, &TFilForm::Resultater1Click);
 
-    setMounts(platform::listMounts());
+    setMounts(platform::listDriveMounts());
     resize(571, 336 + menuBar()->sizeHint().height());
     paintClock_.start();
     FormCreate();
@@ -124,8 +132,46 @@ void TFilForm::setMounts(const QList<platform::MountEntry>& mounts)
     const QSignalBlocker block(eStasjon);
     eStasjon->clear();
     for (const auto& m : mounts_)
-        eStasjon->addItem(m.displayText());
-    eStasjon->setCurrentIndex(std::max(0, platform::mountIndexFor(mounts_, QDir::currentPath())));
+        eStasjon->addItem(platform::driveItemText(m));
+    // The mount of the user's home folder, else of the current folder.
+    int at = platform::mountIndexFor(mounts_, platform::canonicalPath(platform::envUserProfile()));
+    if (at < 0)
+        at = platform::mountIndexFor(mounts_, QDir::currentPath());
+    eStasjon->setCurrentIndex(mounts_.isEmpty() ? -1 : std::max(0, at));
+    // Nothing to offer: "Stasjonsnavn" cannot be chosen, and the path box
+    // is the target (a drive box without a drive would target the root).
+    if (auto* items = qobject_cast<QStandardItemModel*>(Kildevalg->model()))
+        if (QStandardItem* drives = items->item(1))
+            drives->setEnabled(!mounts_.isEmpty());
+    if (mounts_.isEmpty() && Kildevalg->currentIndex() == 1)
+        showSourceKind(0);
+}
+
+void TFilForm::showSourceKind(int index)
+{
+    const QSignalBlocker block(Kildevalg);
+    Kildevalg->setCurrentIndex(index);
+    eStasjon->setVisible(index == 1);
+    eBane->setVisible(index == 0);
+    eBane->setEnabled(index == 0);
+    eStasjon->setEnabled(index != 0);
+}
+
+void TFilForm::BlaKnappClick()
+{
+    QString start = Kildevalg->currentIndex() == 0 ? eBane->currentText() : driveBoxFolder();
+    if (start.isEmpty() || !platform::isFolder(start))
+        start = platform::envUserProfile();
+    const QString chosen = chooseFolder(start);
+    if (chosen.isEmpty())
+        return;
+    // The folder chosen is the target as it stands: in the path box, which
+    // names any folder, also when the drive box was in front.
+    eBane->setEditText(QDir::cleanPath(chosen));
+    if (Kildevalg->currentIndex() != 0)
+        Kildevalg->setCurrentIndex(0);  // shows the path box and takes the target
+    else
+        eBaneChange();
 }
 
 // ---------------------------------------------------------------------------
@@ -207,8 +253,7 @@ void TFilForm::eBaneChange()
     if (Kildevalg->currentIndex() != 0) {
         eBane->setEnabled(false);
         eStasjon->setEnabled(true);
-        const int i = eStasjon->currentIndex();
-        QString mp = (i >= 0 && i < mounts_.size()) ? mounts_[i].mountPoint : QString();
+        QString mp = driveBoxFolder();
         if (mp.endsWith(QLatin1Char('/')))
             mp.chop(1);  // the root gives /FIL1 …
         state_.TestTarget = mp;
@@ -230,6 +275,7 @@ void TFilForm::SpeedButton1Click() { state_.AbortRequested = true; }
 
 void TFilForm::SpeedButton10Click()
 {
+    refusalShown_.clear();
     runExclusive([this] {
         eBaneChange();
         rerun(state_.LastTestId);
@@ -257,9 +303,21 @@ void TFilForm::Resultater1Click()
     resultsWindow_->activateWindow();
 }
 
-void TFilForm::OptimalKnappClick() { runExclusive([this] { sweeps_->OptimalKnappClick(); }); }
-void TFilForm::FullBlokkKnappClick() { runExclusive([this] { sweeps_->FullBlokkKnappClick(); }); }
-void TFilForm::MegaKnappClick() { runExclusive([this] { sweeps_->MegaKnappClick(); }); }
+void TFilForm::OptimalKnappClick()
+{
+    refusalShown_.clear();
+    runExclusive([this] { sweeps_->OptimalKnappClick(); });
+}
+void TFilForm::FullBlokkKnappClick()
+{
+    refusalShown_.clear();
+    runExclusive([this] { sweeps_->FullBlokkKnappClick(); });
+}
+void TFilForm::MegaKnappClick()
+{
+    refusalShown_.clear();
+    runExclusive([this] { sweeps_->MegaKnappClick(); });
+}
 void TFilForm::PulsKnappClick() { interval_->PulsKnappClick(); }
 
 void TFilForm::rerun(int id)
@@ -384,7 +442,7 @@ bool TFilForm::eventFilter(QObject* watched, QEvent* event)
 
 QString TFilForm::targetText() const
 {
-    return Kildevalg->currentIndex() == 0 ? eBane->currentText() : eStasjon->currentText();
+    return Kildevalg->currentIndex() == 0 ? eBane->currentText() : driveBoxText();
 }
 
 // ---------------------------------------------------------------------------
@@ -414,7 +472,30 @@ void TFilForm::setFieldText(ConfigField f, const QString& text)
 // box's signal gives the box's state without a call into the widget.
 bool TFilForm::okLes() const { return okLes_.load(std::memory_order_relaxed); }
 bool TFilForm::logg() const { return Logg->isChecked(); }
-QString TFilForm::driveBoxText() const { return eStasjon->currentText(); }
+// The mount as the box names it, without the free space the list shows.
+QString TFilForm::driveBoxText() const
+{
+    const int i = eStasjon->currentIndex();
+    return i >= 0 && i < mounts_.size() ? mounts_[i].displayText() : eStasjon->currentText();
+}
+
+QString TFilForm::driveBoxFolder() const
+{
+    const int i = eStasjon->currentIndex();
+    return i >= 0 && i < mounts_.size() ? mounts_[i].mountPoint : QString();
+}
+
+void TFilForm::runRefused(const QString& why)
+{
+    // Told once, not at every run of a sweep or tick of the interval test;
+    // the log has it each time.
+    setStatusPanel(3, why);
+    if (why == refusalShown_)
+        return;
+    refusalShown_ = why;
+    moveStatusToPanels();
+    platform::showMessage(why, {}, this);
+}
 
 void TFilForm::setStatusPanel(int panel, const QString& text)
 {
@@ -559,6 +640,9 @@ void TFilForm::showSpeedBar(const SpeedBar& b)
     Bar->setWidth(b.bar);
     Bar10->setWidth(b.bar10);
     Bar100->setWidth(b.bar100);
+    Shape6->setWidth(b.shape6);
+    if (state_.MaxRate >= state_.MinRate)
+        RateLabel->setText(QString::number(state_.LastRate) + QStringLiteral(" KB/s"));
     BarArea->setGeometry(b.areaLeft, BarArea->y(), std::max(b.areaWidth, 0), BarArea->height());
     BarArea->setVisible(b.areaWidth > 0);
     BarArea->raise();

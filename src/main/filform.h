@@ -63,12 +63,16 @@ public:
     // an earlier run left: true deletes them. A message box with Ja and Nei
     // unless a test puts its own answer here.
     std::function<bool(const QString& question)> askDeleteLeftovers;
+    // "Bla gjennom…": the folder chosen, empty when none was. A folder
+    // dialog unless a test puts its own answer here.
+    std::function<QString(const QString& startFolder)> chooseFolder;
 
     // Controls other parts and the tests reach by name; those of a tab
     // point into the tab's own object.
     QComboBox* Kildevalg = nullptr;
     QComboBox* eBane = nullptr;
     QComboBox* eStasjon = nullptr;
+    QToolButton* BlaKnapp = nullptr;  // "Bla gjennom…"
     QToolButton* SpeedButton10 = nullptr;  // "TEST"
     QToolButton* SpeedButton1 = nullptr;   // "Avbryt"
     QStackedWidget* PageControl = nullptr;  // the pages, one a tab
@@ -102,6 +106,7 @@ public:
     Shape* Shape6 = nullptr;
     Shape* Bar = nullptr;
     Shape* BarArea = nullptr;
+    QLabel* RateLabel = nullptr;
     QComboBox* BlockSize = nullptr;
     QCheckBox* autom = nullptr;
     QCheckBox* VisBytes = nullptr;
@@ -146,6 +151,8 @@ public slots:
     void FormCreate();
     void KildevalgChange();
     void eBaneChange() override;
+    // Picks a folder and makes it the target, in "UNC bane".
+    void BlaKnappClick();
     void SpeedButton1Click();
     void SpeedButton10Click();
     void Avslutt1Click();
@@ -183,6 +190,8 @@ protected:
     bool okLes() const override;
     bool logg() const override;
     QString driveBoxText() const override;
+    QString driveBoxFolder() const override;
+    void runRefused(const QString& why) override;
     void setStatusPanel(int panel, const QString& text) override;
     QString statusPanel(int panel) const override;
     void repaintStatus() override;
@@ -237,6 +246,8 @@ private:
     // The path box used as target goes first in the remembered paths.
     void rememberPath(const QString& typed);
     void loadRememberedPaths();
+    // Shows the path box (0) or the drive box (1) without taking the target.
+    void showSourceKind(int index);
     // The interval test's part of the pause correction.
     void intervalPauseCorrection();
     // Puts the status texts and counts as set onto the panels.
@@ -283,6 +294,7 @@ private:
     bool stallShown_ = false;  // the last panel shows the wait, not the step
     bool closePending_ = false;
     bool leftoversAsked_ = false;  // once per test, not per run of a sweep
+    QString refusalShown_;  // a refusal told once per test and target, not per run or tick
     // The leftovers the user chose to keep: not asked about again (the
     // interval test's every run), unless they change.
     QString leftoversKept_;

@@ -78,7 +78,9 @@ void TFilForm::buildTopStrip(QWidget* strip)
     // drive boxes then start that much later and still end before "TEST".
     Kildevalg->setGeometry(8, 16, std::max(97, Kildevalg->sizeHint().width()), 21);
     const int boxLeft = Kildevalg->geometry().right() + 1 + 7;
-    const int boxWidth = 457 - boxLeft;
+    // "Bla gjennom…" takes the last 24 pixels before "TEST".
+    constexpr int kBrowseWidth = 24;
+    const int boxWidth = 457 - boxLeft - kBrowseWidth - 2;
     Kildevalg->setAccessibleName(QStringLiteral("Kilde"));
 
     eBane = new QComboBox(strip);
@@ -95,6 +97,16 @@ void TFilForm::buildTopStrip(QWidget* strip)
     eStasjon->setAccessibleName(QStringLiteral("Stasjonsnavn"));
     eStasjon->installEventFilter(this);
     eStasjon->raise();  // the drive box lies over the path box at start
+
+    BlaKnapp = new QToolButton(strip);
+    BlaKnapp->setObjectName(QStringLiteral("BlaKnapp"));
+    BlaKnapp->setText(QStringLiteral("Bla gjennom…"));
+    BlaKnapp->setToolTip(QStringLiteral("Bla gjennom…"));
+    BlaKnapp->setAccessibleName(QStringLiteral("Bla gjennom…"));
+    BlaKnapp->setAccessibleDescription(QStringLiteral("Velg mappen som skal testes"));
+    BlaKnapp->setIcon(strip->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    BlaKnapp->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    BlaKnapp->setGeometry(boxLeft + boxWidth + 2, 16, kBrowseWidth, 21);
 
     // The strip has no room for captions on screen; a screen reader finds
     // each box's caption through the label relation all the same (it reads
@@ -147,6 +159,7 @@ void TFilForm::buildTopStrip(QWidget* strip)
     connect(Kildevalg, &QComboBox::currentIndexChanged, this, &TFilForm::KildevalgChange);
     connect(eStasjon, &QComboBox::currentIndexChanged, this, &TFilForm::eBaneChange);
     connect(SpeedButton1, &QToolButton::clicked, this, &TFilForm::SpeedButton1Click);
+    connect(BlaKnapp, &QToolButton::clicked, this, &TFilForm::BlaKnappClick);
     connect(SpeedButton10, &QToolButton::clicked, this, &TFilForm::SpeedButton10Click);
 }
 
@@ -276,6 +289,7 @@ QWidget* TFilForm::makeBlokktestTab(TFilForm& f, QWidget* page)
     f.Shape6 = t->Shape6;
     f.Bar = t->Bar;
     f.BarArea = t->BarArea;
+    f.RateLabel = t->RateLabel;
     f.BlockSize = t->BlockSize;
     f.autom = t->autom;
     f.VisBytes = t->VisBytes;

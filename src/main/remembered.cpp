@@ -10,6 +10,7 @@
 #include "log/resultswindow.h"
 #include "main/filform.h"
 #include "platform/codepage.h"
+#include "platform/environment.h"
 
 namespace {
 const QString kRecentSection = QStringLiteral("LYNMALER_URL");
@@ -48,7 +49,18 @@ void TFilForm::FormShow()
     if (shownMaximized || (restored & Qt::WindowMaximized))
         setWindowState(windowState() | Qt::WindowMaximized);
     const SectionScope section(kSection);
-    eBane->setEditText(ReadString(QStringLiteral("LynMaler_Folder")));
+    const QString remembered = ReadString(QStringLiteral("LynMaler_Folder"));
+    eBane->setEditText(remembered);
+    // Nothing remembered, or no drive to offer: the path box, on the
+    // user's home folder when it holds nothing else; never the root or
+    // another folder of the system's.
+    if (remembered.isEmpty() || mounts_.isEmpty()) {
+        if (remembered.isEmpty())
+            eBane->setEditText(platform::envUserProfile());
+        showSourceKind(0);
+    } else {
+        showSourceKind(1);  // the drive box, as the window is made
+    }
 }
 
 void TFilForm::FormClose()

@@ -10,6 +10,7 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -178,6 +179,15 @@ QString RowTabBar::tabText(int index) const
     return index >= 0 && index < count() ? texts_[static_cast<std::size_t>(index)] : QString();
 }
 
+QString RowTabBar::shownText(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    QStyleOptionTab opt;
+    initStyleOption(&opt, index);
+    return opt.text;
+}
+
 QRect RowTabBar::tabRect(int index) const
 {
     return index >= 0 && index < count() ? placement_.rects[static_cast<std::size_t>(index)] : QRect();
@@ -239,8 +249,31 @@ QSize RowTabBar::tabSizeHint(int index) const
     const int hframe = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &opt, this);
     const int vframe = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &opt, this);
     const QFontMetrics fm = fontMetrics();
-    const QSize contents(fm.horizontalAdvance(opt.text) + hframe, fm.height() + vframe);
-    return style()->sizeFromContents(QStyle::CT_TabBarTab, &opt, contents, this);
+    // The caption's width in whole pixels, rounded up: a tab exactly as wide
+    // as the rounded advance can still be a fraction short, and the caption
+    // is then shortened.
+    const int textWidth = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(opt.text))) + 1;
+    const QSize contents(textWidth + hframe, fm.height() + vframe);
+    QSize size = style()->sizeFromContents(QStyle::CT_TabBarTab, &opt, contents, this);
+    // The room the style leaves for the caption in a tab of that size may
+    // be a few pixels short of it (a current tab is drawn shifted, a tab
+    // at either end of its row framed apart), which would shorten it to
+    // "Lo…": the tab is made as much wider as the caption still needs, in
+    // the narrowest of those places.
+    int shortest = size.width();
+    for (const auto position : {QStyleOptionTab::Beginning, QStyleOptionTab::Middle, QStyleOptionTab::End,
+                                QStyleOptionTab::OnlyOneTab})
+        for (const bool selected : {false, true}) {
+            QStyleOptionTab o = opt;
+            o.rect = QRect(QPoint(0, 0), size);
+            o.position = position;
+            if (selected)
+                o.state |= QStyle::State_Selected;
+            shortest = std::min(shortest, style()->subElementRect(QStyle::SE_TabBarTabText, &o, this).width());
+        }
+    if (shortest < textWidth)
+        size.rwidth() += textWidth - shortest;
+    return size;
 }
 
 int RowTabBar::rowHeight() const

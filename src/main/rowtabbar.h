@@ -22,6 +22,9 @@ public:
     int addTab(const QString& text);
     int count() const { return static_cast<int>(texts_.size()); }
     QString tabText(int index) const;
+    // The caption as drawn: shortened with "…" only where the bar is
+    // narrower than the tab.
+    QString shownText(int index) const;
     int currentIndex() const { return current_; }
     // Where tab `index` is, in the bar's coordinates; empty for no such tab.
     QRect tabRect(int index) const;

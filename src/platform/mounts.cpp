@@ -6,9 +6,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -151,6 +161,139 @@ QList<MountEntry> listMounts()
     if (list.isEmpty())
         list.append(MountEntry{QStringLiteral("/"), {}, {}, {}, -1});
     return list;
+}
+
+bool isSystemMountPoint(const QString& mp)
+{
+    if (mp == QLatin1String("/"))
+        return true;
+    // Mounts of the user's own removable media and desktop shares live
+    // under /run and /media; the rest of /run is the system's.
+    static const char* const userRuns[] = {"/run/media/"};
+    for (const char* keep : userRuns)
+        if (mp.startsWith(QLatin1String(keep)))
+            return false;
+    if (mp.startsWith(QLatin1String("/run/user/")) && mp.contains(QLatin1String("/gvfs")))
+        return false;
+    static const char* const trees[] = {"/boot", "/usr", "/var", "/etc", "/dev", "/run", "/bin", "/sbin",
+                                        "/lib", "/lib32", "/lib64", "/libx32", "/opt", "/efi", "/snap",
+                                        "/root", "/proc", "/sys"};
+    for (const char* tree : trees) {
+        const QString t = QLatin1String(tree);
+        if (mp == t || mp.startsWith(t + u'/'))
+            return true;
+    }
+    return false;
+}
+
+QList<MountEntry> driveCandidates(const QList<MountEntry>& all,
+                                  const std::function<QStringList(const QString&)>& listFolders)
+{
+    QList<MountEntry> out;
+    for (const MountEntry& m : all) {
+        if (m.fsType == QLatin1String("fuse.gvfsd-fuse")) {
+            // One folder per share the desktop has open.
+            for (const QString& share : listFolders(m.mountPoint)) {
+                MountEntry e = m;
+                e.mountPoint = share;
+                e.label = share.mid(share.lastIndexOf(QLatin1Char('/')) + 1);
+                e.mountId = -1;
+                out.append(e);
+            }
+            continue;
+        }
+        if (!isSystemMountPoint(m.mountPoint))
+            out.append(m);
+    }
+    return out;
+}
+
+std::optional<MountProbe> probeMount(const QString& mountPoint)
+{
+    const QByteArray native = pathBytes(mountPoint);
+    MountProbe p;
+    struct statvfs fs {};
+    if (::statvfs(native.constData(), &fs) != 0)
+        return std::nullopt;
+    p.freeBytes = static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+    p.writable = (fs.f_flag & ST_RDONLY) == 0
+                 && ::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    return p;
+}
+
+QList<MountEntry> writableMounts(const QList<MountEntry>& candidates, const QList<std::optional<MountProbe>>& probes)
+{
+    QList<MountEntry> out;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        MountEntry e = candidates[i];
+        std::optional<MountProbe> p;
+        if (i < probes.size())
+            p = probes[i];
+        if (p && !p->writable)
+            continue;
+        if (p)
+            e.freeBytes = p->freeBytes;
+        out.append(e);
+    }
+    return out;
+}
+
+QList<MountEntry> listDriveMounts(int waitMs)
+{
+    const QList<MountEntry> candidates = driveCandidates(parseMounts([] {
+        QFile f(QStringLiteral("/proc/self/mountinfo"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }()), [](const QString& folder) {
+        QStringList shares;
+        for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            shares << fi.filePath();
+        return shares;
+    });
+    // A share that does not answer holds a stat for good: the probes run on
+    // a thread of their own, and what has not answered in time is listed
+    // without its free space.
+    struct Probes {
+        std::mutex lock;
+        std::condition_variable done;
+        std::vector<std::optional<MountProbe>> results;
+        std::size_t answered = 0;
+    };
+    auto shared = std::make_shared<Probes>();
+    shared->results.resize(static_cast<std::size_t>(candidates.size()));
+    QStringList points;
+    for (const MountEntry& m : candidates)
+        points << m.mountPoint;
+    std::thread([shared, points] {
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const std::optional<MountProbe> p = probeMount(points[i]);
+            const std::lock_guard g(shared->lock);
+            shared->results[static_cast<std::size_t>(i)] = p;
+            shared->answered = static_cast<std::size_t>(i) + 1;
+            shared->done.notify_all();
+        }
+    }).detach();
+    QList<std::optional<MountProbe>> probes;
+    {
+        std::unique_lock g(shared->lock);
+        shared->done.wait_for(g, std::chrono::milliseconds(waitMs),
+                              [&] { return shared->answered == shared->results.size(); });
+        for (std::size_t i = 0; i < shared->answered; ++i)
+            probes.append(shared->results[i]);
+    }
+    return writableMounts(candidates, probes);
+}
+
+QString freeSpaceText(qint64 bytes)
+{
+    if (bytes < 0)
+        return {};
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat) + QStringLiteral(" ledig");
+}
+
+QString driveItemText(const MountEntry& mount)
+{
+    const QString free = freeSpaceText(mount.freeBytes);
+    return free.isEmpty() ? mount.displayText() : mount.displayText() + QStringLiteral("  (") + free + u')';
 }
 
 int mountIndexFor(const QList<MountEntry>& mounts, const QString& path)

@@ -15,6 +15,7 @@
 #include "engine/transferrun.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
+#include "support/unprivileged.h"
 
 using testsupport::ClockScope;
 using testsupport::FakeClock;
@@ -63,7 +64,8 @@ TEST_F(TransferRunTest, DefaultRunOfTwentySecondsGivesTheDocumentedFigures)
     EXPECT_EQ(parts[2], QStringLiteral("12:00:20"));
     EXPECT_EQ(parts[3], QStringLiteral("00:00:20"));
     EXPECT_EQ(parts[4], QStringLiteral("512"));
-    EXPECT_TRUE(view.log[0].endsWith(QStringLiteral("26214  32  16  1024  512 /  [/dev/test]")));
+    // The folder tested is not the drive box's mount: the line names it.
+    EXPECT_TRUE(view.log[0].endsWith(QStringLiteral("26214  32  16  1024  512 ") + dir.path())) << view.log[0].toStdString();
     EXPECT_EQ(view.ioCode, 0);
     EXPECT_FALSE(view.ioFailed);
     EXPECT_EQ(view.ioLabel, QStringLiteral("Status:"));
@@ -124,13 +126,20 @@ TEST_F(TransferRunTest, SpeedBarAndRangeMarkFollowTheRates)
     // One block of 1024 bytes, one round, no read-back: 1 KB per run, so the
     // rate is 1 / totalsec.
     view.read = false;
-    struct Step { double seconds; int32_t rate; int bar, bar10, bar100, left, width; };
+    // Above 10000 KB/s the bar is full and the three marks stand where 2000,
+    // 10000 and 100000 KB/s fall on the scale whose full bar is the rate;
+    // the gigabit mark is at most its 400 pixels.
+    struct Step { double seconds; int32_t rate; int bar, bar10, bar100, shape6, left, width; };
     const Step steps[] = {
-        {1.0 / 5000, 5000, 40, 20, 80, 90, 0},
-        {1.0 / 8000, 8000, 64, 20, 80, 90, 24},
-        {1.0 / 10000, 10000, 80, 20, 80, 90, 40},
-        {1.0 / 12500, 12500, 380, 61, 304, 90, 60},
-        {1.0 / 5000, 5000, 40, 61, 304, 90, 60},
+        {1.0 / 5000, 5000, 40, 20, 80, 400, 90, 0},
+        {1.0 / 8000, 8000, 64, 20, 80, 400, 90, 24},
+        {1.0 / 10000, 10000, 80, 20, 80, 400, 90, 40},
+        {1.0 / 12500, 12500, 380, 61, 304, 400, 90, 60},
+        {1.0 / 5000, 5000, 40, 61, 304, 400, 90, 60},
+        {1.0 / 12003, 12003, 380, 63, 317, 400, 90, 60},
+        {1.0 / 150000, 150000, 380, 5, 25, 253, 90, 1160},
+        {1.0 / 1300000, 1300000, 380, 1, 3, 29, 90, 10360},
+        {1.0 / 5000, 5000, 40, 1, 3, 29, 90, 10360},  // the marks keep the last fast run's scale
     };
     for (const Step& s : steps) {
         view.fields = {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1024"), QStringLiteral("1")};
@@ -140,11 +149,85 @@ TEST_F(TransferRunTest, SpeedBarAndRangeMarkFollowTheRates)
         EXPECT_EQ(view.bar.bar, s.bar) << s.rate;
         EXPECT_EQ(view.bar.bar10, s.bar10) << s.rate;
         EXPECT_EQ(view.bar.bar100, s.bar100) << s.rate;
+        EXPECT_EQ(view.bar.shape6, s.shape6) << s.rate;
         EXPECT_EQ(view.bar.areaLeft, s.left) << s.rate;
         EXPECT_EQ(view.bar.areaWidth, s.width) << s.rate;
+        // A faster rate is never drawn shorter than a slower one's mark.
+        if (s.rate > 100000) {
+            EXPECT_LT(view.bar.shape6, view.bar.bar) << s.rate;
+        }
     }
     EXPECT_EQ(st.MinRate, 5000);
-    EXPECT_EQ(st.MaxRate, 12500);
+    EXPECT_EQ(st.MaxRate, 1300000);
+}
+
+// The result line's last field: the drive box's text when the folder tested
+// is the mount the box stands for, else the folder itself.
+TEST_F(TransferRunTest, ResultLineNamesTheFolderTestedUnlessItIsTheDriveBoxesMount)
+{
+    class DriveHost : public testsupport::FakeHost {
+    public:
+        QString folder;
+        QString driveBoxFolder() const override { return folder; }
+    };
+    FileLayerScope layer(true);
+    DriveHost host;
+    TransferRun own{host.st, host};
+    host.fields = {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1024"), QStringLiteral("1")};
+    host.drive = QStringLiteral("/mnt/nas  [//nas/deling]");
+    QDir(dir.path()).mkdir(QStringLiteral("a b"));
+    const QString below = dir.filePath(QStringLiteral("a b"));
+    struct Case { QString target, boxFolder, ends; };
+    const Case cases[] = {
+        {dir.path(), dir.path(), QStringLiteral(" 1 /mnt/nas  [//nas/deling]")},        // the box's mount itself
+        {dir.path() + u'/', dir.path(), QStringLiteral(" 1 /mnt/nas  [//nas/deling]")},  // the same folder
+        {below, dir.path(), QStringLiteral(" 1 ") + below},                              // a folder below it
+        {below, QString(), QStringLiteral(" 1 ") + below},                               // no drive box: a runner's folder
+    };
+    for (const Case& c : cases) {
+        host.log.clear();
+        host.folder = c.boxFolder;
+        host.st.TestTarget = c.target;
+        own.start();
+        ASSERT_EQ(host.log.size(), 1) << c.target.toStdString();
+        EXPECT_TRUE(host.log[0].endsWith(c.ends)) << host.log[0].toStdString();
+        // The fields before it stay where they were.
+        EXPECT_TRUE(host.log[0].contains(QStringLiteral("  1  1  1024  1 "))) << host.log[0].toStdString();
+    }
+}
+
+// A folder the user may not write in is refused before a file is tried,
+// with a text that names it and says what to do; as root the case runs as
+// another user.
+TEST_F(TransferRunTest, AFolderWithoutWriteAccessIsRefusedBeforeAnyFile)
+{
+    const QString locked = dir.filePath(QStringLiteral("låst"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("låst")));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    testsupport::runUnprivileged({dir.path()}, [&] {
+        EXPECT_NE(::access(QFile::encodeName(locked).constData(), W_OK), 0);
+        st.TestTarget = locked;
+        view.fields = {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1024"), QStringLiteral("1")};
+        run.start();
+        EXPECT_EQ(st.IoStatus, 5);
+        EXPECT_EQ(view.ioCode, 5);
+        EXPECT_TRUE(view.ioFailed);
+        EXPECT_EQ(view.ioLabel, QStringLiteral("Status: (siste feil nr.5)"));
+        EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        // Not one creation was tried.
+        for (const QString& t : view.panelHistory[3])
+            EXPECT_FALSE(t.startsWith(QStringLiteral("Oppretter"))) << t.toStdString();
+        ASSERT_EQ(view.records.size(), 1u);
+        const QString why = view.records[0].errorText;
+        EXPECT_TRUE(why.contains(QStringLiteral("«") + locked + QStringLiteral("»"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("Velg en mappe du kan skrive i"))) << why.toStdString();
+        // The spec's two lines, then the one that names the folder.
+        ASSERT_EQ(view.log.size(), 3);
+        EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
+        EXPECT_EQ(view.log[2], why);
+        EXPECT_EQ(st.LastRate, 0);
+    });
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
 }
 
 TEST(TransferRunRounding, StoredRateToEvenTextAwayFromZero)

@@ -71,7 +71,7 @@ TEST_F(UpdaterTest, StartsTheUpdaterInTheBinFolder)
     StartOnlineUpdate();
 
     ASSERT_EQ(shell.size(), 1u);
-    EXPECT_EQ(shell[0].request.file, binFolder + "oppdater.exe");
+    EXPECT_EQ(shell[0].request.file, binFolder + "oppdater");
     EXPECT_EQ(shell[0].request.parameters, ProgramFilePath());
     EXPECT_EQ(shell[0].request.folder, binFolder);
     EXPECT_EQ(norvaldepath(QStringLiteral("bin")), binFolder);
@@ -86,7 +86,7 @@ TEST_F(UpdaterTest, TakesTheOneBesideTheProgramAndRecordsItsFolderAsBin)
     StartOnlineUpdate();
 
     ASSERT_EQ(shell.size(), 1u);
-    EXPECT_EQ(shell[0].request.file, programFolder + "oppdater.exe");
+    EXPECT_EQ(shell[0].request.file, programFolder + "oppdater");
     EXPECT_EQ(shell[0].request.parameters, ProgramFilePath());
     EXPECT_EQ(shell[0].request.folder, programFolder);
     EXPECT_EQ(norvaldepath(QStringLiteral("bin")), programFolder);
@@ -94,21 +94,20 @@ TEST_F(UpdaterTest, TakesTheOneBesideTheProgramAndRecordsItsFolderAsBin)
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(UpdaterTest, WithoutAnyUpdaterStillLogsAndEnds)
+TEST_F(UpdaterTest, WithoutAnyUpdaterSaysUpdatesComeAsPackagesAndGoesOn)
 {
-    ASSERT_FALSE(QFileInfo::exists(programFolder + "oppdater.exe"));
+    ASSERT_FALSE(QFileInfo::exists(programFolder + "oppdater"));
     StartOnlineUpdate();
 
-    // Asked for, in order: first line, the request, second line, the end.
-    ASSERT_EQ(shell.size(), 1u);
-    EXPECT_EQ(shell[0].request.file, programFolder + "oppdater.exe");
-    EXPECT_EQ(int(shell[0].action.kind), int(platform::ShellAction::Kind::None));
-    EXPECT_EQ(updateLines(), expectedLines());
-    const QStringList texts = logTexts();
-    EXPECT_EQ(texts.value(shell[0].logLinesAtCall - 1), expectedLines()[0]);
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(logLinesAtQuit, int(programLog().lines.size()));
-    EXPECT_EQ(texts.last(), expectedLines()[1]);
+    // Nothing started, nothing ended: the user is told where updates come from.
+    EXPECT_TRUE(shell.empty());
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(updateLines().isEmpty());
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_EQ(testsupport::messages()[0].second, updatesThroughPackagesText());
+    EXPECT_TRUE(testsupport::messages()[0].second.contains(QStringLiteral("pakkesystemet")));
+    EXPECT_EQ(testsupport::messages()[0].first, platform::applicationTitle());
+    EXPECT_EQ(norvaldepath(QStringLiteral("bin")), programFolder);
 }
 
 class ShortcutTest : public InfoTest {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QScreen>
+#include <QSet>
 #include <QLabel>
 #include <QTableView>
 #include <QTableWidget>
@@ -367,4 +368,96 @@ TEST(ResultChart, AxisShowsTimesWithinOneDayAndDatesAcrossDays)
     const QList<ChartRun> twoDays = {at(15, 23, 59), at(16, 0, 1)};
     EXPECT_EQ(chartAxisText(twoDays, 0), platform::shortDateText(platform::toDateTime(twoDays[0].start)));
     EXPECT_EQ(chartAxisText(twoDays, 1), platform::shortDateText(platform::toDateTime(twoDays[1].start)));
+}
+
+namespace {
+
+// A sweep's twelve steps as the history keeps them: one file, one round,
+// the block size doubling from 16 with the amount the same, all begun
+// within one second.
+QList<ResultRecord> sweepRows(const QString& target, const QDateTime& at, int32_t amount)
+{
+    QList<ResultRecord> rows;
+    for (int32_t b = 16; b <= 32768; b *= 2) {
+        ResultRecord r;
+        r.target = target;
+        r.start = at;
+        r.completed = true;
+        r.config = TestConfig{1, amount / b, b, 1};
+        r.rateKBs = 1000 + b / 16;
+        r.writeMBs = 10;
+        rows.append(r);
+    }
+    return rows;
+}
+
+}  // namespace
+
+// Two sweeps in a second each: their steps are known as sweeps, drawn
+// against their block size, and no text under the axis comes twice.
+TEST(ResultChart, SweepsAreDrawnAgainstTheirBlockSizeWithEachLabelOnce)
+{
+    const QString target = QStringLiteral("/mnt/nas");
+    const QDateTime first(QDate(2026, 12, 16), QTime(19, 9, 40));
+    QList<ResultRecord> rows;
+    ResultRecord single;
+    single.target = target;
+    single.start = first.addSecs(-60);
+    single.completed = true;
+    single.rateKBs = 5000;
+    single.config = TestConfig{32, 512, 1024, 16};
+    rows << single << sweepRows(target, first, 1048576) << sweepRows(target, first.addSecs(30), 524288);
+    const QList<ChartRun> runs = chartRuns(rows, target);
+    ASSERT_EQ(runs.size(), 25);
+    EXPECT_EQ(runs[0].sweep, 0);
+    for (qsizetype i = 1; i <= 12; ++i)
+        EXPECT_EQ(runs[i].sweep, 1) << i;
+    for (qsizetype i = 13; i <= 24; ++i)
+        EXPECT_EQ(runs[i].sweep, 2) << i;
+    ASSERT_TRUE(chartBySize(runs));
+    // The chart as drawn, for a look when LYN_SCREENSHOT_DIR names a folder.
+    if (const QByteArray shots = qgetenv("LYN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        ResultChart chart;
+        chart.showTarget(rows, target);
+        chart.resize(640, 260);
+        chart.grab().save(QFile::decodeName(shots) + QStringLiteral("/resultater-blokktest.png"));
+    }
+
+    auto width = [](const QString& t) { return int(t.size()) * 7; };
+    auto texts = [](const QList<AxisLabel>& labels) {
+        QStringList out;
+        for (const AxisLabel& l : labels)
+            out << l.text;
+        return out;
+    };
+    // Room for all: the twelve block sizes, each once, in order.
+    const QList<AxisLabel> wide = chartAxisLabels(runs, 1200, width);
+    QStringList sizes;
+    for (int b = 16; b <= 32768; b *= 2)
+        sizes << QString::number(b);
+    EXPECT_EQ(texts(wide), sizes);
+    // Narrow: fewer, still none twice, the last one kept.
+    const QStringList narrow = texts(chartAxisLabels(runs, 200, width));
+    EXPECT_LT(narrow.size(), 12);
+    EXPECT_EQ(narrow.last(), QStringLiteral("32768"));
+    EXPECT_EQ(QSet<QString>(narrow.begin(), narrow.end()).size(), narrow.size());
+
+    // A single run after them goes back to time; the sweeps' one second each
+    // is one text each, never eight of "19:09:40".
+    ResultRecord after = single;
+    after.start = first.addSecs(90);
+    rows << after;
+    const QList<ChartRun> byTime = chartRuns(rows, target);
+    ASSERT_FALSE(chartBySize(byTime));
+    const QStringList times = texts(chartAxisLabels(byTime, 2000, width));
+    EXPECT_EQ(QSet<QString>(times.begin(), times.end()).size(), times.size());
+    EXPECT_EQ(times.count(platform::longTimeText(platform::toDateTime(first))), 1);
+    EXPECT_EQ(times.size(), 4);  // the single runs and the two sweeps' seconds
+
+    // Steps that do not follow on (a single run of 16 bytes, a changed
+    // amount) are runs of their own.
+    QList<ResultRecord> broken = sweepRows(target, first, 1048576).mid(0, 1);
+    broken << sweepRows(target, first, 524288).mid(1, 3);
+    for (const ChartRun& r : chartRuns(broken, target))
+        EXPECT_EQ(r.sweep, 0);
 }

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 #include <QLabel>
 #include <QRegularExpression>
@@ -498,3 +499,30 @@ TEST_F(DetailTabTest, ClientsLineOnlyForARunOfSeveral)
     EXPECT_EQ(tab().rateValue->y(), rateTop);
     EXPECT_EQ(tab().rateValue->width(), rateWidth);
 }
+
+namespace {
+
+// A window made larger gives the room to the history: at 800 × 600 it
+// shows at least eight runs, with a run's figures and warnings above it.
+TEST_F(DetailTabTest, HistoryGrowsWithTheWindow)
+{
+    form->show();
+    useFolder(dir.path());  // showing the window gave the path box its remembered text
+    form->eBaneChange();
+    form->start();  // a run's figures and, as they come, its warnings above the table
+    ASSERT_EQ(form->panelText(0), QStringLiteral("FERDIG."));
+    form->PageControl->setCurrentWidget(form->DetaljerSide);
+    QTableView* table = form->detailTab->history->Table;
+    auto visibleRows = [&] {
+        QCoreApplication::processEvents();
+        return table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+    };
+    const int small = visibleRows();
+    form->resize(800, 600 - (form->frameGeometry().height() - form->height()));
+    EXPECT_GE(visibleRows(), std::max(small + 1, 8)) << "viewport " << table->viewport()->height() << " px, warnings "
+                                << form->detailTab->warnings->isVisible();
+    if (const QByteArray shots = qgetenv("LYN_SCREENSHOT_DIR"); !shots.isEmpty())
+        form->grab().save(QFile::decodeName(shots) + QStringLiteral("/detaljer-800x600.png"));
+}
+
+}  // namespace

@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -24,6 +26,8 @@
 #include "main/rowtabbar.h"
 #include "main/runoptions.h"
 #include "main/shape.h"
+#include "engine/transferrun.h"
+#include "platform/mounts.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
 #include "windowfixture.h"
@@ -34,6 +38,14 @@ using testsupport::fileCalls;
 namespace {
 
 using FilFormTest = WindowTest;
+
+// The drive box's mount as the log names it (without the free space the
+// list shows beside it); empty when no mount is listed.
+QString driveText(const TFilForm& form)
+{
+    const int i = form.eStasjon->currentIndex();
+    return i >= 0 && i < form.mounts().size() ? form.mounts()[i].displayText() : QString();
+}
 
 TEST_F(FilFormTest, StartsAsDesigned)
 {
@@ -46,7 +58,10 @@ TEST_F(FilFormTest, StartsAsDesigned)
         EXPECT_EQ(form->PageTabs->tabText(i), tabs[i]);
     EXPECT_EQ(form->PageControl->currentWidget(), form->StatusSide);
     EXPECT_EQ(form->PageTabs->currentIndex(), form->PageControl->currentIndex());
-    EXPECT_EQ(form->Kildevalg->currentText(), QStringLiteral("Stasjonsnavn"));
+    // Before the window is shown (which chooses the first target) the
+    // drive box is in front, where there is a drive to offer.
+    EXPECT_EQ(form->Kildevalg->currentText(),
+              form->mounts().isEmpty() ? QStringLiteral("UNC bane") : QStringLiteral("Stasjonsnavn"));
     EXPECT_EQ(form->eAntFiler->text(), QStringLiteral("32"));
     EXPECT_EQ(form->eAntBlokk->text(), QStringLiteral("512"));
     EXPECT_EQ(form->eBlokk->text(), QStringLiteral("1024"));
@@ -131,6 +146,7 @@ TEST_F(FilFormTest, TargetBoxesAreLabelledAndTheBarsSayTheRate)
     form->SpeedButton10Click();
     ASSERT_GT(form->state().LastRate, 0);
     const QString rate = QString::number(form->state().LastRate);
+    EXPECT_EQ(form->RateLabel->text(), rate + QStringLiteral(" KB/s"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Panel12)->text(QAccessible::Description),
               QStringLiteral("dette: ") + rate + QStringLiteral(" KB/s, laveste ") + rate +
                   QStringLiteral(" KB/s, høyeste ") + rate + QStringLiteral(" KB/s"));
@@ -182,6 +198,7 @@ TEST_F(FilFormTest, DriveModeTargetsTheMountPoint)
 {
     form->setMounts({platform::MountEntry{QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("/dev/vda"), {}, -1},
                      platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), {}, -1}});
+    form->Kildevalg->setCurrentIndex(1);  // already so, unless this system had no drive to offer
     form->eStasjon->setCurrentIndex(1);
     EXPECT_EQ(form->state().TestTarget, dir.path());
     form->eStasjon->setCurrentIndex(0);
@@ -207,7 +224,8 @@ TEST_F(FilFormTest, FinishedRunShowsResultOnTheWindow)
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("Test av store blokker på ") + dir.path());
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  2  1  1024  4 ") + form->eStasjon->currentText()));
+    // The folder tested, not the drive box's mount: the path box's folder.
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  2  1  1024  4 ") + dir.path())) << lines[1].toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -247,7 +265,7 @@ TEST_F(FilFormTest, MissingFolderBringsTheErrorToTheFront)
     EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("Oppretter fil 1 av 32"));
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" FEIL på ") + form->eStasjon->currentText()));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" FEIL på ") + driveText(*form)));
     EXPECT_EQ(lines[1], QStringLiteral("Feil nr.3, FINNER IKKE MAPPEN"));
     // Beside the code and its text, the folder by name.
     EXPECT_EQ(lines[2], QStringLiteral("Mappen «%1» finnes ikke").arg(dir.filePath(QStringLiteral("mangler"))));
@@ -283,9 +301,9 @@ TEST_F(FilFormTest, FullDiskAndReadOnlyFolderShowTheirCodes)
     const Case cases[] = {
         // 128 KB onto 64 KB
         {"size=64k", "2", "64", 112, "112", "Skriving til «%1/FIL2» mislyktes: disken er full"},
-        // read-only file system
+        // read-only file system: refused before a file is tried
         {"ro", "1", "1", 19, "DISKETTEN ER SKRIVEBESKYTTET",
-         "Oppretting av «%1/FIL1» mislyktes: skrivebeskyttet filsystem"},
+         "Du har ikke skrivetilgang til mappen «%1». Velg en mappe du kan skrive i"},
     };
     for (const Case& c : cases) {
         QTemporaryDir mountPoint;
@@ -304,14 +322,17 @@ TEST_F(FilFormTest, FullDiskAndReadOnlyFolderShowTheirCodes)
         // Blocks that never reached the disk give no rate: none is shown, logged or kept.
         EXPECT_EQ(form->state().LastRate, 4242) << c.options;
         EXPECT_FALSE(form->StatusPanels[3]->text().contains(QStringLiteral("KB sec"))) << c.options;
+        // A read-only file system is refused before a file is tried, with a
+        // line that names the folder and what to do; a full disk fails in
+        // its writes.
         const QStringList lines = logLines();
         ASSERT_EQ(lines.size(), 3) << c.options;
         EXPECT_TRUE(lines[0].contains(QStringLiteral(" FEIL på ")));
         EXPECT_EQ(lines[1], QStringLiteral("Feil nr.%1, %2").arg(c.code).arg(QString::fromUtf8(c.text)));
         const QString detail = QString::fromUtf8(c.detail).arg(mountPoint.path());
-        EXPECT_EQ(lines[2], detail);
-        EXPECT_EQ(form->detailTab->rateValue->text(),
-                  QStringLiteral("Feil nr.%1, %2\n").arg(c.code).arg(QString::fromUtf8(c.text)) + detail);
+        EXPECT_TRUE(lines[2].startsWith(detail)) << lines[2].toStdString();
+        EXPECT_TRUE(form->detailTab->rateValue->text().startsWith(
+            QStringLiteral("Feil nr.%1, %2\n").arg(c.code).arg(QString::fromUtf8(c.text)) + detail));
     }
 }
 
@@ -388,7 +409,10 @@ TEST_F(FilFormTest, TestRepeatsTheSweepOfEachButton)
 TEST_F(FilFormTest, PresetFillsTheFieldsAndLogsTheTarget)
 {
     form->StorKnappClick();
-    EXPECT_EQ(logLines(), QStringList{QStringLiteral("Test av store blokker på ") + form->eStasjon->currentText()});
+    form->Kildevalg->setCurrentIndex(1);
+    form->LoggMemo->clear();
+    form->StorKnappClick();
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("Test av store blokker på ") + driveText(*form)});
     EXPECT_EQ(form->eAntFiler->text(), QStringLiteral("1"));
     EXPECT_EQ(form->eAntBlokk->text(), QStringLiteral("512"));
     EXPECT_EQ(form->eBlokk->text(), QStringLiteral("65536"));
@@ -468,6 +492,191 @@ TEST_F(FilFormTest, ProductFieldAndANonNumber)
     form->state().LastTestId = kTestSingleRun;
     form->SpeedButton10Click();
     EXPECT_EQ(form->eBlokk->text(), QStringLiteral("1024"));
+}
+
+// ---------------------------------------------------------------------------
+// The first target, the drive box, "Bla gjennom…" and a refused folder
+
+// HOME (and no USERPROFILE) set to a folder of the test's for its life.
+class HomeScope {
+public:
+    explicit HomeScope(const QString& home)
+        : savedHome_(qgetenv("HOME")), savedProfile_(qgetenv("USERPROFILE")),
+          hadProfile_(qEnvironmentVariableIsSet("USERPROFILE"))
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("USERPROFILE");
+    }
+    ~HomeScope()
+    {
+        qputenv("HOME", savedHome_);
+        if (hadProfile_)
+            qputenv("USERPROFILE", savedProfile_);
+    }
+
+private:
+    QByteArray savedHome_, savedProfile_;
+    bool hadProfile_;
+};
+
+TEST_F(FilFormTest, FirstStartTargetsTheHomeFolderInThePathBox)
+{
+    QTemporaryDir home;
+    const HomeScope scope(home.path());
+    form = std::make_unique<TFilForm>();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Kildevalg->currentText(), QStringLiteral("UNC bane"));
+    EXPECT_TRUE(form->eBane->isVisible());
+    EXPECT_FALSE(form->eStasjon->isVisible());
+    EXPECT_EQ(form->eBane->currentText(), home.path());
+    EXPECT_EQ(form->eBane->count(), 0);  // nothing remembered yet
+    // Nothing is made anywhere before a test starts; the first one runs in
+    // the home folder, never in the root.
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    form->eBaneChange();
+    EXPECT_EQ(form->state().TestTarget, home.path());
+    // The drive box offers no system folder.
+    for (const platform::MountEntry& m : form->mounts()) {
+        if (m.fsType != QLatin1String("fuse.gvfsd-fuse")) {  // a desktop's shares, wherever its GVFS mount is
+            EXPECT_FALSE(platform::isSystemMountPoint(m.mountPoint)) << m.mountPoint.toStdString();
+        }
+    }
+}
+
+TEST_F(FilFormTest, ARememberedPathBoxKeepsTheDriveBoxAtStart)
+{
+    {
+        const SectionScope section(QStringLiteral("Lynmaler"));
+        WriteString(QStringLiteral("LynMaler_Folder"), dir.path());
+    }
+    form = std::make_unique<TFilForm>();
+    form->setMounts({platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), {}, -1, 1 << 20}});
+    form->show();
+    EXPECT_EQ(form->Kildevalg->currentText(), QStringLiteral("Stasjonsnavn"));
+    EXPECT_EQ(form->eBane->currentText(), dir.path());
+    // Listed with its free space, named in the log without it.
+    EXPECT_EQ(form->eStasjon->currentText(), dir.path() + QStringLiteral("  [tmpfs]  (") +
+                                                 platform::freeSpaceText(1 << 20) + u')');
+    EXPECT_EQ(driveText(*form), dir.path() + QStringLiteral("  [tmpfs]"));
+}
+
+TEST_F(FilFormTest, WithoutADriveToOfferThePathBoxIsTheTarget)
+{
+    form->setMounts({});
+    EXPECT_EQ(form->Kildevalg->currentIndex(), 0);
+    EXPECT_TRUE(form->eBane->isEnabled());
+    auto* items = qobject_cast<QStandardItemModel*>(form->Kildevalg->model());
+    ASSERT_NE(items, nullptr);
+    EXPECT_FALSE(items->item(1)->isEnabled());
+    form->setMounts({platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), {}, -1}});
+    EXPECT_TRUE(items->item(1)->isEnabled());
+}
+
+TEST_F(FilFormTest, BrowseChoosesAFolderInEitherMode)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("valgt/mappe"));
+    const QString chosen = dir.filePath(QStringLiteral("valgt/mappe"));
+    QStringList asked;
+    form->chooseFolder = [&](const QString& start) {
+        asked << start;
+        return chosen;
+    };
+    ASSERT_NE(form->BlaKnapp, nullptr);
+    EXPECT_EQ(form->BlaKnapp->accessibleName(), QStringLiteral("Bla gjennom…"));
+    // From the drive box: the path box comes to the front with the folder.
+    form->Kildevalg->setCurrentIndex(1);
+    form->BlaKnapp->click();
+    EXPECT_EQ(form->Kildevalg->currentIndex(), 0);
+    EXPECT_EQ(form->eBane->currentText(), chosen);
+    EXPECT_EQ(form->state().TestTarget, chosen);
+    // From the path box, starting where it points; "Avbryt" in the dialog changes nothing.
+    form->chooseFolder = [&](const QString& start) {
+        asked << start;
+        return QString();
+    };
+    form->BlaKnapp->click();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1], chosen);
+    EXPECT_EQ(form->eBane->currentText(), chosen);
+    // Beside the path box, before "TEST".
+    EXPECT_GT(form->BlaKnapp->x(), form->eBane->geometry().right());
+    EXPECT_LT(form->BlaKnapp->geometry().right(), form->SpeedButton10->x());
+}
+
+TEST_F(FilFormTest, AFolderTheUserMayNotWriteInIsRefusedWithItsName)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write anywhere; the engine's test runs this case as another user";
+    const QString locked = dir.filePath(QStringLiteral("låst"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("låst")));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    useFolder(locked);
+    form->state().LastTestId = kTestSingleRun;
+    form->SpeedButton10Click();
+    EXPECT_EQ(form->state().IoStatus, 5);
+    EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Status: (siste feil nr.5)"));
+    EXPECT_TRUE(QDir(locked).entryList(QDir::Files).isEmpty());
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    const QString why = testsupport::messages()[0].second;
+    EXPECT_TRUE(why.contains(QStringLiteral("«") + locked + QStringLiteral("»"))) << why.toStdString();
+    EXPECT_EQ(form->StatusPanels[3]->text(), why);
+    EXPECT_EQ(logLines().last(), why);
+    // Once per test, not once per step of a sweep.
+    form->state().LastTestId = kTestSweep;
+    form->SpeedButton10Click();
+    EXPECT_EQ(testsupport::messages().size(), 2u);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The result line names the folder tested, and the drive box only when
+// that is the mount the box stands for.
+TEST_F(FilFormTest, ResultLineNamesTheDriveBoxOrTheFolder)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("under"));
+    form->setMounts({platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), {}, -1}});
+    form->Kildevalg->setCurrentIndex(1);
+    form->StorKnappClick();
+    setFields("1", "2", "1024", "1");
+    form->LoggMemo->clear();
+    form->SpeedButton10Click();
+    EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("  1  1  1024  2 ") + dir.path() + QStringLiteral("  [tmpfs]")))
+        << logLines().last().toStdString();
+    useFolder(dir.filePath(QStringLiteral("under")));
+    form->SpeedButton10Click();
+    EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("  1  1  1024  2 ") + dir.filePath(QStringLiteral("under"))))
+        << logLines().last().toStdString();
+    useFolder(dir.path());  // the path box on the drive box's mount: the same line as from the box
+    form->SpeedButton10Click();
+    EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("  1  1  1024  2 ") + dir.path() + QStringLiteral("  [tmpfs]")));
+}
+
+// The speed bar as drawn, rate by rate: the bar, the marks and the figure.
+TEST_F(FilFormTest, SpeedBarShowsEveryRateOnItsScaleWithItsFigure)
+{
+    struct Case { int32_t rate; int bar, bar100, bar10, shape6; };
+    const Case cases[] = {
+        {5000, 40, 80, 20, 400},
+        {12003, 380, 317, 63, 400},
+        {150000, 380, 25, 5, 253},
+        {1300000, 380, 3, 1, 29},
+    };
+    SpeedBar bar;
+    for (const Case& c : cases) {
+        form->state().LastRate = c.rate;
+        form->state().MinRate = std::min(form->state().MinRate, c.rate);
+        form->state().MaxRate = std::max(form->state().MaxRate, c.rate);
+        bar = TransferRun::speedBarFor(bar, c.rate);
+        static_cast<RunHost&>(*form).showSpeedBar(bar);
+        EXPECT_EQ(form->Bar->width(), c.bar) << c.rate;
+        EXPECT_EQ(form->Bar100->width(), c.bar100) << c.rate;
+        EXPECT_EQ(form->Bar10->width(), c.bar10) << c.rate;
+        EXPECT_EQ(form->Shape6->width(), c.shape6) << c.rate;
+        EXPECT_EQ(form->RateLabel->text(), QString::number(c.rate) + QStringLiteral(" KB/s"));
+        // The figure lies inside the white panel, under the bar.
+        EXPECT_TRUE(form->Panel12->contentsRect().contains(form->RateLabel->geometry())) << c.rate;
+        EXPECT_GE(form->RateLabel->y(), form->Bar->geometry().bottom());
+    }
 }
 
 }  // namespace

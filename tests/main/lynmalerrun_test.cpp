@@ -713,10 +713,14 @@ TEST_F(Runner, PermissionsRefusedAreErrorsAndForeignFilesStay)
 
     // A folder the user may not write in.
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    // Refused before a file is tried, with the folder named and what to do.
     Outcome o = runUnprivileged({"--json", path()});
     EXPECT_EQ(o.exitCode, 1);
-    const QString refused = QStringLiteral("Oppretting av «%1/FIL1» mislyktes: ingen tilgang").arg(path());
-    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n") + refused + u'\n');
+    const QString refused = QStringLiteral("Du har ikke skrivetilgang til mappen «%1». Velg en mappe du kan "
+                                           "skrive i, for eksempel en i hjemmemappen din.").arg(path());
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL
+") + refused + u'
+');
     EXPECT_EQ(parseLine(o.out.trimmed())["error_detail"].toString(), refused);
     EXPECT_EQ(parseLine(o.out.trimmed())["error_code"].toInt(), 5);
 

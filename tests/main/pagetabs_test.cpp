@@ -61,6 +61,23 @@ TEST_F(PageTabsTest, EveryTabIsInsideTheWindowAtItsOwnSizeAndOneClickAway)
     }
 }
 
+// Widened or narrowed, the window keeps every caption whole, on one row or
+// on two.
+TEST_F(PageTabsTest, CaptionsStayWholeAtAnyWidth)
+{
+    form->show();
+    QCoreApplication::processEvents();
+    RowTabBar* tabs = form->PageTabs;
+    for (int w = 587; w <= 1700; w += 9) {
+        form->resize(w, 500);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < tabs->count(); ++i) {
+            EXPECT_EQ(tabs->shownText(i), tabs->tabText(i)) << "at " << w << " px";
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << "at " << w << " px";
+        }
+    }
+}
+
 // The window made after Qt's texts in Bokmål were installed, as main() does.
 class BokmaalWindowTest : public WindowTest {
 protected:

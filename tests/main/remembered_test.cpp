@@ -2,11 +2,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "common/hs_reg.h"
+#include "info/updater.h"
+#include "platform/environment.h"
+#include "platform/shellopen.h"
 #include "log/resultswindow.h"
 #include "main/detailtab.h"
 #include "main/filform.h"
@@ -50,24 +55,31 @@ protected:
 
 TEST_F(RememberedTest, FirstStartIsEmptyAndSized)
 {
+    // Nothing remembered: the path box on the user's home folder, which
+    // goes into the list only once it is used.
     form->show();
     EXPECT_TRUE(listed().isEmpty());
-    EXPECT_TRUE(form->eBane->currentText().isEmpty());
+    EXPECT_EQ(form->eBane->currentText(), platform::envUserProfile());
+    EXPECT_EQ(form->Kildevalg->currentText(), QStringLiteral("UNC bane"));
     EXPECT_EQ(form->frameGeometry().size(), QSize(587, 394));
 }
 
 TEST_F(RememberedTest, UsedPathsPathBoxAndSourceChoiceSurviveARestart)
 {
     form->show();
+    // The path box is in front from the first start: choosing "UNC bane"
+    // again changes nothing.
     form->Kildevalg->setCurrentIndex(0);
     for (const char* p : {"/mnt/p", "/mnt/q", "/mnt/p"}) {
         form->eBane->setEditText(QLatin1String(p));
         form->eBaneChange();
     }
-    EXPECT_EQ(listed().size(), 4);  // one more line for every use during the run
+    EXPECT_EQ(listed().size(), 3);  // one more line for every use during the run
     form->eBane->setEditText(QStringLiteral("/skrevet/men/ikke/brukt"));
     closeForm();
     reopen();
+    // A drive to offer (the system's list may have none).
+    form->setMounts({platform::MountEntry{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), {}, -1}});
     form->show();
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("/mnt/p"), QStringLiteral("/mnt/q")}));
     EXPECT_EQ(form->eBane->currentText(), QStringLiteral("/skrevet/men/ikke/brukt"));
@@ -126,12 +138,44 @@ TEST_F(RememberedTest, ResultsWindowKeepsItsSizeAcrossARestart)
 
 TEST_F(RememberedTest, UpdateHandOverEndsWithoutTheWindowsOwnSaving)
 {
+    // An updater installed in the "bin" folder: started, and the program
+    // ends without the window's saving.
+    class Recorder : public platform::ShellLauncher {
+    public:
+        mutable int launches = 0;
+        void launch(const platform::ShellRequest&, const platform::ShellAction&) const override { ++launches; }
+    } recorder;
+    platform::setShellLauncher(&recorder);
+    const QString bin = dir.filePath(QStringLiteral("bin")) + u'/';
+    QDir().mkpath(bin);
+    SetFolder(QStringLiteral("bin"), bin);
+    {
+        QFile updater(bin + QString::fromLatin1(kUpdaterFileName));
+        ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    }
     form->show();
     form->eBane->setEditText(QStringLiteral("/ikke/lagret"));
     form->Direkteoppdateringfrainternett1Click();
+    platform::setShellLauncher(nullptr);
+    EXPECT_EQ(recorder.launches, 1);
     EXPECT_FALSE(form->isVisible());
     const SectionScope section(QStringLiteral("Lynmaler"));
     EXPECT_TRUE(ReadString(QStringLiteral("LynMaler_Folder")).isEmpty());
+}
+
+TEST_F(RememberedTest, WithoutAnUpdaterTheWindowSaysSoAndStaysOpen)
+{
+    testsupport::messages().clear();
+    form->show();
+    form->eBane->setEditText(QStringLiteral("/lagres/ved/lukking"));
+    form->Direkteoppdateringfrainternett1Click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(testsupport::messages().size(), 1u);
+    EXPECT_EQ(testsupport::messages()[0].second, updatesThroughPackagesText());
+    closeForm();
+    const SectionScope section(QStringLiteral("Lynmaler"));
+    EXPECT_EQ(ReadString(QStringLiteral("LynMaler_Folder")), QStringLiteral("/lagres/ved/lukking"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The drive box's list of mounts, read from /proc/self/mountinfo lines.
 #include <QDir>
+#include <QFile>
+#include <unistd.h>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -101,6 +103,77 @@ TEST(Mounts, ThisSystemsListHoldsTheTemporaryFolder)
     EXPECT_GE(mountIndexFor(mounts, QDir::tempPath()), 0);
     for (const MountEntry& m : mounts)
         EXPECT_FALSE(m.mountPoint.startsWith("/proc/") || m.mountPoint == "/proc") << m.mountPoint.toStdString();
+}
+
+// The drive box offers the mounts a user tests on, never the system's own
+// trees, for root too; the shares of a desktop's GVFS mount one by one.
+TEST(Mounts, DriveBoxLeavesOutTheSystemsTreesAndListsGvfsShares)
+{
+    const char text[] =
+        "22 1 8:1 / / rw - ext4 /dev/vda rw\n"
+        "40 22 8:2 / /boot rw - ext4 /dev/vda2 rw\n"
+        "41 40 8:3 / /boot/efi rw - vfat /dev/vda3 rw\n"
+        "42 22 8:4 / /usr rw - ext4 /dev/vda4 rw\n"
+        "43 22 8:5 / /var rw - ext4 /dev/vda5 rw\n"
+        "44 43 8:6 / /var/lib/docker rw - ext4 /dev/vda6 rw\n"
+        "45 22 0:40 / /run rw - tmpfs tmpfs rw\n"
+        "46 22 0:41 / /dev/shm rw - tmpfs tmpfs rw\n"
+        "47 22 8:7 / /home rw - ext4 /dev/vdb rw\n"
+        "48 22 0:42 / /mnt/nas rw - cifs //nas/deling rw\n"
+        "49 22 0:43 / /run/media/ola/USB rw - vfat /dev/sdc1 rw\n"
+        "50 45 0:44 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+        "51 22 0:45 / /mnt/nfs rw - nfs4 filer:/x rw\n"
+        "52 22 0:46 / /tmp rw - tmpfs tmpfs rw\n"
+        "53 22 0:47 / /usrdata rw - ext4 /dev/vdc rw\n";
+    const QString gvfs = QStringLiteral("/run/user/1000/gvfs");
+    const QList<MountEntry> got = platform::driveCandidates(parseMounts(QString::fromUtf8(text)), [&](const QString& f) {
+        EXPECT_EQ(f, gvfs);
+        return QStringList{gvfs + QStringLiteral("/smb-share:server=nas,share=felles")};
+    });
+    QStringList points;
+    for (const MountEntry& m : got)
+        points << m.mountPoint;
+    EXPECT_EQ(points, (QStringList{"/home", "/mnt/nas", "/run/media/ola/USB", gvfs + "/smb-share:server=nas,share=felles",
+                                   "/mnt/nfs", "/tmp", "/usrdata"}));
+    EXPECT_EQ(got[3].label, QStringLiteral("smb-share:server=nas,share=felles"));
+    for (const char* system : {"/", "/boot", "/boot/efi", "/usr", "/var", "/var/lib/docker", "/run", "/dev/shm", "/etc",
+                               "/opt", "/root"})
+        EXPECT_TRUE(platform::isSystemMountPoint(QString::fromUtf8(system))) << system;
+}
+
+// What the user may not write in is not offered; a share that gives no
+// answer in time stays, without a free space.
+TEST(Mounts, DriveBoxKeepsWhatTheUserMayWriteInWithItsFreeSpace)
+{
+    const QList<MountEntry> candidates{
+        MountEntry{QStringLiteral("/home"), QStringLiteral("ext4"), QStringLiteral("/dev/vdb"), {}, -1},
+        MountEntry{QStringLiteral("/mnt/cdrom"), QStringLiteral("iso9660"), QStringLiteral("/dev/sr0"), {}, -1},
+        MountEntry{QStringLiteral("/mnt/nas"), QStringLiteral("cifs"), QStringLiteral("//nas/deling"), {}, -1},
+    };
+    const QList<std::optional<platform::MountProbe>> probes{platform::MountProbe{true, 5LL << 30},
+                                                            platform::MountProbe{false, 0}};
+    const QList<MountEntry> got = platform::writableMounts(candidates, probes);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].mountPoint, QStringLiteral("/home"));
+    EXPECT_EQ(got[0].freeBytes, 5LL << 30);
+    EXPECT_EQ(got[1].mountPoint, QStringLiteral("/mnt/nas"));
+    EXPECT_EQ(got[1].freeBytes, -1);
+    EXPECT_EQ(platform::driveItemText(got[0]),
+              QStringLiteral("/home  [/dev/vdb]  (") + platform::freeSpaceText(5LL << 30) + u')');
+    EXPECT_EQ(platform::driveItemText(got[1]), QStringLiteral("/mnt/nas  [//nas/deling]"));
+    EXPECT_TRUE(platform::freeSpaceText(-1).isEmpty());
+    EXPECT_TRUE(platform::freeSpaceText(5LL << 30).endsWith(QStringLiteral(" ledig")));
+
+    // This system's list: every entry one the user may write in.
+    for (const MountEntry& m : platform::listDriveMounts()) {
+        // A desktop's shares are listed wherever its GVFS mount is.
+        if (m.fsType != QLatin1String("fuse.gvfsd-fuse")) {
+            EXPECT_FALSE(platform::isSystemMountPoint(m.mountPoint)) << m.mountPoint.toStdString();
+        }
+        if (m.freeBytes >= 0) {
+            EXPECT_EQ(::access(QFile::encodeName(m.mountPoint).constData(), W_OK), 0) << m.mountPoint.toStdString();
+        }
+    }
 }
 
 }  // namespace
