@@ -5,6 +5,7 @@
 #   bench/share/smb.sh up [--rate 1gbit|100mbit]   start it and mount it
 #   bench/share/smb.sh down                        unmount and stop everything
 #   bench/share/smb.sh status                      what is running
+#   bench/share/smb.sh rate --rate 100mbit         shape a running share anew
 #
 # `up` starts Samba's smbd in a network namespace of its own ("lynsmb"),
 # reached from here over a veth pair on the private /30 10.231.77.0/30
@@ -53,7 +54,7 @@ die() { echo "smb.sh: $*" >&2; exit 1; }
 note() { echo "smb.sh: $*" >&2; }
 
 usage() {
-  echo "Bruk: smb.sh up|down|status [--rate 1gbit|100mbit]" >&2
+  echo "Bruk: smb.sh up|down|status|rate [--rate 1gbit|100mbit]" >&2
   exit 2
 }
 
@@ -72,11 +73,11 @@ pid_alive() {
 
 # Stop the process whose id is in FILE (see pid_alive), waiting for it.
 stop_pid() {
-  local file=$1 name=$2 pid i
+  local file=$1 name=$2 pid
   if pid_alive "$file" "$name"; then
     pid=$(cat "$file")
     kill "$pid" 2>/dev/null || true
-    for i in $(seq 50); do
+    for _ in $(seq 50); do
       [ -d "/proc/$pid" ] || break
       sleep 0.1
     done
@@ -91,8 +92,8 @@ is_mounted() {
 }
 
 unmount() {
-  local mp=$1 i
-  for i in 1 2 3; do
+  local mp=$1
+  for _ in 1 2 3; do
     is_mounted "$mp" || return 0
     fusermount -u "$mp" 2>/dev/null || fusermount3 -u "$mp" 2>/dev/null || true
     is_mounted "$mp" || return 0
@@ -103,9 +104,9 @@ unmount() {
 }
 
 wait_for() { # SECONDS COMMAND…
-  local t=$1 i
+  local t=$1
   shift
-  for i in $(seq $((t * 10))); do
+  for _ in $(seq $((t * 10))); do
     "$@" && return 0
     sleep 0.1
   done
@@ -461,6 +462,9 @@ case $cmd in
   up) cmd_up "$rate" ;;
   down) cmd_down ;;
   status) cmd_status ;;
-  rate) shape "$rate" ;; # change the shaping of a running share
+  rate)
+    [ -d "$STATE" ] || die "the share is not up"
+    shape "$rate"
+    ;;
   *) usage ;;
 esac

@@ -14,7 +14,7 @@
 # that is not listed below as an expected failure, or when a listed one now
 # passes (so that the list does not go stale).
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 runner=$(readlink -f "${1:-build/lynmaler-run}")
 smb=bench/share/smb.sh
 
