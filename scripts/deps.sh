@@ -26,6 +26,9 @@ LYN_TEST_PACKAGES=(
   desktop-file-utils appstream dpkg-dev file lintian
   python3-pyatspi at-spi2-core dbus dbus-x11
   locales
+  # The SMB share of tests/share and bench/share: Samba in a network
+  # namespace, mounted through smbnetfs and gvfs; fio for the comparison.
+  samba smbclient smbnetfs gvfs-backends gvfs-fuse libglib2.0-bin iproute2 fio
 )
 
 lyn_install_deps() {

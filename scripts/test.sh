@@ -19,6 +19,10 @@ scripts/placement-check.sh build/Lynmaler
 # The installed tree, and the release packages (build-pkg/) under lintian.
 scripts/validate-install.sh build
 
+# Every mode of the runner against a real SMB share (Samba in a network
+# namespace), mounted through smbnetfs and through gvfs.
+tests/share/run_share_check.sh build/lynmaler-run
+
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYN_SANITIZE=ON -DLYN_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 (cd build-asan && QT_QPA_PLATFORM=offscreen \
