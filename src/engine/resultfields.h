@@ -63,7 +63,7 @@ struct ResultField {
 };
 
 // The format version this program writes into each line of the results file.
-constexpr int kResultFormat = 7;
+constexpr int kResultFormat = 8;
 
 // Every field, in the order of the exports' columns.
 const QList<ResultField>& resultFields();
