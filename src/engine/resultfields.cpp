@@ -482,7 +482,7 @@ QString shareFigure(const ResultRecord& r, const QLocale& locale, FigureStyle st
     }
     QString text = parts.join(QStringLiteral(", "));
     if (!c.note.isEmpty())
-        text += (style == FigureStyle::Screen ? QStringLiteral("\n") : QStringLiteral(". ")) + c.note;
+        text += QStringLiteral(". ") + c.note;
     return text;
 }
 
@@ -589,7 +589,7 @@ QList<ResultField> makeFields()
                QStringLiteral("Skriv IOPS"), 23),
         field<F::Real>("cpu_us_per_op", [](R& r) -> auto& { return r.access.cpuMicrosPerOp; }, 6),
         figure(column(ResultField{"share", F::Object, 8, shareToJson, shareFromJson}, QStringLiteral("Deling"), 24),
-               QStringLiteral("Deling"), "shareValue", true, shareFigure),
+               QStringLiteral("Deling"), nullptr, true, shareFigure),
         column(field<F::Time>("start", [](R& r) -> auto& { return r.start; }), QStringLiteral("Tid"), 0),
         field<F::Code>("error_code", [](R& r) -> auto& { return r.errorCode; }),
         column(field<F::OptText>("error", [](R& r) -> auto& { return r.errorText; }), QStringLiteral("Feil"), 99),
@@ -708,6 +708,11 @@ bool recordFromJson(const QJsonObject& o, ResultRecord& out)
     r.completed = r.errorCode == 0;
     out = std::move(r);
     return true;
+}
+
+QString shareDescription(const ResultRecord& record)
+{
+    return shareFigure(record, platform::userLocale(), FigureStyle::Terminal);
 }
 
 QString fieldText(const ResultField& field, const ResultRecord& record, const QLocale& locale)
