@@ -378,6 +378,117 @@ QString clientsFigure(const ResultRecord& r, const QLocale&, FigureStyle)
     return r.clients > 1 ? QString::number(r.clients) : QString();
 }
 
+// "share": what the target is on, an empty object where it was not looked
+// up (rows from before it was kept). Empty members are left out.
+struct ShareKey {
+    const char* key;
+    QString platform::ShareContext::*member;
+};
+constexpr ShareKey kShareTexts[] = {
+    {"client", &platform::ShareContext::client},
+    {"server", &platform::ShareContext::server},
+    {"export", &platform::ShareContext::exportName},
+    {"protocol", &platform::ShareContext::protocol},
+    {"protocol_version", &platform::ShareContext::protocolVersion},
+    {"cache_mode", &platform::ShareContext::cacheMode},
+    {"mount_options", &platform::ShareContext::speedOptions},
+    {"interface", &platform::ShareContext::interfaceName},
+    {"note", &platform::ShareContext::note},
+};
+
+QJsonValue shareToJson(const ResultRecord& r)
+{
+    const platform::ShareContext& c = r.share;
+    QJsonObject o;
+    if (!c.known())
+        return o;
+    for (const ShareKey& k : kShareTexts)
+        if (!(c.*k.member).isEmpty())
+            o.insert(QLatin1StringView(k.key), c.*k.member);
+    if (c.linkMbits > 0)
+        o.insert(QLatin1StringView("link_mbit_per_s"), c.linkMbits);
+    if (c.mtu > 0)
+        o.insert(QLatin1StringView("mtu"), c.mtu);
+    return o;
+}
+
+bool shareFromJson(ResultRecord& r, const QJsonValue& v)
+{
+    if (!v.isObject())
+        return false;
+    const QJsonObject o = v.toObject();
+    if (o.isEmpty()) {
+        r.share = {};
+        return true;
+    }
+    platform::ShareContext c;
+    for (const ShareKey& k : kShareTexts) {
+        const QJsonValue t = o.value(QLatin1StringView(k.key));
+        if (t.isUndefined())
+            continue;
+        if (!t.isString())
+            return false;
+        c.*k.member = t.toString();
+    }
+    for (auto [key, member] : {std::pair{"link_mbit_per_s", &platform::ShareContext::linkMbits},
+                               std::pair{"mtu", &platform::ShareContext::mtu}}) {
+        const QJsonValue n = o.value(QLatin1StringView(key));
+        if (n.isUndefined())
+            continue;
+        if (!n.isDouble() || n.toDouble() < 1 || n.toDouble() > 1e9 || n.toDouble() != std::floor(n.toDouble()))
+            return false;
+        c.*member = static_cast<int>(n.toDouble());
+    }
+    if (c.client.isEmpty())
+        return false;
+    r.share = c;
+    return true;
+}
+
+// "cifs //nas/Deling", "smbnetfs nas/Deling", "lokal".
+QString shareCell(const ResultRecord& r, const QLocale&)
+{
+    const platform::ShareContext& c = r.share;
+    if (!c.known())
+        return {};
+    if (c.isLocal())
+        return QStringLiteral("lokal");
+    QString where = c.server;
+    if (!c.exportName.isEmpty())
+        where += (c.exportName.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + c.exportName;
+    return where.isEmpty() ? c.client : c.client + QLatin1Char(' ') + where;
+}
+
+// "cifs nas/Deling, smb 3.1.1, cache=strict, eth0 1 Gbit/s MTU 1500" and
+// the note on a line of its own; nothing to say on the terminal for a local folder.
+QString shareFigure(const ResultRecord& r, const QLocale& locale, FigureStyle style)
+{
+    const platform::ShareContext& c = r.share;
+    if (!c.known() || (c.isLocal() && style == FigureStyle::Terminal))
+        return {};
+    if (c.isLocal())
+        return QStringLiteral("lokal");
+    QStringList parts{shareCell(r, locale)};
+    if (!c.protocol.isEmpty())
+        parts << (c.protocolVersion.isEmpty() ? c.protocol : c.protocol + QLatin1Char(' ') + c.protocolVersion);
+    if (!c.cacheMode.isEmpty())
+        parts << QStringLiteral("cache=") + c.cacheMode;
+    if (!c.speedOptions.isEmpty())
+        parts << c.speedOptions;
+    if (!c.interfaceName.isEmpty()) {
+        QString link = c.interfaceName;
+        if (c.linkMbits > 0)
+            link += QLatin1Char(' ') + platform::linkSpeedText(c.linkMbits);
+        if (c.mtu > 0)
+            link += QStringLiteral(" MTU ") + QString::number(c.mtu);
+        parts << link;
+    }
+    QString text = parts.join(QStringLiteral(", "));
+    if (!c.note.isEmpty())
+        text += QStringLiteral(". ") + c.note;
+    return text;
+}
+
 QString timeCell(const ResultRecord& r, const QLocale&)
 {
     return r.start.isValid() ? platform::dateTimeText(platform::toDateTime(r.start)) : QString();
@@ -480,6 +591,8 @@ QList<ResultField> makeFields()
         column(field<F::Real>("write_iops", [](R& r) -> auto& { return r.access.writeIops; }, 6),
                QStringLiteral("Skriv IOPS"), 23),
         field<F::Real>("cpu_us_per_op", [](R& r) -> auto& { return r.access.cpuMicrosPerOp; }, 6),
+        figure(column(ResultField{"share", F::Object, 8, shareToJson, shareFromJson}, QStringLiteral("Deling"), 24),
+               QStringLiteral("Deling"), nullptr, true, shareFigure),
         column(field<F::Time>("start", [](R& r) -> auto& { return r.start; }), QStringLiteral("Tid"), 0),
         field<F::Code>("error_code", [](R& r) -> auto& { return r.errorCode; }),
         column(field<F::OptText>("error", [](R& r) -> auto& { return r.errorText; }), QStringLiteral("Feil"), 99),
@@ -497,6 +610,8 @@ QList<ResultField> makeFields()
             f.cell = readMethodCell;
         else if (key == QLatin1StringView("pattern"))
             f.cell = patternCell;
+        else if (key == QLatin1StringView("share"))
+            f.cell = shareCell;
         else if (key == QLatin1StringView("read_iops"))
             f.cell = iopsCell<&AccessFigures::readIops>;
         else if (key == QLatin1StringView("write_iops"))
@@ -606,6 +721,11 @@ bool recordFromJson(const QJsonObject& o, ResultRecord& out)
     r.completed = r.errorCode == 0;
     out = std::move(r);
     return true;
+}
+
+QString shareDescription(const ResultRecord& record)
+{
+    return shareFigure(record, platform::userLocale(), FigureStyle::Terminal);
 }
 
 QString fieldText(const ResultField& field, const ResultRecord& record, const QLocale& locale)

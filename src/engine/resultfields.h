@@ -55,7 +55,8 @@ struct ResultField {
 
     // The figures of a completed run on the "Detaljer" tab and in
     // lynmaler-run's text: the caption (empty: not a figure), the tab's
-    // widget name and the text. Not every figure goes to the terminal.
+    // widget name (none: the terminal's only) and the text. Not every
+    // figure goes to the terminal.
     QString figure = {};
     const char* figureWidget = nullptr;
     bool onTerminal = false;
@@ -63,7 +64,7 @@ struct ResultField {
 };
 
 // The format version this program writes into each line of the results file.
-// 8: a name's backslash is written doubled, as pathText() shows it; error_detail.
+// 8: a name's backslash is written doubled, as pathText() shows it; error_detail; share.
 constexpr int kResultFormat = 8;
 
 // Every field, in the order of the exports' columns.
@@ -87,6 +88,11 @@ bool recordFromJson(const QJsonObject& object, ResultRecord& out);
 QString fieldText(const ResultField& field, const ResultRecord& record, const QLocale& locale);
 // The field's cell of the history table in the user's number format.
 QString cellText(const ResultField& field, const ResultRecord& record, const QLocale& locale);
+
+// What a run's target is on, in a line: "cifs nas/Deling, smb 3.1.1, cache=strict,
+// eth0 1 Gbit/s MTU 1500. 1 Gbit/s: høyst omtrent 117 MB/s"; empty for a
+// local folder or a run from before it was kept.
+QString shareDescription(const ResultRecord& record);
 
 // A rate as "12,3 MB/s" and "98,4 Mbit/s" in `locale`, MB being 10^6 bytes.
 struct RateTexts {

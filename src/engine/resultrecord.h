@@ -13,6 +13,7 @@
 #include "engine/latencyhistogram.h"
 #include "engine/runconfig.h"
 #include "platform/mounts.h"
+#include "platform/sharecontext.h"
 
 // "Tilfeldig tilgang": what a run of random (or sequential) access was
 // asked to do beyond the block size, and its figures beyond the rates and
@@ -87,6 +88,9 @@ struct ResultRecord {
     // thread that made them: a share that stalls then holds up that thread,
     // not the window.
     platform::MountEntry mount;
+    // What the target is on: the client, the server and share, the protocol,
+    // the link toward the server (looked up with the mount). Kept.
+    platform::ShareContext share;
     // Empty for the block transfer run; "random" or "sequential" for a run
     // of "Tilfeldig tilgang", whose settings and figures are in `access`
     // (the rates, byte counts and the read and write latency in the

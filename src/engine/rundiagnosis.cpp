@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/rundiagnosis.h"
+#include "engine/resultfields.h"
 
 #include <algorithm>
 
@@ -78,6 +79,9 @@ QStringList runWarnings(const DiagnosisInput& in)
                               "fil (opprette, åpne, lukke og slette), ikke av overføringshastigheten. Færre og større "
                               "filer (flere blokker per fil) måler overføringen bedre.")
                    .arg(static_cast<int>(100.0 * d.fileOpSeconds / d.totalSeconds + 0.5));
+    // What a share is and what its link allows, said with the figures it caps.
+    if (d.share.known() && !d.share.isLocal())
+        out << QStringLiteral("Deling: ") + shareDescription(d);
     return out;
 }
 

@@ -366,6 +366,7 @@ bool TransferRun::steps(double& end)
         d.latency.kinds[static_cast<std::size_t>(k)] = times(static_cast<LatencyKind>(k)).figures();
     end = platform::clock().steadySeconds();
     d.mount = platform::mountOf(st_.TestTarget);
+    d.share = platform::describeShare(d.mount, st_.TestTarget);
     return completed;
 }
 

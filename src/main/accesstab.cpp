@@ -254,6 +254,7 @@ void AccessTab::runTest()
     const QDateTime start = QDateTime::currentDateTime();
     AccessResult result;
     QString fileSystem;
+    platform::ShareContext share;
     host_.setStatusPanel(3, QStringLiteral("Tilfeldig tilgang …"));
     runOffThread(
         [&] {
@@ -265,6 +266,7 @@ void AccessTab::runTest()
             const int m = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
             if (m >= 0)
                 fileSystem = mounts[m].fsType;
+            share = platform::describeShare(platform::mountOf(target), target);
         },
         [&] {
             std::lock_guard<std::mutex> g(lock);
@@ -281,6 +283,7 @@ void AccessTab::runTest()
         r.start = start;
         r.target = target;
         r.fileSystem = fileSystem;
+        r.share = share;
         if (keep_)
             keep_(r);
     }

@@ -47,6 +47,9 @@ DetailTab::DetailTab(EngineState& state, ResultHistory& results, QWidget* parent
     };
     int row = -1;
     for (const ResultField* f : figureFields()) {
+        if (!f->figureWidget)
+            continue;  // a figure of the terminal's text only
+        shown_.append(f);
         auto* c = new QLabel(f->figure + u':', this);
         auto* value = new QLabel(QStringLiteral("–"), this);
         value->setObjectName(QLatin1String(f->figureWidget));
@@ -256,7 +259,7 @@ void DetailTab::showRun(const ResultRecord& record)
     showLatency(record);
     const QLocale locale;
     for (qsizetype i = 0; i < figures_.size(); ++i)
-        showFigure(i, figureFields().at(i)->figureText(record, locale, FigureStyle::Screen));
+        showFigure(i, shown_.at(i)->figureText(record, locale, FigureStyle::Screen));
     fitWholeRun();
 
     const QStringList w = runWarnings(record);
@@ -275,7 +278,7 @@ void DetailTab::showDashes(const ResultRecord& record)
 {
     const QLocale locale;
     for (qsizetype i = 0; i < figures_.size(); ++i) {
-        const bool saysSomething = !figureFields().at(i)->figureText(record, locale, FigureStyle::Screen).isEmpty();
+        const bool saysSomething = !shown_.at(i)->figureText(record, locale, FigureStyle::Screen).isEmpty();
         showFigure(i, saysSomething ? QStringLiteral("–") : QString());
     }
 }

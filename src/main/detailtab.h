@@ -11,6 +11,7 @@
 #include "engine/enginestate.h"
 #include "engine/resultrecord.h"
 
+struct ResultField;
 class HistoryTable;
 class ResultHistory;
 class QCheckBox;
@@ -53,7 +54,8 @@ public:
 
 private:
     EngineState& st_;
-    QList<QLabel*> figures_;  // one per figure field, in its order
+    QList<const ResultField*> shown_; // the figure fields the tab shows (those with a widget)
+    QList<QLabel*> figures_;  // one per field of shown_, in its order
     QList<QLabel*> captions_; // their captions
     // Puts `text` in figure i; an empty one hides the figure and its
     // caption: a figure with nothing to say (a run of one client) takes no

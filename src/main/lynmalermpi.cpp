@@ -278,6 +278,7 @@ ResultRecord aggregateRecord(const ResultRecord& own, const QString& base, const
     all.target = base;
     all.fileSystem = own.fileSystem;
     all.mount = own.mount;
+    all.share = own.share;
     all.config = own.config;
     all.readBack = own.readBack;
     all.options = own.options;

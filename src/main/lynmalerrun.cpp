@@ -234,6 +234,7 @@ int runAccessPattern(const RunnerOptions& opt, const QString& target, const QStr
     r.start = start;
     r.target = target;
     r.fileSystem = fileSystem;
+    r.share = platform::describeShare(platform::mountOf(target), target);
     const QStringList notes = accessNotes(a);
     if (a.aborted || (platform::terminationRequested() && !a.completed)) {
         r.errorText = stoppedText();

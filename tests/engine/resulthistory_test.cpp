@@ -85,6 +85,17 @@ ResultRecord fullRecord()
     r.access.readIops = 45678.25;
     r.access.writeIops = 19576.5;
     r.access.cpuMicrosPerOp = 2.75;
+    r.share.client = QStringLiteral("cifs");
+    r.share.server = QStringLiteral("nas");
+    r.share.exportName = QStringLiteral("Deling \"æøå\",;");
+    r.share.protocol = QStringLiteral("smb");
+    r.share.protocolVersion = QStringLiteral("3.1.1");
+    r.share.cacheMode = QStringLiteral("strict");
+    r.share.speedOptions = QStringLiteral("rsize=4194304,wsize=4194304");
+    r.share.interfaceName = QStringLiteral("eth0");
+    r.share.linkMbits = 1000;
+    r.share.mtu = 9000;
+    r.share.note = QStringLiteral("1 Gbit/s: høyst omtrent 123 MB/s");
     r.errorCode = 5;
     r.errorText = QStringLiteral("Ingen tilgang,\nlinje to");
     r.errorDetail = QStringLiteral("Oppretting av «/mnt/del/FIL1» mislyktes: ingen tilgang");
@@ -125,7 +136,7 @@ const QStringList kKeys = {"target",         "file_system",    "files",         
                            "open_p99_ms",    "close_p99_ms",   "delete_p99_ms", "write_p99_ms",  "read_p99_ms",
                            "latency",        "pattern",        "file_bytes",    "read_percent",  "threads",
                            "queue_depth",    "io_engine",      "seed",          "ops",           "read_iops",
-                           "write_iops",     "cpu_us_per_op",  "start",          "error_code",     "error",
+                           "write_iops",     "cpu_us_per_op",  "share",          "start",          "error_code",     "error",
                            "error_detail"};
 
 // RFC 4180: records end in CR LF, a quoted field may hold commas, doubled
@@ -936,13 +947,14 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
                            QJsonDocument(full.value("latency").toObject()).toJson(QJsonDocument::Compact),
                            "random", "1099511627776", "70", "8", "32", "io_uring", "9007199254740992", "123456",
                            "45678.25", "19576.5", "2.75",
+                           QJsonDocument(full.value("share").toObject()).toJson(QJsonDocument::Compact),
                            full.value("start").toString(), "5", "Ingen tilgang,\nlinje to",
                            "Oppretting av «/mnt/del/FIL1» mislyktes: ingen tilgang"}));
     EXPECT_EQ(rows[2],
               (QStringList{"/tmp/lyn", "", "32", "512", "1024", "16", "false", "false", "false", "900", "1234567.25", "0",
                            "0.0005", "false", "0", "60", "12345678901234", "0.25", "0", "0", "0", "1", "0", "0", "1",
                            "0", "", "false", "false", "", "", "0", "0", "0", "0", "0", "0", "{}", "", "0", "0", "0", "0", "",
-                           "0", "0", "0", "0", "0", recordToJson(plainRecord()).value("start").toString(), "", "", ""}));
+                           "0", "0", "0", "0", "0", "{}", recordToJson(plainRecord()).value("start").toString(), "", "", ""}));
     // The quoting as written: doubled quotes inside a quoted field.
     EXPECT_TRUE(csv.contains(QStringLiteral("\"/mnt/del, \"\"kontor\"\"/æøå\"")));
 }

@@ -117,6 +117,31 @@ TEST(RunDiagnosisTest, WarningTextsNameTheFiguresAndTheOption)
     EXPECT_TRUE(runWarnings(in).isEmpty());
 }
 
+// A run on a share says what the share is and what its link allows, last;
+// a local folder says nothing of it.
+TEST(RunDiagnosisTest, AShareIsNamedWithItsLink)
+{
+    DiagnosisInput in;
+    in.mount = platform::mountOf(line("cifs", "rw", "rw,vers=3.1.1,cache=strict"), QStringLiteral("/mnt/t"), -1);
+    in.run.completed = true;
+    in.run.readBack = false;
+    in.run.share.client = QStringLiteral("cifs");
+    in.run.share.server = QStringLiteral("nas");
+    in.run.share.exportName = QStringLiteral("Deling");
+    in.run.share.protocol = QStringLiteral("smb");
+    in.run.share.protocolVersion = QStringLiteral("3.1.1");
+    in.run.share.cacheMode = QStringLiteral("strict");
+    in.run.share.interfaceName = QStringLiteral("eth0");
+    in.run.share.linkMbits = 1000;
+    in.run.share.mtu = 1500;
+    in.run.share.note = QStringLiteral("1 Gbit/s: høyst omtrent 117 MB/s");
+    EXPECT_EQ(runWarnings(in), QStringList{QStringLiteral("Deling: cifs nas/Deling, smb 3.1.1, cache=strict, eth0 1 "
+                                                          "Gbit/s MTU 1500. 1 Gbit/s: høyst omtrent 117 MB/s")});
+    in.run.share = {};
+    in.run.share.client = QStringLiteral("local");
+    EXPECT_TRUE(runWarnings(in).isEmpty());
+}
+
 }  // namespace
 
 // "Direkte I/O" asked for and not had says why; had, it says nothing, and

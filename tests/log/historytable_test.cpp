@@ -131,18 +131,18 @@ TEST_F(HistoryTableTest, RowsShowInTheUsersNumberFormat)
                                     "Tilfeldig", "Uten hurtigbuffer", "Lesemetode", "KB/s", "Skriving MB/s", "Lesing MB/s",
                                     "Filoperasjoner s", "Strømmer", "Klienter", "Lengste steg ms", "Kontrollert", "Opprett p99 ms",
                                     "Åpne p99 ms", "Lukk p99 ms", "Slett p99 ms", "Skriv blokk p99 ms", "Les blokk p99 ms",
-                                    "Mønster", "Les IOPS", "Skriv IOPS", "Feil"}));
+                                    "Mønster", "Les IOPS", "Skriv IOPS", "Deling", "Feil"}));
     ASSERT_EQ(table.model()->rowCount(), 2);
     EXPECT_EQ(rowTexts(0),
               (QStringList{platform::dateTimeText(platform::toDateTime(shareRun().start)), shareRun().target, "cifs",
                            "8", "256", "4" + kNbsp + "096", "3", "Ja", "Ja", "Ja", "tømt hurtigbuffer", "12" + kNbsp + "345", "12,50",
-                           "98,25", "0,125", "1", "3", "1" + kNbsp + "520,3", "Nei", "1,250", "", "", "", "0,013", "", "", "", "",
+                           "98,25", "0,125", "1", "3", "1" + kNbsp + "520,3", "Nei", "1,250", "", "", "", "0,013", "", "", "", "", "",
                            "Ingen tilgang (feilkode 5)"}));
     // Without read-back there is no read rate to show.
     EXPECT_EQ(rowTexts(1),
               (QStringList{platform::dateTimeText(platform::toDateTime(localRun().start)), "/tmp/lyn", "ext4", "32",
                            "512", "1" + kNbsp + "024", "16", "Nei", "Nei", "Nei", "", "900", "1" + kNbsp + "234,50", "",
-                           "2,000", "1", "1", "0,0", "Nei", "", "", "", "", "", "", "", "", "", ""}));
+                           "2,000", "1", "1", "0,0", "Nei", "", "", "", "", "", "", "", "", "", "", ""}));
     for (const int c : {3, 11, 12, 14})
         EXPECT_TRUE(table.model()->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
     EXPECT_TRUE(table.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
