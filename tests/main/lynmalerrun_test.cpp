@@ -718,9 +718,7 @@ TEST_F(Runner, PermissionsRefusedAreErrorsAndForeignFilesStay)
     EXPECT_EQ(o.exitCode, 1);
     const QString refused = QStringLiteral("Du har ikke skrivetilgang til mappen «%1». Velg en mappe du kan "
                                            "skrive i, for eksempel en i hjemmemappen din.").arg(path());
-    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL
-") + refused + u'
-');
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n") + refused + u'\n');
     EXPECT_EQ(parseLine(o.out.trimmed())["error_detail"].toString(), refused);
     EXPECT_EQ(parseLine(o.out.trimmed())["error_code"].toInt(), 5);
 
@@ -736,9 +734,7 @@ TEST_F(Runner, PermissionsRefusedAreErrorsAndForeignFilesStay)
     // As root the file is root's and the runner another user, and the
     // second line says so; otherwise it is the runner's own, read-only.
     const QString why = ::geteuid() == 0 ? QStringLiteral("filen tilhører en annen bruker") : QStringLiteral("ingen tilgang");
-    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL
-Oppretting av «%1» mislyktes: %2
-").arg(foreign, why));
+    EXPECT_EQ(o.err, QStringLiteral("Feil nr.5, IKKE TILGANG TIL\nOppretting av «%1» mislyktes: %2\n").arg(foreign, why));
     EXPECT_EQ(testFiles(path()), QStringList{QStringLiteral("FIL2")});
     common::TextLines kept;
     ASSERT_EQ(common::readTextFile(foreign, kept), 0);

@@ -4,6 +4,7 @@
  * share mounted without a lock service gives. Files lock as usual. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <string.h>
 #include <errno.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,7 +16,10 @@ int flock(int fd, int operation)
         errno = ENOLCK;
         return -1;
     }
-    int (*real)(int, int) = (int (*)(int, int))dlsym(RTLD_NEXT, "flock");
+    // dlsym gives a function as an object pointer; copied, not converted.
+    int (*real)(int, int);
+    void* found = dlsym(RTLD_NEXT, "flock");
+    memcpy(&real, &found, sizeof real);
     if (!real) {
         errno = ENOSYS;
         return -1;
