@@ -26,6 +26,8 @@ LYN_TEST_PACKAGES=(
   desktop-file-utils appstream dpkg-dev file lintian
   python3-pyatspi at-spi2-core dbus dbus-x11
   locales
+  # fuzz/: clang++ with libFuzzer.
+  clang
 )
 
 lyn_install_deps() {

@@ -30,6 +30,9 @@ cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$jobs")
 
+# The fuzz targets (clang and libFuzzer), a minute each.
+FUZZ_OUT=$PWD/build-fuzz sh fuzz/run.sh 60
+
 # Threads: the tests that run the engine, the benchmarks and the window.
 # tests/tsan.supp names only Qt's and Open MPI's own code, which is not
 # built for it. Two tests are left out: the wait of --start-at (under
