@@ -62,13 +62,14 @@ fi
 mounted=()
 cleanup() {
   local rc=$? i pid link
+  trap - EXIT
   # Whatever the tests left running inside the root (a display, a bus)
   # holds its mounts: those processes, and only those, are ended.
-  for link in /proc/[0-9]*/root; do
+  while read -r link; do
     pid=${link#/proc/}
     pid=${pid%/root}
-    [ "$(readlink "$link" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null || true
-  done
+    kill -KILL "$pid" 2>/dev/null || true
+  done < <(find /proc -mindepth 2 -maxdepth 2 -path '/proc/[0-9]*/root' -lname "$root" 2>/dev/null)
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || rc=1
   done
