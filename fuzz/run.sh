@@ -14,4 +14,5 @@ mkdir -p "$out/corpus"
 printf '[STANDARD]\r\nLogToFile=1\r\n; c\r\n' > "$out/corpus/start1"
 printf '\357\273\277[A]\nk = v\n[a]\nk=2\n' > "$out/corpus/start2"
 printf '\377\376[\000A\000]\000\n\000' > "$out/corpus/start3"
-"$out/ini_fuzz" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=2048 "$out/corpus"
+# An input that fails is kept in $out as crash-… (or leak-…, timeout-…).
+"$out/ini_fuzz" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=2048 -artifact_prefix="$out/" "$out/corpus"

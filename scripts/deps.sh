@@ -29,6 +29,8 @@ LYN_TEST_PACKAGES=(
   # The SMB share of tests/share and bench/share: Samba in a network
   # namespace, mounted through smbnetfs and gvfs; fio for the comparison.
   samba smbclient smbnetfs gvfs-backends gvfs-fuse libglib2.0-bin iproute2 fio
+  # fuzz/: clang++ with libFuzzer.
+  clang
 )
 
 lyn_install_deps() {

@@ -3,10 +3,12 @@
 
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "benchmarks/monitorgraph.h"
@@ -308,20 +310,23 @@ std::vector<int> labelRowList(const Drawn& d, int H, const std::vector<int>& gri
 TEST(MonitorGraph, FastShareAndTmpfsRatesGetAReadableGridAndStayInTheFrame)
 {
     // The box at its natural size; a sweep whose best step is the top rate
-    // and an older, faster series that would leave the frame.
+    // and an older, faster series that would leave the frame. How far apart
+    // the lines must be depends on the height of the label font, which is
+    // whatever fontconfig gives for "Small Fonts" on this machine: the grid
+    // is the finest of 1000, 2000, 5000, 10000, … whose lines lie a label
+    // apart. With DejaVu Sans that is 5000 (22 lines) and 200000 (22 lines).
     constexpr int W = 400, H = 250;
     struct Case {
         const char* name;
         int32_t best;
-        int64_t step;
-        int32_t lines;
     };
     const Case cases[] = {
-        {"110000", 110000, 5000, 22},      // 1000 would be 2 rows apart
-        {"4400000", 4400000, 200000, 22},
+        {"110000", 110000},  // 1000 would be 2 rows apart
+        {"4400000", 4400000},
     };
+    const QFont labelFont(QStringLiteral("Small Fonts"), 6);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", label font " + QFontInfo(labelFont).family().toStdString());
         MonitorState st;
         fillSweep(st, 0, 11, c.best);
         for (int j = 0; j < 12; ++j)
@@ -337,10 +342,20 @@ TEST(MonitorGraph, FastShareAndTmpfsRatesGetAReadableGridAndStayInTheFrame)
 
         const int D = c.best / (H - 3 * kM);
         const std::vector<int> rows = gridRowList(d, W, H);
-        const int labelHeight = QFontMetrics(QFont(QStringLiteral("Small Fonts"), 6), &d.img).height();
-        ASSERT_EQ(static_cast<int32_t>(rows.size()), c.lines) << "label height " << labelHeight;
-        for (int32_t i = 1; i <= c.lines; ++i)
-            EXPECT_EQ(rows[static_cast<std::size_t>(c.lines - i)], H - int(i * c.step / D) - kM) << i;
+        const int labelHeight = QFontMetrics(labelFont, &d.img).height();
+        // The finest step of the series whose lines lie a label apart; a
+        // step's lines lie step div D rows apart.
+        int64_t step = 0;
+        for (int64_t decade = 1000; step == 0; decade *= 10)
+            for (const int64_t f : {1, 2, 5})
+                if (step == 0 && f * decade / D >= labelHeight)
+                    step = f * decade;
+        ASSERT_GT(step, 1000) << "label height " << labelHeight;
+        const auto lines = static_cast<int32_t>(c.best / step);
+        ASSERT_GE(lines, 2) << "label height " << labelHeight;
+        ASSERT_EQ(static_cast<int32_t>(rows.size()), lines) << "label height " << labelHeight << ", step " << step;
+        for (int32_t i = 1; i <= lines; ++i)
+            EXPECT_EQ(rows[static_cast<std::size_t>(lines - i)], H - int(i * step / D) - kM) << i;
 
         // Each line has its label just below it, and no label reaches the
         // next line down: the label rows form one block per line, each

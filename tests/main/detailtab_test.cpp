@@ -59,8 +59,8 @@ protected:
         setFields("2", "5", "1000", "1");  // 2 files of 5 blocks of 1000 bytes, once: 10000 bytes each way
     }
     DetailTab& tab() { return *form->detailTab; }
-    // The history is kept in the program's data folder, which all tests of
-    // this process share.
+    // The history is kept in the program's data folder, which each test
+    // has to itself (tests/support/testmain.cpp).
     qsizetype rows() const { return form->detailTab->history->history().records().size(); }
     static QString dp() { return QLocale().decimalPoint(); }
 };

@@ -686,17 +686,23 @@ TEST_F(Runner, LeftoversOfAnEarlierRunAreReportedAndCleanedOnlyWhereOurs)
 }
 
 // Runs the runner as an unprivileged user where the tests run as root, so
-// that permissions are what a user meets.
+// that permissions are what a user meets. That user starts a copy of the
+// runner in a folder it can enter, as the build tree may lie in one it
+// cannot (root's home).
 Outcome runUnprivileged(const QStringList& runnerArgs)
 {
     QStringList args = runnerArgs;
     QString program = QStringLiteral(LYN_RUNNER_PATH);
+    QProcessEnvironment env = headlessEnvironment();
     if (::geteuid() == 0) {
-        args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + args;
+        const QString copy = testsupport::reachableCopy(program);
+        EXPECT_FALSE(copy.isEmpty()) << "no copy of " << program.toStdString() << " for user 65534";
+        args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", copy} + args;
         program = QStringLiteral("setpriv");
+        testsupport::reachableSanitizerFiles(env);
     }
     QProcess p;
-    p.setProcessEnvironment(headlessEnvironment());
+    p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
     p.start(program, args);

@@ -5,7 +5,10 @@
 #include <unistd.h>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/mounts.h"
 #include "support/testsupport.h"
@@ -96,13 +99,49 @@ TEST(Mounts, TheMountThatHoldsAFolderIsTheLongestWholeMountPoint)
     EXPECT_EQ(mountIndexFor({}, "/"), -1);
 }
 
+// The kernel's id of the mount that holds `path`, or -1.
+int mountIdOf(const QString& path)
+{
+    struct statx sx {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_MNT_ID, &sx) != 0 ||
+        (sx.stx_mask & STATX_MNT_ID) == 0)
+        return -1;
+    return static_cast<int>(sx.stx_mnt_id);
+}
+
+// The mount the list names for `path` is the one the kernel says holds it.
+// In a chroot (a package builder's) or a container the mount under the
+// temporary folder may lie outside what this process is shown; then a mount
+// it is shown stands in.
 TEST(Mounts, ThisSystemsListHoldsTheTemporaryFolder)
 {
     const QList<MountEntry> mounts = platform::listMounts();
     ASSERT_FALSE(mounts.isEmpty());
-    EXPECT_GE(mountIndexFor(mounts, QDir::tempPath()), 0);
     for (const MountEntry& m : mounts)
         EXPECT_FALSE(m.mountPoint.startsWith("/proc/") || m.mountPoint == "/proc") << m.mountPoint.toStdString();
+
+    auto listed = [&](int id) {
+        return std::find_if(mounts.begin(), mounts.end(), [&](const MountEntry& m) { return m.mountId == id; });
+    };
+    QString path = QDir(QDir::tempPath()).canonicalPath();
+    int id = mountIdOf(path);
+    if (id < 0)
+        GTEST_SKIP() << "statx gives no mount id here";
+    if (listed(id) == mounts.end()) {
+        path.clear();
+        for (const MountEntry& m : mounts)
+            if (mountIdOf(m.mountPoint) == m.mountId) {
+                path = m.mountPoint;
+                id = m.mountId;
+                break;
+            }
+        ASSERT_FALSE(path.isEmpty()) << "no listed mount is the one its mount point lies on";
+    }
+    SCOPED_TRACE(path.toStdString());
+    const int at = mountIndexFor(mounts, path);
+    ASSERT_GE(at, 0);
+    // Mounts stacked on one mount point share it; the one found is among them.
+    EXPECT_EQ(mounts[at].mountPoint, listed(id)->mountPoint);
 }
 
 // The drive box offers the mounts a user tests on, never the system's own
