@@ -12,6 +12,7 @@
 #include <vector>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/blockcheck.h"
@@ -49,6 +50,11 @@ struct WriteRefusal {
 WriteRefusal writeRefusal(const QString& folder)
 {
     const QByteArray native = platform::pathBytes(folder);
+    // Only a folder that is there: one that is missing or is something else
+    // is told by the first creation, by name.
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
     if (::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) == 0)
         return {};
     const int err = errno;

@@ -218,7 +218,8 @@ TEST_F(TransferRunTest, AFolderWithoutWriteAccessIsRefusedBeforeAnyFile)
         for (const QString& t : view.panelHistory[3])
             EXPECT_FALSE(t.startsWith(QStringLiteral("Oppretter"))) << t.toStdString();
         ASSERT_EQ(view.records.size(), 1u);
-        const QString why = view.records[0].errorText;
+        EXPECT_EQ(view.records[0].errorText, QStringLiteral("IKKE TILGANG TIL"));
+        const QString why = view.records[0].errorDetail;
         EXPECT_TRUE(why.contains(QStringLiteral("«") + locked + QStringLiteral("»"))) << why.toStdString();
         EXPECT_TRUE(why.contains(QStringLiteral("Velg en mappe du kan skrive i"))) << why.toStdString();
         // The spec's two lines, then the one that names the folder.

@@ -303,7 +303,7 @@ TEST_F(FilFormTest, FullDiskAndReadOnlyFolderShowTheirCodes)
         {"size=64k", "2", "64", 112, "112", "Skriving til «%1/FIL2» mislyktes: disken er full"},
         // read-only file system: refused before a file is tried
         {"ro", "1", "1", 19, "DISKETTEN ER SKRIVEBESKYTTET",
-         "Du har ikke skrivetilgang til mappen «%1». Velg en mappe du kan skrive i"},
+         "Mappen «%1» ligger på et skrivebeskyttet filsystem. Velg en mappe du kan skrive i"},
     };
     for (const Case& c : cases) {
         QTemporaryDir mountPoint;

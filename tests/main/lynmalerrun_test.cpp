@@ -494,7 +494,7 @@ TEST_F(Runner, IoErrorsExitOneWithTheErrorText)
     o = run({"--files", "4", "--blocks", "1", "--rounds", "1", path()});
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_TRUE(o.err.startsWith(QStringLiteral("Feil nr.5, IKKE TILGANG TIL\n"))) << o.err.toStdString();
-    EXPECT_TRUE(o.err.contains(QStringLiteral("Oppretting av «%1/FIL3» mislyktes: er en mappe\n").arg(path())))
+    EXPECT_TRUE(o.err.contains(QStringLiteral("Oppretting av «%1/FIL3» mislyktes: navnet er en mappe\n").arg(path())))
         << o.err.toStdString();
     EXPECT_EQ(testFiles(path()), QStringList{QStringLiteral("FIL3")});
 }
