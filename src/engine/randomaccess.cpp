@@ -393,7 +393,7 @@ int createFile(AccessFile& file, int& failedErrno, platform::Refusal& refusal)
             failedErrno = refusal == platform::Refusal::Link ? ELOOP : EACCES;
             return 5;
         }
-        if (ops.unlink(file.path.c_str()) != 0) {
+        if (platform::unlinkWaiting(ops, file.path) != 0) {
             failedErrno = errno;
             return platform::dosCodeFromErrno(failedErrno, file.path, platform::IoDirection::Write);
         }

@@ -79,13 +79,21 @@ QStringList runWarnings(const DiagnosisInput& in)
                               "fil (opprette, åpne, lukke og slette), ikke av overføringshastigheten. Færre og større "
                               "filer (flere blokker per fil) måler overføringen bedre.")
                    .arg(static_cast<int>(100.0 * d.fileOpSeconds / d.totalSeconds + 0.5));
+    return out;
+}
+
+QStringList runNotes(const DiagnosisInput& in)
+{
+    QStringList out = runWarnings(in);
     // What a share is and what its link allows, said with the figures it caps.
-    if (d.share.known() && !d.share.isLocal())
+    const ResultRecord& d = in.run;
+    if (d.completed && d.share.known() && !d.share.isLocal())
         out << QStringLiteral("Deling: ") + shareDescription(d);
     return out;
 }
 
-QStringList runWarnings(const ResultRecord& run)
+namespace {
+DiagnosisInput diagnosisOf(const ResultRecord& run)
 {
     DiagnosisInput in;
     in.mount = run.mount;
@@ -93,5 +101,9 @@ QStringList runWarnings(const ResultRecord& run)
     in.bytesPerRound = static_cast<int64_t>(std::max(run.config.FileCount, 0)) * std::max(run.config.BlocksPerFile, 0)
                        * std::max(run.config.BlockBytes, 0);
     in.availableMemory = platform::memoryMeter().status().availablePhysicalBytes;
-    return runWarnings(in);
+    return in;
 }
+}  // namespace
+
+QStringList runWarnings(const ResultRecord& run) { return runWarnings(diagnosisOf(run)); }
+QStringList runNotes(const ResultRecord& run) { return runNotes(diagnosisOf(run)); }

@@ -32,3 +32,7 @@ struct DiagnosisInput {
 QStringList runWarnings(const DiagnosisInput& in);
 // The same for a run's result, on its own mount, with the memory free now.
 QStringList runWarnings(const ResultRecord& run);
+// What the "Detaljer" tab says under the figures: the warnings, and for a
+// run on a share what the share is and what its link allows.
+QStringList runNotes(const DiagnosisInput& in);
+QStringList runNotes(const ResultRecord& run);

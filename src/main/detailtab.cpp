@@ -262,7 +262,7 @@ void DetailTab::showRun(const ResultRecord& record)
         showFigure(i, shown_.at(i)->figureText(record, locale, FigureStyle::Screen));
     fitWholeRun();
 
-    const QStringList w = runWarnings(record);
+    const QStringList w = runNotes(record);
     warnings->setText(w.join(QLatin1Char('\n')));
     warnings->setVisible(!w.isEmpty());
 }

@@ -2,9 +2,11 @@
 #include "platform/recordfile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "platform/dosresult.h"
@@ -50,7 +52,24 @@ int FileOps::fadvise(int fd, off_t offset, off_t length, int advice) const
 }
 int FileOps::fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
 int FileOps::lstat(const char* p, struct stat* st) const { return ::lstat(p, st); }
-int FileOps::ftruncate(int fd, off_t length) const { return ::ftruncate(fd, length); }
+int FileOps::ftruncate(int fd, off_t length) const
+{
+    // A FUSE client cuts a file short best as it opens it (smbnetfs takes
+    // seconds over an ftruncate, then fails it): the file the descriptor
+    // holds, not whatever has its name now, is opened once more emptied.
+    struct statfs fs {};
+    constexpr decltype(fs.f_type) kFuseMagic = 0x65735546;
+    if (length == 0 && ::fstatfs(fd, &fs) == 0 && fs.f_type == kFuseMagic) {
+        char self[40];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        const int again = ::open(self, O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (again >= 0) {
+            ::close(again);
+            return 0;
+        }
+    }
+    return ::ftruncate(fd, length);
+}
 
 Refusal notOurs(const struct stat& st)
 {
@@ -92,6 +111,7 @@ int RecordFile::openWith(const std::string& path, std::size_t recordSize, int fl
     }
     recordSize_ = recordSize;
     lastReason_.clear();
+    truncateFailed_ = false;
     const FileOps& ops = fileOps();
     const bool empty = (flags & O_TRUNC) != 0;
     const bool makes = (flags & O_EXCL) != 0;
@@ -121,8 +141,15 @@ int RecordFile::openWith(const std::string& path, std::size_t recordSize, int fl
             refusal_ = Refusal::Replaced;
         if (refusal_ != Refusal::None)
             err = EACCES;
-        else if (empty && st.st_size != 0 && ops.ftruncate(fd, 0) != 0)
-            err = errno;
+        else if (empty && st.st_size != 0 && ops.ftruncate(fd, 0) != 0) {
+            // A client that cannot cut a file short (smbnetfs answers EIO,
+            // others EOPNOTSUPP): the run writes the same blocks over it
+            // from the start, which leaves it as it would have been.
+            const int e = errno;
+            if (e != EIO && e != EOPNOTSUPP && e != ENOSYS && e != EINVAL && e != EPERM)
+                err = e;
+            truncateFailed_ = true;
+        }
     }
     if (err != 0) {
         ops.close(fd);
@@ -179,7 +206,7 @@ int RecordFile::create(const std::string& path, std::size_t recordSize, bool dir
     if (made_) {
         // The file this slot made in an earlier round: emptied and written
         // again, if it is still that file. Gone meanwhile, it is made anew.
-        const int rc = openMaybeDirect(path, recordSize, O_WRONLY | O_TRUNC, direct);
+        const int rc = emptyOurs(path, recordSize, direct);
         if (rc == 0 || openErrno_ != ENOENT)
             return rc;
         made_ = false;
@@ -187,8 +214,20 @@ int RecordFile::create(const std::string& path, std::size_t recordSize, bool dir
     const int rc = openMaybeDirect(path, recordSize, O_WRONLY | O_CREAT | O_EXCL, direct);
     if (rc != 0 && openErrno_ == EEXIST && refusal_ == Refusal::None)
         // One of that name is there: taken, emptied, only when it is ours.
-        return openMaybeDirect(path, recordSize, O_WRONLY | O_TRUNC, direct);
+        return emptyOurs(path, recordSize, direct);
     return rc;
+}
+
+int RecordFile::emptyOurs(const std::string& path, std::size_t recordSize, bool direct)
+{
+    const int rc = openMaybeDirect(path, recordSize, O_WRONLY | O_TRUNC, direct);
+    if (rc == 0 || refusal_ != Refusal::None || openErrno_ != EOPNOTSUPP)
+        return rc;
+    // A client that cannot open a file for writing in place (gvfs answers
+    // EOPNOTSUPP): the file, if it is still ours, is removed and made anew.
+    if (const int gone = remove(path); gone != 0)
+        return gone;
+    return openMaybeDirect(path, recordSize, O_WRONLY | O_CREAT | O_EXCL, direct);
 }
 
 int RecordFile::open(const std::string& path, std::size_t recordSize, bool direct)
@@ -225,20 +264,7 @@ int RecordFile::remove(const std::string& path)
         lastReason_ = refusalReason(refusal_);
         return 5;
     }
-    // A FUSE client lets go of a closed file's handle on the server a
-    // little after the close returns (smbnetfs: the server then refuses the
-    // delete as a sharing violation, EBUSY): ask again for a while.
-    int rc;
-    for (int tries = 0;; ++tries) {
-        rc = ops.unlink(path.c_str());
-        if (rc == 0 || (errno != EBUSY && errno != EINTR) || tries >= 200)
-            break;
-        if (errno == EBUSY) {
-            const struct timespec pause {0, 10 * 1000 * 1000};
-            ::nanosleep(&pause, nullptr);
-        }
-    }
-    if (rc < 0) {
+    if (unlinkWaiting(ops, path) < 0) {
         lastErrno_ = errno;
         return dosCodeFromErrno(lastErrno_, path);
     }
@@ -286,9 +312,26 @@ int RecordFile::dropCache()
     return dosCodeFromErrno(err, {});
 }
 
+int unlinkWaiting(const FileOps& ops, const std::string& path)
+{
+    // A FUSE client lets go of a closed file's handle on the server a
+    // little after the close returns (smbnetfs: the server then refuses the
+    // delete as a sharing violation, EBUSY): ask again, for 2 s at most.
+    for (int tries = 0;; ++tries) {
+        if (ops.unlink(path.c_str()) == 0)
+            return 0;
+        if ((errno != EBUSY && errno != EINTR) || tries >= 200)
+            return -1;
+        if (errno == EBUSY) {
+            const struct timespec pause {0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+}
+
 int deleteFile(const std::string& path)
 {
-    return fileOps().unlink(path.c_str()) < 0 ? dosCodeFromErrno(errno, path) : 0;
+    return unlinkWaiting(fileOps(), path) < 0 ? dosCodeFromErrno(errno, path) : 0;
 }
 
 }  // namespace platform

@@ -168,12 +168,16 @@ private:
     int openMaybeDirect(const std::string& path, std::size_t recordSize, int flags, bool direct);
     // Why the name could not be opened, for a link, folder or the like.
     void explainFailedOpen(const std::string& path);
+    // Opens the file of ours at `path` emptied, for writing; where the file
+    // system cannot open it for writing in place, removes it and makes it anew.
+    int emptyOurs(const std::string& path, std::size_t recordSize, bool direct);
     int fd_ = -1;
     std::size_t recordSize_ = 0;
     bool direct_ = false;
     int openErrno_ = 0;  // errno of the last open that failed
     int lastErrno_ = 0;
     QString lastReason_;
+    bool truncateFailed_ = false;  // the last open found the file ours but could not cut it short
     Refusal refusal_ = Refusal::None;
     // The file this slot made (by create), as the system names it.
     bool made_ = false;
@@ -181,6 +185,10 @@ private:
     ino_t ino_ = 0;
 };
 
+// unlink() through `ops`, asked again while the file system answers EBUSY
+// (a FUSE share whose client has not yet let go of a closed file), for 2 s
+// at most; 0, or -1 with errno.
+int unlinkWaiting(const FileOps& ops, const std::string& path);
 // Removes a file by name (a link is removed, not followed); the DOS code.
 int deleteFile(const std::string& path);
 

@@ -135,11 +135,12 @@ TEST(RunDiagnosisTest, AShareIsNamedWithItsLink)
     in.run.share.linkMbits = 1000;
     in.run.share.mtu = 1500;
     in.run.share.note = QStringLiteral("1 Gbit/s: høyst omtrent 117 MB/s");
-    EXPECT_EQ(runWarnings(in), QStringList{QStringLiteral("Deling: cifs nas/Deling, smb 3.1.1, cache=strict, eth0 1 "
+    EXPECT_TRUE(runWarnings(in).isEmpty());
+    EXPECT_EQ(runNotes(in), QStringList{QStringLiteral("Deling: cifs nas/Deling, smb 3.1.1, cache=strict, eth0 1 "
                                                           "Gbit/s MTU 1500. 1 Gbit/s: høyst omtrent 117 MB/s")});
     in.run.share = {};
     in.run.share.client = QStringLiteral("local");
-    EXPECT_TRUE(runWarnings(in).isEmpty());
+    EXPECT_TRUE(runNotes(in).isEmpty());
 }
 
 }  // namespace

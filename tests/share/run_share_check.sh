@@ -33,23 +33,12 @@ modes=(
   "sequential|--pattern sequential --size 4M --block-size 65536 --read-percent 0 --ops 64"
 )
 
-# Expected failures, as MOUNT:MODE. These fail on gvfs today: gvfsd-fuse
-# refuses to open an existing file for reading and writing at once
-# (EOPNOTSUPP), and the runner reopens its test files that way. Empty this
-# list once the runner opens its files write-only for writing and
-# read-only for reading back; a listed run that passes fails the check.
-# (random and sequential pass on gvfs: they create each file once and keep
-# it open.)
+# Expected failures, as MOUNT:MODE; a listed run that passes fails the
+# check, so the list cannot go stale.
 expected_failures=(
-  gvfs:default
-  gvfs:uncached
-  gvfs:direct
-  gvfs:verify
-  gvfs:streams2-rounds2
-  gvfs:no-read-back
-  # With O_DIRECT, one io_uring operation on gvfsd-fuse never completes: the
-  # run waits for ever and SIGTERM does not end it; the time limit below
-  # kills it.
+  # With O_DIRECT, gvfsd-fuse refuses the ring's writes (EOPNOTSUPP), and at
+  # times one io_uring operation never completes: the run then waits for
+  # ever and SIGTERM does not end it; the time limit below kills it.
   gvfs:random-direct
 )
 
