@@ -62,10 +62,14 @@ TEST(CycleClock, FindsTheCountersRateOrStaysOff)
     ASSERT_TRUE(counter.calibrate(0.02));
     // It waited out the span it needs, asleep.
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(15));
+    // Its seconds keep pace with the steady clock's over a span of its own
+    // (not with the span asked of the sleep, which a loaded machine stretches).
+    const auto s0 = std::chrono::steady_clock::now();
     const double a = counter.seconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const double b = counter.seconds();
-    EXPECT_NEAR(b - a, 0.030, 0.030 * 0.01 + 5e-3);
+    const double steady = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+    EXPECT_NEAR(b - a, steady, steady * 0.01 + 2e-3);
     // A second finding over the longer span agrees with the first.
     EXPECT_TRUE(counter.calibrate(0.0));
 }
