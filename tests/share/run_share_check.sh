@@ -53,6 +53,12 @@ skip() { echo "SKIP: share check: $*"; exit 0; }
 if ! ip netns add lynsmb-probe 2>/dev/null; then
   skip "network namespaces cannot be made here (ip netns add failed)"
 fi
+# ip netns exec remounts / as a slave: in a chroot, where / is no mount
+# point, no program can be started in the namespace.
+if ! ip netns exec lynsmb-probe true 2>/dev/null; then
+  ip netns del lynsmb-probe
+  skip "no program can be started in a network namespace here (ip netns exec failed: in a chroot / is not a mount point)"
+fi
 ip netns del lynsmb-probe
 [ -x "$runner" ] || { echo "share check: no runner at $runner" >&2; exit 1; }
 
