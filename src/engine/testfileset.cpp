@@ -365,7 +365,11 @@ void TestFileSet::transferAll(int n)
             failedErrno = rc == platform::kFileNotOpen ? 0 : errno;
         }
         if (const double now = clk.coarseSteadySeconds(); now != answer) {
-            longest = std::max(longest, now - answer);
+            // The target answers as long as any stream's blocks do: the wait
+            // is from the last answer of all (one stream may not get the
+            // processor while another moves data).
+            const double last = feed ? std::max(answer, feed->load(std::memory_order_relaxed)) : answer;
+            longest = std::max(longest, now - last);
             answer = now;
             if (feed)
                 feed->store(now, std::memory_order_relaxed);
