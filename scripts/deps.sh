@@ -29,8 +29,9 @@ LYN_TEST_PACKAGES=(
   # The SMB share of tests/share and bench/share: Samba in a network
   # namespace, mounted through smbnetfs and gvfs; fio for the comparison.
   samba smbclient smbnetfs gvfs-backends gvfs-fuse libglib2.0-bin iproute2 fio
-  # fuzz/: clang++ with libFuzzer.
-  clang
+  # fuzz/: clang++ with libFuzzer (its runtime is in libclang-rt-14-dev,
+  # which clang alone does not bring).
+  clang libclang-rt-14-dev
 )
 
 lyn_install_deps() {
