@@ -96,7 +96,7 @@ protected:
     }
     QString file(int n) const { return u'«' + dir.path() + QStringLiteral("/FIL%1»").arg(n); }
     // The run's error as the user gets it: the code, the table's text, the
-    // line beside them; the log's lines after the spec's two are the same.
+    // line beside them; the log's lines after the code's two error lines are the same.
     void expectError(int code, const QString& detail)
     {
         EXPECT_EQ(st.IoStatus, code);

@@ -222,7 +222,7 @@ TEST_F(TransferRunTest, AFolderWithoutWriteAccessIsRefusedBeforeAnyFile)
         const QString why = view.records[0].errorDetail;
         EXPECT_TRUE(why.contains(QStringLiteral("«") + locked + QStringLiteral("»"))) << why.toStdString();
         EXPECT_TRUE(why.contains(QStringLiteral("Velg en mappe du kan skrive i"))) << why.toStdString();
-        // The spec's two lines, then the one that names the folder.
+        // The two error lines, then the one that names the folder.
         ASSERT_EQ(view.log.size(), 3);
         EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
         EXPECT_EQ(view.log[2], why);
