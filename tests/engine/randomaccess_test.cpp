@@ -488,6 +488,12 @@ TEST_P(AccessStopTest, EndsSoonAndLeavesNoTestFile)
                 return c.error;
             abort = true;
         }
+        // Past the stop every operation takes a millisecond, as on a real
+        // disk, so that the thread which failed gets the processor to say so
+        // even on a loaded machine; without it the others can make a
+        // thousand operations on a page cache while it waits its turn.
+        if (n > 500 && !c.inLayout)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return 0;
     };
     AccessIoScope scope(io);
