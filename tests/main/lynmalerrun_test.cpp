@@ -984,16 +984,17 @@ bool catches(qint64 pid, int sig)
 
 TEST_F(Runner, StartAtWaitsForItsTime)
 {
-    // A second ahead: nothing happens before it.
-    const QDateTime at = QDateTime::currentDateTime().addMSecs(1200);
+    // Seconds ahead (more than a loaded machine takes to start a
+    // sanitized runner): nothing happens before it.
+    const QDateTime at = QDateTime::currentDateTime().addMSecs(2500);
     const QString when = at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODateWithMs);
     Outcome o = run({"--json", "--start-at", when, "--files", "1", "--blocks", "1", "--rounds", "1", path()});
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     EXPECT_TRUE(o.err.isEmpty());
     const QDateTime started = QDateTime::fromString(parseLine(o.out.trimmed())["start"].toString(), Qt::ISODateWithMs);
     EXPECT_GE(started.toMSecsSinceEpoch(), at.toMSecsSinceEpoch() - 10);
-    EXPECT_LT(started.toMSecsSinceEpoch(), at.toMSecsSinceEpoch() + 2000);
-    EXPECT_GE(o.ms, 1000);
+    EXPECT_LT(started.toMSecsSinceEpoch(), at.toMSecsSinceEpoch() + 3000);
+    EXPECT_GE(o.ms, 2000);
 
     // A time gone by: at once, and with --json not a word about it.
     o = run({"--json", "--start-at", "2000-01-01T00:00:00", "--files", "1", "--blocks", "1", "--rounds", "1", path()});
