@@ -44,7 +44,7 @@ FUZZ_OUT=$PWD/build-fuzz sh fuzz/run.sh 60
 # threads. Threads do not change with the locale, so each test runs once,
 # under C.UTF-8.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYN_TSAN=ON -DLYN_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target test_engine test_benchmarks test_main
+cmake --build build-tsan -j "$jobs" --target test_engine test_kinds test_benchmarks test_main test_cli
 supp=$PWD/tests/tsan.supp
 (cd build-tsan && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="suppressions=$supp second_deadlock_stack=1" \
   ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT|[.]nb_NO$|^SearchTabTest[.]QuittingEndsTheWalkAfterTheEntryInProgress')

@@ -17,10 +17,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "log/historymodel.h"
-#include "log/historytable.h"
-#include "main/detailtab.h"
-#include "main/filform.h"
+#include "log/ui/historymodel.h"
+#include "log/ui/historytable.h"
+#include "main/ui/detailtab.h"
+#include "main/ui/filform.h"
 
 namespace {
 

@@ -44,8 +44,8 @@
 
 #include "common/hs_reg.h"
 #include "engine/offthread.h"
-#include "main/filform.h"
-#include "platform/hiddenaccessibility.h"
+#include "main/ui/filform.h"
+#include "platform/ui/hiddenaccessibility.h"
 #include "platform/recordfile.h"
 
 namespace {

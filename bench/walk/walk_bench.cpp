@@ -24,8 +24,8 @@
 
 #include "benchmarks/searchwalk.h"
 #include "engine/enginestate.h"
-#include "main/filform.h"
-#include "main/headlesshost.h"
+#include "main/ui/filform.h"
+#include "cli/headlesshost.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "benchmarks/intervaltab.h"
-#include "benchmarks/monitortab.h"
+#include "benchmarks/ui/intervaltab.h"
+#include "benchmarks/ui/monitortab.h"
 #include "support/testsupport.h"
 
 namespace {

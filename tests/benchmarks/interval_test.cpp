@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "benchmarks/interval.h"
-#include "benchmarks/intervaltab.h"
+#include "benchmarks/ui/intervaltab.h"
 #include "support/testsupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "benchmarks/monitorgraph.h"
+#include "benchmarks/ui/monitorgraph.h"
 #include "engine/enginestate.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "benchmarks/monitorgraph.h"
-#include "benchmarks/monitortab.h"
+#include "benchmarks/ui/monitorgraph.h"
+#include "benchmarks/ui/monitortab.h"
 #include "engine/enginestate.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "benchmarks/printersend.h"
-#include "benchmarks/printertab.h"
+#include "benchmarks/ui/printersend.h"
+#include "benchmarks/ui/printertab.h"
 #include "platform/parport.h"
 #include "support/testsupport.h"
 #include "support/unprivileged.h"

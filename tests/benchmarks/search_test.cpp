@@ -17,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "benchmarks/searchtab.h"
+#include "benchmarks/ui/searchtab.h"
 #include "benchmarks/searchwalk.h"
 #include "benchmarks/systemformat.h"
 #include "platform/messages.h"

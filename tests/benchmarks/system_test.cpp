@@ -8,7 +8,7 @@
 
 #include "benchmarks/systembench.h"
 #include "benchmarks/systemformat.h"
-#include "benchmarks/systemtab.h"
+#include "benchmarks/ui/systemtab.h"
 #include "support/testsupport.h"
 
 using bench::ShortString;

@@ -3,7 +3,7 @@
 
 #include "commonfixture.h"
 #include "common/safefile.h"
-#include "common/windowplacement.h"
+#include "common/ui/windowplacement.h"
 
 namespace {
 

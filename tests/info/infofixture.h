@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/commonfixture.h"
-#include "platform/shellopen.h"
+#include "platform/ui/shellopen.h"
 
 struct ShellRecord {
     platform::ShellRequest request;

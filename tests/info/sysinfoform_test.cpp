@@ -13,11 +13,11 @@
 #include <memory>
 
 #include "common/safefile.h"
-#include "info/sysinfoform.h"
-#include "info/updater.h"
+#include "info/ui/sysinfoform.h"
+#include "info/ui/updater.h"
 #include "infofixture.h"
-#include "log/printform.h"
-#include "log/utskrift.h"
+#include "log/ui/printform.h"
+#include "log/ui/utskrift.h"
 #include "platform/environment.h"
 #include "platform/memorystatus.h"
 #include "platform/regional.h"

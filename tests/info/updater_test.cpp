@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/safefile.h"
-#include "info/updater.h"
+#include "info/ui/updater.h"
 #include "infofixture.h"
 #include "platform/messages.h"
 

@@ -22,8 +22,8 @@
 
 #include "common/safefile.h"
 #include "engine/resulthistory.h"
-#include "log/historymodel.h"
-#include "log/historytable.h"
+#include "log/ui/historymodel.h"
+#include "log/ui/historytable.h"
 #include "platform/regional.h"
 #include "support/records.h"
 #include "support/testsupport.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "common/safefile.h"
-#include "log/logtab.h"
+#include "log/ui/logtab.h"
 #include "paintrecorder.h"
 #include "platform/codepage.h"
 #include "support/testsupport.h"

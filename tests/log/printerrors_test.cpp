@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "log/printerrors.h"
+#include "log/ui/printerrors.h"
 
 using namespace printerrors;
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "common/hs_reg.h"
-#include "log/printform.h"
-#include "log/utskrift.h"
+#include "log/ui/printform.h"
+#include "log/ui/utskrift.h"
 #include "paintrecorder.h"
 #include "support/testsupport.h"
 

@@ -16,13 +16,13 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/randomaccess.h"
+#include "kinds/random/randomaccess.h"
 #include "engine/resulthistory.h"
 #include <QFile>
-#include "log/historymodel.h"
-#include "log/historytable.h"
-#include "main/accesstab.h"
-#include "main/detailtab.h"
+#include "log/ui/historymodel.h"
+#include "log/ui/historytable.h"
+#include "kinds/random/ui/accesstab.h"
+#include "main/ui/detailtab.h"
 #include "windowfixture.h"
 
 namespace {

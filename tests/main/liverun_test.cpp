@@ -28,15 +28,15 @@
 #include <thread>
 #include <unistd.h>
 
-#include "benchmarks/searchtab.h"
+#include "benchmarks/ui/searchtab.h"
 #include "benchmarks/searchwalk.h"
 #include "common/hs_reg.h"
-#include "log/logtab.h"
-#include "main/detailtab.h"
-#include "main/filform.h"
-#include "main/rowtabbar.h"
-#include "main/shape.h"
-#include "platform/modaldialogs.h"
+#include "log/ui/logtab.h"
+#include "main/ui/detailtab.h"
+#include "main/ui/filform.h"
+#include "main/ui/rowtabbar.h"
+#include "platform/ui/shape.h"
+#include "platform/ui/modaldialogs.h"
 #include "platform/quitsignals.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"

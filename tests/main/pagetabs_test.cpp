@@ -15,10 +15,10 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-#include "benchmarks/monitortab.h"
-#include "main/filform.h"
-#include "main/qttranslation.h"
-#include "main/rowtabbar.h"
+#include "benchmarks/ui/monitortab.h"
+#include "main/ui/filform.h"
+#include "main/ui/qttranslation.h"
+#include "main/ui/rowtabbar.h"
 #include "windowfixture.h"
 
 namespace {

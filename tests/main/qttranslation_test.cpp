@@ -9,7 +9,7 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-#include "main/qttranslation.h"
+#include "main/ui/qttranslation.h"
 
 namespace {
 

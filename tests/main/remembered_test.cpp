@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "common/hs_reg.h"
-#include "info/updater.h"
+#include "info/ui/updater.h"
 #include "platform/environment.h"
-#include "platform/shellopen.h"
-#include "log/resultswindow.h"
-#include "main/detailtab.h"
-#include "main/filform.h"
+#include "platform/ui/shellopen.h"
+#include "log/ui/resultswindow.h"
+#include "main/ui/detailtab.h"
+#include "main/ui/filform.h"
 #include "support/testsupport.h"
 
 namespace {

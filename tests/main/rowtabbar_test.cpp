@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "main/rowtabbar.h"
+#include "main/ui/rowtabbar.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 
 #include "common/hs_reg.h"
 #include "engine/resulthistory.h"
-#include "log/historytable.h"
-#include "log/resultswindow.h"
-#include "main/detailtab.h"
-#include "main/filform.h"
+#include "log/ui/historytable.h"
+#include "log/ui/resultswindow.h"
+#include "main/ui/detailtab.h"
+#include "main/ui/filform.h"
 #include "support/testsupport.h"
 
 namespace {

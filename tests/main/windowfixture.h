@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "common/hs_reg.h"
-#include "main/filform.h"
+#include "main/ui/filform.h"
 #include "support/testsupport.h"
 
 class WindowTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
-#include "platform/guiservices.h"
+#include "platform/ui/guiservices.h"
 #include "platform/messages.h"
 #include "platform/waitcursor.h"
 #include "support/testsupport.h"

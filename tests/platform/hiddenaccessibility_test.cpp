@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/hiddenaccessibility.h"
+#include "platform/ui/hiddenaccessibility.h"
 
 #include <QAccessible>
 #include <QLabel>

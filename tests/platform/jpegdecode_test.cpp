@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 #include <vector>
 
-#include "platform/jpegdecode.h"
+#include "platform/ui/jpegdecode.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/modaldialogs.h"
+#include "platform/ui/modaldialogs.h"
 #include "platform/quitsignals.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "platform/shellopen.h"
+#include "platform/ui/shellopen.h"
 #include "support/testsupport.h"
 
 using platform::ShellAction;

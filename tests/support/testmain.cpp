@@ -9,7 +9,7 @@
 #include <utility>
 #include <gtest/gtest.h>
 
-#include "platform/guiservices.h"
+#include "platform/ui/guiservices.h"
 #include "platform/messages.h"
 #include "support/testsupport.h"
 #include "support/fakefiles_impl.h"
