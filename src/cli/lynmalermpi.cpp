@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "common/hs_reg.h"
+#include "engine/figures.h"
 #include "engine/folderlock.h"
 #include "engine/resultfields.h"
 #include "engine/resulthistory.h"
-#include "kinds/transfer/transferrun.h"
 #include "lynversion.h"
 #include "cli/headlesshost.h"
 #include "cli/runnerstart.h"
@@ -312,9 +312,7 @@ ResultRecord aggregateRecord(const ResultRecord& own, const QString& base, const
         }
     }
     if (!completed || all.failed()) {
-        // A failed run measured nothing worth a figure.
-        all.fileOpSeconds = 0;
-        all.streamSlowestMBs = all.streamFastestMBs = 0;
+        clearFigures(all);
         return all;
     }
     all.completed = true;
@@ -327,8 +325,7 @@ ResultRecord aggregateRecord(const ResultRecord& own, const QString& base, const
     all.readMBs = megabytesPerSecond(spans.read, spans.readSeconds);
     // KB per second as the run of one gives it: the KB of each direction
     // over the whole run.
-    const long double kb = static_cast<long double>(spans.written / 1024 + spans.read / 1024);
-    all.rateKBs = spans.totalSeconds > 0 ? TransferRun::roundEven(kb / spans.totalSeconds) : 0;
+    all.rateKBs = kilobytesPerSecond(spans.written, spans.read, spans.totalSeconds);
     return all;
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/figures.h"
+
 const char* latencyKey(LatencyKind kind)
 {
     static constexpr const char* keys[kLatencyKinds] = {"create", "open", "close", "delete", "write", "read"};
@@ -84,6 +86,6 @@ LatencyFigures LatencyHistogram::figures() const
     f.p99 = percentileMicroseconds(0.99);
     f.p999 = percentileMicroseconds(0.999);
     f.max = maxMicroseconds();
-    f.opsPerSecond = sumTicks_ > 0 ? static_cast<double>(count_) / totalSeconds() : 0.0;
+    f.opsPerSecond = operationsPerSecond(f.count, totalSeconds());
     return f;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/figures.h"
 #include "platform/clock.h"
 #include "platform/pathbytes.h"
 #include "platform/regional.h"
@@ -275,11 +276,11 @@ ResultField p99Field(const char* key, const QString& heading, int at)
 
 QString readMethodCell(const ResultRecord& r, const QLocale&)
 {
-    if (r.readMethod == QLatin1String("o_direct"))
+    if (r.readMethod == kMethodDirect)
         return QStringLiteral("O_DIRECT");
-    if (r.readMethod == QLatin1String("dropped_pages"))
+    if (r.readMethod == kMethodDroppedPages)
         return QStringLiteral("tømt hurtigbuffer");
-    if (r.readMethod == QLatin1String("page_cache"))
+    if (r.readMethod == kMethodPageCache)
         return QStringLiteral("hurtigbuffer");
     return r.readMethod;
 }
@@ -757,5 +758,5 @@ QString RateTexts::joined(FigureStyle style) const
 RateTexts rateTexts(double megabytesPerSecond, const QLocale& locale)
 {
     return {decimal(locale, megabytesPerSecond, 1) + QStringLiteral(" MB/s"),
-            decimal(locale, 8.0 * megabytesPerSecond, 1) + QStringLiteral(" Mbit/s")};
+            decimal(locale, megabitsFromMegabytes(megabytesPerSecond), 1) + QStringLiteral(" Mbit/s")};
 }

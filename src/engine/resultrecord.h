@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "engine/figures.h"
 #include "engine/latencyhistogram.h"
 #include "engine/runconfig.h"
 #include "platform/mounts.h"
@@ -81,7 +82,7 @@ struct ResultRecord {
     // How the blocks went to the storage and came back, as it ran:
     // "o_direct", "fsync" or "page_cache"; "o_direct", "dropped_pages" or
     // "page_cache" (empty without a read-back, and in rows from before
-    // these were kept).
+    // these were kept). The keys are in figures.h.
     QString writeMethod;
     QString readMethod;
     // The mount the target is on, looked up once the steps are over, on the
@@ -103,13 +104,3 @@ struct ResultRecord {
     // stopped with "Avbryt" has neither.
     bool worthKeeping() const { return completed || failed(); }
 };
-
-// Megabytes (10^6 bytes) and megabits per second; 0 without time.
-inline double megabytesPerSecond(int64_t bytes, double seconds)
-{
-    return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
-}
-inline double megabitsPerSecond(int64_t bytes, double seconds)
-{
-    return 8.0 * megabytesPerSecond(bytes, seconds);
-}

@@ -17,6 +17,7 @@
 
 #include "engine/blockcheck.h"
 #include "engine/errortexts.h"
+#include "engine/figures.h"
 #include "engine/folderlock.h"
 #include "engine/offthread.h"
 #include "kinds/transfer/streamfigures.h"
@@ -103,16 +104,6 @@ TransferRun::TransferRun(EngineState& state, RunHost& host)
     : st_(state), host_(host), files_(state, host),
       times_(std::make_unique<std::array<LatencyHistogram, kLatencyKinds>>())
 {
-}
-
-int32_t TransferRun::roundEven(long double v)
-{
-    const long double r = std::nearbyint(v);  // default rounding mode: half to even
-    if (r >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (r <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
 }
 
 QString TransferRun::rateText(long double rate)
@@ -361,13 +352,9 @@ bool TransferRun::steps(double& end)
         completed = phaseReady() && phase(StepKind::Delete, [&](int i) { f.DeleteTestFile(i); }, false, fileOps);
     st_.stepEndedAt.store(-1.0, std::memory_order_release);
     d.fileOpSeconds = fileOps;
-    d.writeMethod = d.directWrite ? QStringLiteral("o_direct")
-                    : d.options.uncached ? QStringLiteral("fsync")
-                                         : QStringLiteral("page_cache");
+    d.writeMethod = writeMethodKey(d.directWrite, d.options.uncached);
     if (d.readBack)
-        d.readMethod = d.directRead ? QStringLiteral("o_direct")
-                       : d.options.uncached ? QStringLiteral("dropped_pages")
-                                            : QStringLiteral("page_cache");
+        d.readMethod = readMethodKey(d.directRead, d.options.uncached);
     for (int k = 0; k < kLatencyKinds; ++k)
         d.latency.kinds[static_cast<std::size_t>(k)] = times(static_cast<LatencyKind>(k)).figures();
     end = platform::clock().steadySeconds();
@@ -689,11 +676,11 @@ QString TransferRun::leftBehindText() const
 
 void TransferRun::result()
 {
-    int64_t kb = bytesPerDirection(st_.config) / 1024;
-    if (host_.okLes())
-        kb = kb > std::numeric_limits<int64_t>::max() / 2 ? std::numeric_limits<int64_t>::max() : 2 * kb;
+    // With read-back the data is counted twice: written and read back.
+    const int64_t bytes = bytesPerDirection(st_.config);
+    const int64_t kb = wholeKilobytes(bytes, host_.okLes() ? bytes : 0);
     // A run whose clock did not advance has no rate to show.
-    const long double rate = st_.totalsec > 0 ? static_cast<long double>(kb) / st_.totalsec : 0.0L;
+    const long double rate = exactKilobytesPerSecond(kb, st_.totalsec);
     st_.LastRate = roundEven(rate);
     const QString text = rateText(rate);
     if (kb > 1024)
@@ -827,11 +814,7 @@ void TransferRun::finish(bool completed)
         // A failed run measured nothing worth a figure.
         r.errorText = failureText(code);
         r.errorDetail = failureDetail(code);
-        r.rateKBs = 0;
-        r.writeMBs = r.readMBs = r.fileOpSeconds = r.totalSeconds = 0;
-        r.writeSeconds = r.readSeconds = 0;
-        r.bytesWritten = r.bytesRead = 0;
-        r.latency = {};
+        clearFigures(r);
     } else if (r.completed) {
         r.rateKBs = st_.LastRate;
         r.writeMBs = megabytesPerSecond(r.bytesWritten, r.writeSeconds);

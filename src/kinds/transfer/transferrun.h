@@ -37,8 +37,6 @@ public:
     // above 10000 KB/s the marks on the scale whose full bar is `rate`;
     // below it the marks keep what `bar` has.
     static SpeedBar speedBarFor(SpeedBar bar, int32_t rate);
-    // Rounds half to even, as the stored rate is rounded.
-    static int32_t roundEven(long double v);
 
 private:
     int32_t readField(ConfigField f, int32_t fallback, int32_t low, int32_t high);

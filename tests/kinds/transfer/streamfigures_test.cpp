@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -296,4 +297,24 @@ TEST_F(TransferStreamsTest, StreamsOnRealFilesCheckEveryBlockAndAddUp)
     // faster than all of them together.
     EXPECT_LE(d.writeSeconds + d.readSeconds, d.totalSeconds);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A write that fails in round two: the run failed, and none of its figures
+// stays, those of the fastest and the slowest stream neither.
+TEST_F(TransferStreamsTest, AFailedRunKeepsNoStreamFigures)
+{
+    FileLayerScope layer(/*nullData=*/true);
+    std::atomic<int> writes{0};
+    fileCalls().beforeWrite = [&writes] { return ++writes == 40 ? ENOSPC : 0; };
+    configure(6, 4, 4096, 2);
+    st.options.streams = 3;
+    run.start();
+    ASSERT_EQ(view.records.size(), 1u);
+    const ResultRecord& r = view.records.front();
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.options.streams, 3);
+    EXPECT_EQ(r.rateKBs, 0);
+    EXPECT_EQ(r.writeMBs, 0.0);
+    EXPECT_EQ(r.streamSlowestMBs, 0.0);
+    EXPECT_EQ(r.streamFastestMBs, 0.0);
 }

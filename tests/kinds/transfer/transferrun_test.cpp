@@ -12,6 +12,7 @@
 
 #include "common/hs_reg.h"
 #include "engine/errortexts.h"
+#include "engine/figures.h"
 #include "kinds/transfer/transferrun.h"
 #include "support/fakefiles.h"
 #include "support/testsupport.h"
@@ -233,8 +234,8 @@ TEST_F(TransferRunTest, AFolderWithoutWriteAccessIsRefusedBeforeAnyFile)
 
 TEST(TransferRunRounding, StoredRateToEvenTextAwayFromZero)
 {
-    EXPECT_EQ(TransferRun::roundEven(26214.5L), 26214);
-    EXPECT_EQ(TransferRun::roundEven(26215.5L), 26216);
+    EXPECT_EQ(roundEven(26214.5L), 26214);
+    EXPECT_EQ(roundEven(26215.5L), 26216);
     EXPECT_EQ(TransferRun::rateText(26214.5L), QString(15, QLatin1Char(' ')) + QStringLiteral("26215"));
 }
 
