@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/errortexts.h"
+#include "engine/figures.h"
 #include "platform/clock.h"
 #include "platform/dosresult.h"
 #include "platform/mounts.h"
@@ -803,11 +804,8 @@ ResultRecord accessRecord(const AccessResult& a)
     r.writeSeconds = a.seconds;
     r.readMBs = megabytesPerSecond(a.read.bytes, a.seconds);
     r.writeMBs = megabytesPerSecond(a.write.bytes, a.seconds);
-    r.rateKBs = static_cast<int32_t>(std::min<double>(
-        static_cast<double>(a.read.bytes + a.write.bytes) / 1024.0 / std::max(a.seconds, 1e-9), INT32_MAX));
-    if (a.seconds <= 0)
-        r.rateKBs = 0;
-    const QString method = a.direct ? QStringLiteral("o_direct") : QStringLiteral("page_cache");
+    r.rateKBs = kilobytesPerSecond(a.write.bytes, a.read.bytes, a.seconds);
+    const QString method = a.direct ? kMethodDirect : kMethodPageCache;
     if (o.readPercent > 0)
         r.readMethod = method;
     if (o.readPercent < 100)

@@ -22,6 +22,7 @@
 #include <memory>
 #include <sys/types.h>
 
+#include "engine/figures.h"
 #include "engine/latencyhistogram.h"
 #include "engine/resultrecord.h"
 
@@ -107,9 +108,9 @@ struct AccessResult {
     int syncPerFile = 0;          // the threaded form's threads per file; 0 with rings
 
     int64_t ops() const { return read.ops + write.ops; }
-    double iops() const { return seconds > 0 ? static_cast<double>(ops()) / seconds : 0.0; }
-    double readIops() const { return seconds > 0 ? static_cast<double>(read.ops) / seconds : 0.0; }
-    double writeIops() const { return seconds > 0 ? static_cast<double>(write.ops) / seconds : 0.0; }
+    double iops() const { return operationsPerSecond(ops(), seconds); }
+    double readIops() const { return operationsPerSecond(read.ops, seconds); }
+    double writeIops() const { return operationsPerSecond(write.ops, seconds); }
     double cpuMicrosPerOp() const { return allOps > 0 ? cpuSeconds * 1e6 / static_cast<double>(allOps) : 0.0; }
 };
 
