@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include "engine/figures.h"
 #include "engine/resulthistory.h"
 #include "support/testsupport.h"
 
@@ -160,6 +161,8 @@ TEST(LynmalerMpi, ClientsAndTheirAggregateOverTheCommonSpan)
     // The whole run takes in the phases and the deletion after them.
     EXPECT_GE(row.totalSeconds, a["write_seconds"].toDouble() + a["read_seconds"].toDouble());
     EXPECT_GT(row.rateKBs, 0);
+    // The KB per second of a run of one, of all the bytes over the whole run.
+    EXPECT_EQ(row.rateKBs, kilobytesPerSecond(row.bytesWritten, row.bytesRead, row.totalSeconds));
     ASSERT_EQ(window.append(windowRun(QStringLiteral("/mnt/etter"))), 0);
     ASSERT_EQ(window.records().size(), 3);
     EXPECT_EQ(window.records().at(0).target, QStringLiteral("/mnt/før"));
