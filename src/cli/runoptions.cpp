@@ -215,7 +215,7 @@ enum class Kind {
     Whole,      // a whole number in `range`
     ByteCount,  // a whole number of bytes, also with K, M, G or T, in `range`
     Seconds,    // a decimal number above range.low, up to range.high
-    Choice,     // one of `choices`, which the setter tells
+    Choice,     // one of `choices`, or a name `accepts` takes
     Time,       // an ISO 8601 date and time
     FileName,   // a name that is not empty
 };
@@ -243,13 +243,14 @@ struct NumberRange {
 };
 
 // One option of lynmaler-run: how it is spelt and read, where the usage
-// shows it, and what it sets.
+// shows it, and what it sets. A new option is a new row of kOptions; the
+// checks between options are in settle().
 struct OptionRow {
     const char* name;
     const char* alias = nullptr;  // a second spelling
     Kind kind = Kind::Switch;
     const char* value = nullptr;  // the value's name in the usage; empty for a switch
-    NumberRange range{};
+    NumberRange range{};  // Whole, ByteCount, Seconds: the values taken
     // Where not empty, the range with --pattern. As --pattern may come
     // later, the last value given is checked after the pass.
     NumberRange accessRange{};
