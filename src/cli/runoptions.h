@@ -51,14 +51,25 @@ RunnerParse parseRunnerOptions(const QStringList& params);
 // Empty when every value is used as given.
 QStringList cutValueWarnings(const RunnerOptions& options);
 
-// The one-line synopsis and the full help text.
+// The one-line synopsis and the full help text, both made from the table
+// of options.
 QString runnerUsageLine();
 QString runnerHelpText();
+
+// One option of the table as its usage and its man page name it.
+struct RunnerOptionDoc {
+    QString name;         // "--files"
+    QString alias;        // a second spelling ("-h"), or empty
+    QString value;        // the value's name in the help list ("N", "NAVN"), empty for a switch
+    QStringList choices;  // the names the value is one of, where it is one of a few
+    bool mpi = true;      // taken by lynmaler-mpi
+};
+QList<RunnerOptionDoc> runnerOptionDocs();
 
 // lynmaler-mpi takes the options of the block transfer run but for those
 // it lines up itself or that are each rank's own (--sweep, --start-at,
 // --log, --own-folder), and runs no --pattern. Its synopsis names only the
-// options it takes; the refusal is the message for the first one given
-// that it does not, empty for none.
+// options it takes; the refusal is the message for the first of the table's
+// options given that it does not take, empty for none.
 QString mpiUsageLine();
 QString mpiRefusal(const RunnerOptions& options);
