@@ -168,9 +168,11 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     // The row the results file keeps gives the figures the tab shows.
     const QList<std::pair<QString, QString>> kept = lastSavedFigures();
     ASSERT_EQ(kept.size(), 7) << "no write figures for reads alone";
-    for (const auto& [caption, text] : kept)
-        if (QLabel* l = t->figure(caption))
+    for (const auto& [caption, text] : kept) {
+        if (QLabel* l = t->figure(caption)) {
             EXPECT_EQ(l->text(), text) << caption.toStdString();
+        }
+    }
     EXPECT_TRUE(testFiles().isEmpty()) << testFiles().join(u' ').toStdString();
     // The figures fit the window, which keeps its size.
     QCoreApplication::processEvents();
@@ -191,9 +193,11 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     EXPECT_EQ(t->figure(QStringLiteral("Lesing"))->text(), QStringLiteral("ikke målt"));
     EXPECT_EQ(t->figure(QStringLiteral("Ventetid lesing"))->text(), QStringLiteral("–")) << "not the last run's";
     EXPECT_TRUE(t->figure(QStringLiteral("Skriving"))->text().contains(QStringLiteral(" IOPS")));
-    for (const auto& [caption, text] : lastSavedFigures())
-        if (QLabel* l = t->figure(caption))
+    for (const auto& [caption, text] : lastSavedFigures()) {
+        if (QLabel* l = t->figure(caption)) {
             EXPECT_EQ(l->text(), text) << caption.toStdString();
+        }
+    }
     EXPECT_EQ(rows(), before + 2);
     EXPECT_EQ(lastRowCell(QStringLiteral("Skriv IOPS")).isEmpty(), false);
     EXPECT_TRUE(testFiles().isEmpty());

@@ -638,9 +638,10 @@ TEST(AccessFilesTest, DirectIoOnlyForWholePagesAndTheResultSaysWhy)
     o.direct = true;
     const ResultRecord r = runAccess(dir.path(), o);
     ASSERT_TRUE(r.completed) << r.errorText.toStdString();
-    EXPECT_FALSE(r.direct);
+    EXPECT_FALSE(r.directRead || r.directWrite);
+    EXPECT_EQ(r.readMethod, QStringLiteral("page_cache"));
     EXPECT_TRUE(r.access.directNote.contains(QStringLiteral("4096"))) << r.access.directNote.toStdString();
-    EXPECT_EQ(r.write.bytes + r.read.bytes, 50 * 512);
+    EXPECT_EQ(r.bytesWritten + r.bytesRead, 50 * 512);
 }
 
 }  // namespace
