@@ -227,49 +227,48 @@ int runAccessPattern(const RunnerOptions& opt, const QString& target, const QStr
         };
     }
     const QDateTime start = QDateTime::currentDateTime();
-    const AccessResult a = runAccess(target, opt.access, hooks);
+    ResultRecord r = runAccess(target, opt.access, hooks);
     if (line.open)
         err(QStringLiteral("\n"));
-    ResultRecord r = accessRecord(a);
     r.start = start;
     r.target = target;
     r.fileSystem = fileSystem;
     r.share = platform::describeShare(platform::mountOf(target), target);
-    const QStringList notes = accessNotes(a);
-    if (a.aborted || (platform::terminationRequested() && !a.completed)) {
+    const QStringList notes = accessNotes(r);
+    if (r.access.aborted || (platform::terminationRequested() && !r.completed)) {
         r.errorText = stoppedText();
         if (opt.json)
             outJson(r, nullptr, true);
         else
-            out(stoppedFigures(r, a.options.readPercent < 100, a.options.readPercent > 0));
+            out(stoppedFigures(r, r.access.readPercent < 100, r.access.readPercent > 0));
         return exitAborted();
     }
-    if (a.errorCode != 0) {
-        err(QStringLiteral("Feil nr.") + QString::number(a.errorCode) + QStringLiteral(", ") + a.errorText + u'\n');
-        if (!a.errorDetail.isEmpty())
-            err(a.errorDetail + u'\n');
+    if (r.errorCode != 0) {
+        err(QStringLiteral("Feil nr.") + QString::number(r.errorCode) + QStringLiteral(", ") + r.errorText + u'\n');
+        if (!r.errorDetail.isEmpty())
+            err(r.errorDetail + u'\n');
     }
     if (opt.json) {
         outJson(r, &notes, false);
-    } else if (a.completed) {
+    } else if (r.completed) {
         QLocale loc;
         loc.setNumberOptions(QLocale::OmitGroupSeparator);
-        const AccessOptions& o = a.options;
         QString text = QStringLiteral("%1 tilgang: %2 byte blokker, %3 % lesing, %4 %5 × kødybde %6, %7 byte per fil\n")
-                           .arg(o.sequential ? QStringLiteral("Sekvensiell") : QStringLiteral("Tilfeldig"))
-                           .arg(o.blockBytes)
-                           .arg(o.readPercent)
-                           .arg(o.threads)
-                           .arg(o.threads == 1 ? QStringLiteral("tråd") : QStringLiteral("tråder"))
-                           .arg(o.queueDepth)
+                           .arg(r.pattern == QLatin1String("sequential") ? QStringLiteral("Sekvensiell")
+                                                                          : QStringLiteral("Tilfeldig"))
+                           .arg(r.config.BlockBytes)
+                           .arg(r.access.readPercent)
+                           .arg(r.access.threads)
+                           .arg(r.access.threads == 1 ? QStringLiteral("tråd") : QStringLiteral("tråder"))
+                           .arg(r.access.queueDepth)
                            .arg(r.access.fileBytes);
-        for (const auto& [caption, value] : accessFigures(a, loc))
+        for (const auto& [caption, value] : accessFigures(r, loc))
             text += caption + QStringLiteral(": ") + value + u'\n';
         for (const QString& n : notes)
             text += QStringLiteral("Merk: ") + n + u'\n';
         out(text);
     }
-    return a.errorCode != 0 ? kExitIoError : kExitDone;
+    return r.errorCode != 0 ? kExitIoError : kExitDone;
 }
 
 }  // namespace

@@ -253,6 +253,17 @@ ResultField figure(ResultField f, const QString& caption, const char* widget, bo
 
 QString decimal(const QLocale& locale, double v, int places) { return locale.toString(v, 'f', places); }
 
+// A figure of "Tilfeldig tilgang", `at` from the top; the same text on its
+// tab and in the runner's.
+ResultField accessFigure(ResultField f, const QString& caption, int at,
+                         QString (*text)(const ResultRecord&, const QLocale&, FigureStyle))
+{
+    f = figure(f, caption, nullptr, true, text);
+    f.figureRun = FigureRun::Access;
+    f.figureAt = at;
+    return f;
+}
+
 // The p99 of one kind in milliseconds, a column of its own for the history
 // table and the exports (the whole figures are in "latency").
 template <LatencyKind K>
@@ -509,6 +520,74 @@ QString errorCell(const ResultRecord& r, const QLocale&)
                                  : QStringLiteral("%1 (feilkode %2)").arg(r.errorText).arg(r.errorCode);
 }
 
+// "12,5 µs", "1 250 µs", "12,50 ms": a time of "Tilfeldig tilgang".
+QString accessMicroseconds(const QLocale& locale, double us)
+{
+    if (us >= 10000)
+        return locale.toString(us / 1000, 'f', 2) + QStringLiteral(" ms");
+    return locale.toString(us, 'f', us >= 1000 ? 0 : 1) + QStringLiteral(" µs");
+}
+
+// "4 012 IOPS   16,4 MB/s" of a direction, "ikke målt" without operations.
+template <LatencyKind K>
+QString accessRateFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
+{
+    if (r.pattern.isEmpty())
+        return {};
+    if (r.latency[K].count == 0)
+        return QStringLiteral("ikke målt");
+    const bool reads = K == LatencyKind::Read;
+    return locale.toString(reads ? r.access.readIops : r.access.writeIops, 'f', 0) + QStringLiteral(" IOPS   ")
+           + locale.toString(reads ? r.readMBs : r.writeMBs, 'f', 1) + QStringLiteral(" MB/s");
+}
+
+// "p50 250 µs · p99 1,25 ms · p99,9 …  · maks …" of a direction; no line
+// without operations.
+template <LatencyKind K>
+QString accessLatencyFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
+{
+    const LatencyFigures& f = r.latency[K];
+    if (r.pattern.isEmpty() || f.count == 0)
+        return {};
+    return QStringLiteral("p50 ") + accessMicroseconds(locale, f.p50) + QStringLiteral(" · p99 ")
+           + accessMicroseconds(locale, f.p99) + QStringLiteral(" · p99") + locale.decimalPoint()
+           + QStringLiteral("9 ") + accessMicroseconds(locale, f.p999) + QStringLiteral(" · maks ")
+           + accessMicroseconds(locale, f.max);
+}
+
+// "8 000 IOPS på 10,000 s".
+QString accessTotalFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
+{
+    if (r.pattern.isEmpty())
+        return {};
+    return locale.toString(r.accessIops(), 'f', 0) + QStringLiteral(" IOPS på ") + decimal(locale, r.totalSeconds, 3)
+           + QStringLiteral(" s");
+}
+
+// "io_uring, kødybde 32 per tråd, O_DIRECT", "8 tråder med pread/pwrite,
+// gjennom hurtigbufferen".
+QString accessEngineFigure(const ResultRecord& r, const QLocale&, FigureStyle)
+{
+    if (r.pattern.isEmpty())
+        return {};
+    QString way = r.access.engine == QLatin1String("threads")
+                      ? QStringLiteral("%1 tråder med pread/pwrite").arg(r.access.threads * r.access.syncPerFile())
+                      : QStringLiteral("io_uring, kødybde %1 per tråd").arg(r.access.queueDepth);
+    const bool direct = r.readMethod == QLatin1String("o_direct") || r.writeMethod == QLatin1String("o_direct");
+    way += direct ? QStringLiteral(", O_DIRECT") : QStringLiteral(", gjennom hurtigbufferen");
+    return way;
+}
+
+QString accessCpuFigure(const ResultRecord& r, const QLocale& locale, FigureStyle)
+{
+    return r.pattern.isEmpty() ? QString() : accessMicroseconds(locale, r.access.cpuMicrosPerOp);
+}
+
+QString accessSeedFigure(const ResultRecord& r, const QLocale&, FigureStyle)
+{
+    return r.pattern.isEmpty() ? QString() : QString::number(r.access.seed);
+}
+
 QList<ResultField> makeFields()
 {
     using F = FieldType;
@@ -545,7 +624,8 @@ QList<ResultField> makeFields()
                QStringLiteral("Kontrollert"), 15),
         figure(field<F::Count>("verified_blocks", [](R& r) -> auto& { return r.verifiedBlocks; }, 3),
                QStringLiteral("Kontrollert"), "verifiedValue", true, verifiedFigure),
-        field<F::Real>("total_seconds", [](R& r) -> auto& { return r.totalSeconds; }),
+        accessFigure(field<F::Real>("total_seconds", [](R& r) -> auto& { return r.totalSeconds; }),
+                     QStringLiteral("I alt"), 5, accessTotalFigure),
         // What the rates are made of, so that any unit can be had from them.
         field<F::Count>("bytes_written", [](R& r) -> auto& { return r.bytesWritten; }, 2),
         field<F::Real>("write_seconds", [](R& r) -> auto& { return r.writeSeconds; }, 2),
@@ -575,8 +655,10 @@ QList<ResultField> makeFields()
         p99Field<LatencyKind::Open>("open_p99_ms", QStringLiteral("Åpne p99 ms"), 16),
         p99Field<LatencyKind::Close>("close_p99_ms", QStringLiteral("Lukk p99 ms"), 17),
         p99Field<LatencyKind::Delete>("delete_p99_ms", QStringLiteral("Slett p99 ms"), 18),
-        p99Field<LatencyKind::Write>("write_p99_ms", QStringLiteral("Skriv blokk p99 ms"), 19),
-        p99Field<LatencyKind::Read>("read_p99_ms", QStringLiteral("Les blokk p99 ms"), 20),
+        accessFigure(p99Field<LatencyKind::Write>("write_p99_ms", QStringLiteral("Skriv blokk p99 ms"), 19),
+                     QStringLiteral("Ventetid skriving"), 4, accessLatencyFigure<LatencyKind::Write>),
+        accessFigure(p99Field<LatencyKind::Read>("read_p99_ms", QStringLiteral("Les blokk p99 ms"), 20),
+                     QStringLiteral("Ventetid lesing"), 2, accessLatencyFigure<LatencyKind::Read>),
         field<F::Object>("latency", [](R& r) -> auto& { return r.latency; }, 4),
         // "Tilfeldig tilgang".
         column(field<F::OptText>("pattern", [](R& r) -> auto& { return r.pattern; }, 6), QStringLiteral("Mønster"), 21),
@@ -584,14 +666,19 @@ QList<ResultField> makeFields()
         field<F::Whole>("read_percent", [](R& r) -> auto& { return r.access.readPercent; }, 6),
         field<F::Whole>("threads", [](R& r) -> auto& { return r.access.threads; }, 6),
         field<F::Whole>("queue_depth", [](R& r) -> auto& { return r.access.queueDepth; }, 6),
-        field<F::OptText>("io_engine", [](R& r) -> auto& { return r.access.engine; }, 6),
-        field<F::Count>("seed", [](R& r) -> auto& { return r.access.seed; }, 6),
+        accessFigure(field<F::OptText>("io_engine", [](R& r) -> auto& { return r.access.engine; }, 6),
+                     QStringLiteral("Utført med"), 6, accessEngineFigure),
+        accessFigure(field<F::Count>("seed", [](R& r) -> auto& { return r.access.seed; }, 6), QStringLiteral("Frø"),
+                     8, accessSeedFigure),
         field<F::Count>("ops", [](R& r) -> auto& { return r.access.ops; }, 6),
-        column(field<F::Real>("read_iops", [](R& r) -> auto& { return r.access.readIops; }, 6),
-               QStringLiteral("Les IOPS"), 22),
-        column(field<F::Real>("write_iops", [](R& r) -> auto& { return r.access.writeIops; }, 6),
-               QStringLiteral("Skriv IOPS"), 23),
-        field<F::Real>("cpu_us_per_op", [](R& r) -> auto& { return r.access.cpuMicrosPerOp; }, 6),
+        accessFigure(column(field<F::Real>("read_iops", [](R& r) -> auto& { return r.access.readIops; }, 6),
+                            QStringLiteral("Les IOPS"), 22),
+                     QStringLiteral("Lesing"), 1, accessRateFigure<LatencyKind::Read>),
+        accessFigure(column(field<F::Real>("write_iops", [](R& r) -> auto& { return r.access.writeIops; }, 6),
+                            QStringLiteral("Skriv IOPS"), 23),
+                     QStringLiteral("Skriving"), 3, accessRateFigure<LatencyKind::Write>),
+        accessFigure(field<F::Real>("cpu_us_per_op", [](R& r) -> auto& { return r.access.cpuMicrosPerOp; }, 6),
+                     QStringLiteral("CPU per operasjon"), 7, accessCpuFigure),
         figure(column(ResultField{"share", F::Object, 8, shareToJson, shareFromJson}, QStringLiteral("Deling"), 24),
                QStringLiteral("Deling"), nullptr, true, shareFigure),
         column(field<F::Time>("start", [](R& r) -> auto& { return r.start; }), QStringLiteral("Tid"), 0),
@@ -665,12 +752,27 @@ const QList<const ResultField*>& tableColumns()
 
 const QList<const ResultField*>& figureFields()
 {
+    return figureFields(FigureRun::Transfer);
+}
+
+const QList<const ResultField*>& figureFields(FigureRun run)
+{
+    static const QList<const ResultField*> access = [] {
+        QList<const ResultField*> out;
+        for (const ResultField& f : resultFields())
+            if (!f.figure.isEmpty() && f.figureRun == FigureRun::Access)
+                out.append(&f);
+        std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->figureAt < b->figureAt; });
+        return out;
+    }();
+    if (run == FigureRun::Access)
+        return access;
     // Top to bottom: the split figures first, the whole run last.
     static const QList<const ResultField*> figures = [] {
         QList<const ResultField*> out;
         const ResultField* whole = nullptr;
         for (const ResultField& f : resultFields()) {
-            if (f.figure.isEmpty())
+            if (f.figure.isEmpty() || f.figureRun != FigureRun::Transfer)
                 continue;
             if (QLatin1StringView(f.key) == QLatin1StringView("kb_per_s"))
                 whole = &f;

@@ -36,6 +36,14 @@ enum class FigureStyle {
     Terminal,  // lynmaler-run's text: "12,3 MB/s (98,4 Mbit/s)"
 };
 
+// Whose figures they are: the block transfer run's (the "Detaljer" tab,
+// lynmaler-run's text) or those of a run of "Tilfeldig tilgang" (its tab,
+// lynmaler-run's text with --pattern).
+enum class FigureRun {
+    Transfer,
+    Access,
+};
+
 struct ResultField {
     const char* key;   // JSON key and CSV/TSV heading
     FieldType type;
@@ -61,6 +69,11 @@ struct ResultField {
     const char* figureWidget = nullptr;
     bool onTerminal = false;
     QString (*figureText)(const ResultRecord& r, const QLocale& locale, FigureStyle style) = nullptr;
+    // Whose figure it is, and its place from the top among the figures of
+    // "Tilfeldig tilgang" (those of the block transfer run keep the
+    // table's order).
+    FigureRun figureRun = FigureRun::Transfer;
+    int figureAt = 0;
 };
 
 // The format version this program writes into each line of the results file.
@@ -71,8 +84,10 @@ constexpr int kResultFormat = 8;
 const QList<ResultField>& resultFields();
 // The fields that are columns of the history table, left to right.
 const QList<const ResultField*>& tableColumns();
-// The fields that are figures, top to bottom.
+// The fields that are figures of the block transfer run, top to bottom.
 const QList<const ResultField*>& figureFields();
+// Those of `run`'s figures, top to bottom.
+const QList<const ResultField*>& figureFields(FigureRun run);
 
 // The record as one JSON object, with "format" and every field's key.
 QJsonObject recordToJson(const ResultRecord& record);

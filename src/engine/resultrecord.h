@@ -18,8 +18,15 @@
 
 // "Tilfeldig tilgang": what a run of random (or sequential) access was
 // asked to do beyond the block size, and its figures beyond the rates and
-// the latency per direction.
+// the latency per direction (the operations counted in each direction are
+// the counts of its read and write latency).
 struct AccessFigures {
+    // The bounds of a run: threads (one test file each), operations in
+    // flight per thread, and the threads of the threaded form in all.
+    static constexpr int kMaxThreads = 64;
+    static constexpr int kMaxQueueDepth = 256;
+    static constexpr int kMaxSyncThreads = 1024;
+
     int64_t fileBytes = 0;     // of each test file
     int32_t readPercent = 0;
     int32_t threads = 0;
@@ -30,7 +37,29 @@ struct AccessFigures {
     double readIops = 0;
     double writeIops = 0;
     double cpuMicrosPerOp = 0; // user and system time of the I/O phase
+
+    // Kept only while the program runs.
+    bool aborted = false;      // stopped by "Avbryt" or a signal
+    int64_t allOps = 0;        // every operation made, the warm-up's too
+    QString ringNote;          // why no ring was used, empty with one
+    QString directNote;        // why no O_DIRECT, where it was asked for
+
+    // The threads per file of the threaded form: the queue depth, fewer
+    // where that would pass kMaxSyncThreads in all (at least one).
+    static int32_t syncThreadsPerFile(int32_t threads, int32_t queueDepth);
+    // This run's: 0 where it used io_uring.
+    int32_t syncPerFile() const
+    {
+        return engine == QLatin1String("threads") ? syncThreadsPerFile(threads, queueDepth) : 0;
+    }
 };
+
+inline int32_t AccessFigures::syncThreadsPerFile(int32_t threads, int32_t queueDepth)
+{
+    const int32_t t = threads < 1 ? 1 : threads > kMaxThreads ? kMaxThreads : threads;
+    const int32_t perFile = queueDepth < kMaxSyncThreads / t ? queueDepth : kMaxSyncThreads / t;
+    return perFile < 1 ? 1 : perFile > kMaxQueueDepth ? kMaxQueueDepth : perFile;
+}
 
 struct ResultRecord {
     QDateTime start;          // local time the run began
@@ -100,6 +129,13 @@ struct ResultRecord {
     AccessFigures access;
 
     bool failed() const { return errorCode > 0; }
+    // "Tilfeldig tilgang": the operations counted, reads and writes, and
+    // all of them per second of the span counted.
+    int64_t accessOps() const { return latency[LatencyKind::Read].count + latency[LatencyKind::Write].count; }
+    double accessIops() const
+    {
+        return totalSeconds > 0 ? static_cast<double>(accessOps()) / totalSeconds : 0.0;
+    }
     // A run that measured something or failed is kept in the history; one
     // stopped with "Avbryt" has neither.
     bool worthKeeping() const { return completed || failed(); }

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The same bytes over the same seconds give the same KB per second, whichever
-// kind of test moved them: the block transfer run and random access each
-// through their own entry point, and the figure every aggregate uses.
+// kind of test moved them: the block transfer run through its entry point,
+// and the figure random access and every aggregate make their rate with.
 #include <gtest/gtest.h>
 
 #include "engine/figures.h"
-#include "kinds/random/randomaccess.h"
 #include "kinds/transfer/transferrun.h"
 #include "support/fakefiles.h"
 #include "support/fakehost.h"
@@ -17,7 +16,7 @@ using testsupport::FileLayerScope;
 
 namespace {
 
-TEST(SameRate, TransferAndRandomAccessGiveOneKilobyteRate)
+TEST(SameRate, TheTransferRunAndTheSharedFigureGiveOneKilobyteRate)
 {
     struct Case {
         const char* name;
@@ -59,14 +58,8 @@ TEST(SameRate, TransferAndRandomAccessGiveOneKilobyteRate)
         EXPECT_EQ(st.LastRate, c.rate);
         EXPECT_EQ(transfer.rateKBs, c.rate);
 
-        // Random access that moved the same bytes in the same time.
-        AccessResult a;
-        a.completed = true;
-        a.write.bytes = transfer.bytesWritten;
-        a.read.bytes = transfer.bytesRead;
-        a.seconds = transfer.totalSeconds;
-        EXPECT_EQ(accessRecord(a).rateKBs, c.rate);
-        // And the figure of the runs of many clients together.
+        // The figure random access and the runs of many clients together
+        // take their rate from.
         EXPECT_EQ(kilobytesPerSecond(transfer.bytesWritten, transfer.bytesRead, transfer.totalSeconds), c.rate);
     }
 }

@@ -17,7 +17,10 @@
 #include <thread>
 
 #include "kinds/random/randomaccess.h"
+#include "engine/resultfields.h"
 #include "engine/resulthistory.h"
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include "log/ui/historymodel.h"
 #include "log/ui/historytable.h"
@@ -91,6 +94,18 @@ protected:
                 return m->index(m->rowCount() - 1, c).data().toString();
         return QStringLiteral("(no column %1)").arg(heading);
     }
+    // The figures of the results file's last row, in the user's format.
+    static QList<std::pair<QString, QString>> lastSavedFigures()
+    {
+        QFile history(ResultHistory::defaultPath());
+        if (!history.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> lines = history.readAll().trimmed().split('\n');
+        ResultRecord r;
+        if (!recordFromJson(QJsonDocument::fromJson(lines.last()).object(), r))
+            return {};
+        return accessFigures(r, QLocale());
+    }
     testsupport::FakeClock runClock;  // each operation: 1 ms to send, 1 ms to come back
 };
 
@@ -150,6 +165,14 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     EXPECT_EQ(form->state().LastTestId, kTestAccess);
     EXPECT_EQ(rows(), before + 1);
     EXPECT_EQ(lastRowCell(QStringLiteral("Mønster")), QStringLiteral("tilfeldig Q1T1"));
+    // The row the results file keeps gives the figures the tab shows.
+    const QList<std::pair<QString, QString>> kept = lastSavedFigures();
+    ASSERT_EQ(kept.size(), 7) << "no write figures for reads alone";
+    for (const auto& [caption, text] : kept) {
+        if (QLabel* l = t->figure(caption)) {
+            EXPECT_EQ(l->text(), text) << caption.toStdString();
+        }
+    }
     EXPECT_TRUE(testFiles().isEmpty()) << testFiles().join(u' ').toStdString();
     // The figures fit the window, which keeps its size.
     QCoreApplication::processEvents();
@@ -168,7 +191,13 @@ TEST_F(AccessTabTest, AGatedRunShowsItsFiguresAndGoesIntoTheHistory)
     EXPECT_EQ(t->options().seed, uint64_t{1} << 53);  // the largest seed the box holds, exactly
     form->SpeedButton10Click();
     EXPECT_EQ(t->figure(QStringLiteral("Lesing"))->text(), QStringLiteral("ikke målt"));
+    EXPECT_EQ(t->figure(QStringLiteral("Ventetid lesing"))->text(), QStringLiteral("–")) << "not the last run's";
     EXPECT_TRUE(t->figure(QStringLiteral("Skriving"))->text().contains(QStringLiteral(" IOPS")));
+    for (const auto& [caption, text] : lastSavedFigures()) {
+        if (QLabel* l = t->figure(caption)) {
+            EXPECT_EQ(l->text(), text) << caption.toStdString();
+        }
+    }
     EXPECT_EQ(rows(), before + 2);
     EXPECT_EQ(lastRowCell(QStringLiteral("Skriv IOPS")).isEmpty(), false);
     EXPECT_TRUE(testFiles().isEmpty());

@@ -21,6 +21,7 @@
 
 #include "engine/errortexts.h"
 #include "engine/figures.h"
+#include "engine/resultfields.h"
 #include "platform/clock.h"
 #include "platform/dosresult.h"
 #include "platform/mounts.h"
@@ -28,6 +29,37 @@
 #include "platform/recordfile.h"
 
 namespace {
+
+// One direction of a run: its operations and bytes in the counted part and
+// their latency figures in microseconds.
+struct AccessDirection {
+    int64_t ops = 0;
+    int64_t bytes = 0;
+    LatencyFigures latency;
+};
+
+// What the run finds out as it goes; its record is made of it at the end.
+struct AccessRun {
+    AccessOptions options;
+    bool completed = false;       // ran to its end and measured
+    bool aborted = false;         // stopped by "Avbryt" or a signal
+    int errorCode = 0;            // DOS code of a failure, 0 for none
+    QString errorText;
+    QString errorDetail;          // what failed, in which file, and why
+    AccessEngine engine = AccessEngine::Ring;
+    QString ringNote;             // why no ring was used, empty with one
+    bool direct = false;          // the operations went past the page cache
+    QString directNote;           // why not, where O_DIRECT was asked for
+    double seconds = 0;           // the counted span
+    AccessDirection read, write;
+    int64_t allOps = 0;           // with the ramp's
+    double cpuSeconds = 0;        // user and system, of the whole I/O phase
+    int syncPerFile = 0;          // the threaded form's threads per file; 0 with rings
+
+    double readIops() const { return operationsPerSecond(read.ops, seconds); }
+    double writeIops() const { return operationsPerSecond(write.ops, seconds); }
+    double cpuMicrosPerOp() const { return allOps > 0 ? cpuSeconds * 1e6 / static_cast<double>(allOps) : 0.0; }
+};
 
 uint64_t splitmix(uint64_t x)
 {
@@ -499,8 +531,7 @@ bool OffsetSequence::reads(uint64_t n, int32_t readPercent) const
 
 int AccessOptions::syncThreadsPerFile() const
 {
-    const int t = std::clamp(threads, 1, kMaxThreads);
-    return std::clamp(std::min(queueDepth, kMaxSyncThreads / t), 1, kMaxQueueDepth);
+    return AccessFigures::syncThreadsPerFile(threads, queueDepth);
 }
 
 const char* accessEngineKey(AccessEngine engine) { return engine == AccessEngine::Ring ? "io_uring" : "threads"; }
@@ -531,9 +562,11 @@ QString accessFileName(const QString& target, int thread)
     return target + QStringLiteral("/FIL") + QString::number(thread + 1);
 }
 
-AccessResult runAccess(const QString& target, const AccessOptions& options, const AccessHooks& hooks)
+namespace {
+
+AccessRun run(const QString& target, const AccessOptions& options, const AccessHooks& hooks)
 {
-    AccessResult result;
+    AccessRun result;
     result.options = options;
     const AccessOptions& o = result.options;
     const int threads = std::clamp(o.threads, 1, AccessOptions::kMaxThreads);
@@ -584,7 +617,6 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
     // Lay out every file in full before anything is timed.
     say(QStringLiteral("Lager %1 testfil%2 på %3 …").arg(threads).arg(threads == 1 ? QString() : QStringLiteral("er"))
             .arg(mib(fileBytes)));
-    const double layoutStart = platform::clock().steadySeconds();
     const bool directFits = o.direct && o.blockBytes % kDirectAlign == 0;
     if (o.direct && !directFits)
         result.directNote = QStringLiteral("blokkstørrelsen er ikke hele sider på %1 byte").arg(kDirectAlign);
@@ -640,7 +672,6 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
         }
     }
     chunk.reset();
-    result.layoutSeconds = platform::clock().steadySeconds() - layoutStart;
 
     // The rings, one per thread; without one for every thread, threads.
     std::vector<std::unique_ptr<OpRing>> rings;
@@ -776,7 +807,7 @@ AccessResult runAccess(const QString& target, const AccessOptions& options, cons
     return result;
 }
 
-ResultRecord accessRecord(const AccessResult& a)
+ResultRecord accessRecord(const AccessRun& a)
 {
     ResultRecord r;
     const AccessOptions& o = a.options;
@@ -797,6 +828,10 @@ ResultRecord accessRecord(const AccessResult& a)
     r.access.readIops = a.readIops();
     r.access.writeIops = a.writeIops();
     r.access.cpuMicrosPerOp = a.cpuMicrosPerOp();
+    r.access.aborted = a.aborted;
+    r.access.allOps = a.allOps;
+    r.access.ringNote = a.ringNote;
+    r.access.directNote = a.directNote;
     r.totalSeconds = a.seconds;
     r.bytesRead = a.read.bytes;
     r.bytesWritten = a.write.bytes;
@@ -820,61 +855,31 @@ ResultRecord accessRecord(const AccessResult& a)
     return r;
 }
 
-QStringList accessNotes(const AccessResult& a)
+}  // namespace
+
+ResultRecord runAccess(const QString& target, const AccessOptions& options, const AccessHooks& hooks)
+{
+    return accessRecord(run(target, options, hooks));
+}
+
+QStringList accessNotes(const ResultRecord& r)
 {
     QStringList notes;
-    if (!a.ringNote.isEmpty())
-        notes << a.ringNote;
-    if (!a.directNote.isEmpty())
-        notes << QStringLiteral("O_DIRECT ble ikke brukt: ") + a.directNote;
-    if (!a.direct)
+    if (!r.access.ringNote.isEmpty())
+        notes << r.access.ringNote;
+    if (!r.access.directNote.isEmpty())
+        notes << QStringLiteral("O_DIRECT ble ikke brukt: ") + r.access.directNote;
+    if (r.readMethod != QLatin1String("o_direct") && r.writeMethod != QLatin1String("o_direct"))
         notes << QStringLiteral("Uten O_DIRECT svarer sidebufferen (hurtigbufferen) på blokker som leses igjen; "
                                 "tallene kan da vise minnet, ikke lagringen.");
     return notes;
 }
 
-namespace {
-
-QString microseconds(const QLocale& locale, double us)
-{
-    if (us >= 10000)
-        return locale.toString(us / 1000, 'f', 2) + QStringLiteral(" ms");
-    return locale.toString(us, 'f', us >= 1000 ? 0 : 1) + QStringLiteral(" µs");
-}
-
-QString latencyLine(const LatencyFigures& f, const QLocale& locale)
-{
-    return QStringLiteral("p50 ") + microseconds(locale, f.p50) + QStringLiteral(" · p99 ")
-           + microseconds(locale, f.p99) + QStringLiteral(" · p99") + locale.decimalPoint() + QStringLiteral("9 ")
-           + microseconds(locale, f.p999) + QStringLiteral(" · maks ") + microseconds(locale, f.max);
-}
-
-}  // namespace
-
-QList<std::pair<QString, QString>> accessFigures(const AccessResult& a, const QLocale& locale)
+QList<std::pair<QString, QString>> accessFigures(const ResultRecord& r, const QLocale& locale)
 {
     QList<std::pair<QString, QString>> lines;
-    auto direction = [&](const QString& caption, const QString& latencyCaption, const AccessDirection& d,
-                         double iops) {
-        if (d.ops == 0) {
-            lines.append({caption, QStringLiteral("ikke målt")});
-            return;
-        }
-        lines.append({caption, locale.toString(iops, 'f', 0) + QStringLiteral(" IOPS   ")
-                                   + locale.toString(megabytesPerSecond(d.bytes, a.seconds), 'f', 1)
-                                   + QStringLiteral(" MB/s")});
-        lines.append({latencyCaption, latencyLine(d.latency, locale)});
-    };
-    direction(QStringLiteral("Lesing"), QStringLiteral("Ventetid lesing"), a.read, a.readIops());
-    direction(QStringLiteral("Skriving"), QStringLiteral("Ventetid skriving"), a.write, a.writeIops());
-    lines.append({QStringLiteral("I alt"), locale.toString(a.iops(), 'f', 0) + QStringLiteral(" IOPS på ")
-                                               + locale.toString(a.seconds, 'f', 3) + QStringLiteral(" s")});
-    QString way = a.engine == AccessEngine::Ring
-                      ? QStringLiteral("io_uring, kødybde %1 per tråd").arg(a.options.queueDepth)
-                      : QStringLiteral("%1 tråder med pread/pwrite").arg(a.options.threads * a.syncPerFile);
-    way += a.direct ? QStringLiteral(", O_DIRECT") : QStringLiteral(", gjennom hurtigbufferen");
-    lines.append({QStringLiteral("Utført med"), way});
-    lines.append({QStringLiteral("CPU per operasjon"), microseconds(locale, a.cpuMicrosPerOp())});
-    lines.append({QStringLiteral("Frø"), QString::number(a.options.seed)});
+    for (const ResultField* f : figureFields(FigureRun::Access))
+        if (const QString text = f->figureText(r, locale, FigureStyle::Screen); !text.isEmpty())
+            lines.append({f->figure, text});
     return lines;
 }

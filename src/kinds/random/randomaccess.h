@@ -28,11 +28,11 @@
 
 // What a run of random (or sequential) access is asked to do.
 struct AccessOptions {
-    static constexpr int kMaxThreads = 64;
-    static constexpr int kMaxQueueDepth = 256;
+    static constexpr int kMaxThreads = AccessFigures::kMaxThreads;
+    static constexpr int kMaxQueueDepth = AccessFigures::kMaxQueueDepth;
     // The threads of the threaded form in all: past this, fewer per file
     // than the queue depth (at least one).
-    static constexpr int kMaxSyncThreads = 1024;
+    static constexpr int kMaxSyncThreads = AccessFigures::kMaxSyncThreads;
 
     int64_t fileBytes = int64_t{1} << 30;  // of each test file; whole blocks are used
     int32_t blockBytes = 4096;
@@ -76,43 +76,10 @@ private:
     uint64_t mask_ = 0;
 };
 
-// One direction of a run: its operations and bytes in the counted part and
-// their latency figures in microseconds.
-struct AccessDirection {
-    int64_t ops = 0;
-    int64_t bytes = 0;
-    LatencyFigures latency;
-};
-
 // How the operations were made.
 enum class AccessEngine { Ring, Threads };
 // "io_uring" or "threads", as the JSON and the tab name them.
 const char* accessEngineKey(AccessEngine engine);
-
-struct AccessResult {
-    AccessOptions options;
-    bool completed = false;       // ran to its end and measured
-    bool aborted = false;         // stopped by "Avbryt" or a signal
-    int errorCode = 0;            // DOS code of a failure, 0 for none
-    QString errorText;
-    QString errorDetail;          // what failed, in which file, and why
-    AccessEngine engine = AccessEngine::Ring;
-    QString ringNote;             // why no ring was used, empty with one
-    bool direct = false;          // the operations went past the page cache
-    QString directNote;           // why not, where O_DIRECT was asked for
-    double seconds = 0;           // the counted span
-    AccessDirection read, write;
-    int64_t allOps = 0;           // with the ramp's
-    double cpuSeconds = 0;        // user and system, of the whole I/O phase
-    double layoutSeconds = 0;     // laying the files out
-    int syncPerFile = 0;          // the threaded form's threads per file; 0 with rings
-
-    int64_t ops() const { return read.ops + write.ops; }
-    double iops() const { return operationsPerSecond(ops(), seconds); }
-    double readIops() const { return operationsPerSecond(read.ops, seconds); }
-    double writeIops() const { return operationsPerSecond(write.ops, seconds); }
-    double cpuMicrosPerOp() const { return allOps > 0 ? cpuSeconds * 1e6 / static_cast<double>(allOps) : 0.0; }
-};
 
 // A queue of operations in flight on one thread: io_uring's, or a test's.
 struct RingOp {
@@ -179,20 +146,22 @@ struct AccessHooks {
 
 // Runs the access test on the folder `target`: lays out the files, makes
 // the operations, removes the files. Blocks the calling thread until the
-// run is over; the operations run on threads of their own.
-AccessResult runAccess(const QString& target, const AccessOptions& options, const AccessHooks& hooks = {});
+// run is over; the operations run on threads of their own. The result is
+// the run's record as the results history, its exports, the tab and the
+// runner's text and JSON take it (through the field table): `pattern`,
+// the settings and figures in `access`, the rates, the byte counts and
+// the read and write latency, `totalSeconds` the span counted. The start,
+// the target and its file system are the caller's to fill in.
+ResultRecord runAccess(const QString& target, const AccessOptions& options, const AccessHooks& hooks = {});
 
 // The name of thread t's test file in `target` (t from 0): "<target>/FIL<t+1>".
 QString accessFileName(const QString& target, int thread);
 
-// The run's result as the results history, its exports and the runner's
-// JSON keep it (through the field table); the start, the target and its
-// file system are the caller's to fill in.
-ResultRecord accessRecord(const AccessResult& result);
 // The notes that go with the figures: the page cache that serves repeated
 // blocks without O_DIRECT, why there was no O_DIRECT or no ring.
-QStringList accessNotes(const AccessResult& result);
+QStringList accessNotes(const ResultRecord& record);
 
 // The figures of a run, caption and text, top to bottom, in `locale`: the
-// runner's lines and the tab's labels.
-QList<std::pair<QString, QString>> accessFigures(const AccessResult& result, const QLocale& locale);
+// field table's figures of "Tilfeldig tilgang" that have something to say
+// of it, the runner's lines and the tab's labels.
+QList<std::pair<QString, QString>> accessFigures(const ResultRecord& record, const QLocale& locale);

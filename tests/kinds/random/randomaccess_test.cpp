@@ -313,11 +313,11 @@ TEST_P(AccessDepthTest, NeverMoreThanTheDepthInFlightAndTheDepthMostOfTheTime)
     }
     AccessIoScope scope(io);
     const int64_t ops = c.ring ? 3000 : 200 * c.threads * c.depth;
-    const AccessResult r = runAccess(dir.path(), smallRun(c.threads, c.depth, ops));
+    const ResultRecord r = runAccess(dir.path(), smallRun(c.threads, c.depth, ops));
 
     ASSERT_TRUE(r.completed) << r.errorText.toStdString();
-    EXPECT_EQ(r.engine, c.ring ? AccessEngine::Ring : AccessEngine::Threads);
-    EXPECT_EQ(r.ops(), ops);
+    EXPECT_EQ(r.access.engine, QLatin1String(c.ring ? "io_uring" : "threads"));
+    EXPECT_EQ(r.accessOps(), ops);
     EXPECT_EQ(io.watch.timed, ops);
     EXPECT_EQ(io.watch.most.size(), static_cast<std::size_t>(c.threads)) << "one file per thread";
     for (const auto& [fd, most] : io.watch.most)
@@ -371,18 +371,18 @@ TEST_P(AccessSpanTest, CountsTheOperationsOfTheSpanAfterTheRamp)
     o.durationSeconds = c.duration;
     o.readPercent = 100;
 
-    const AccessResult r = runAccess(dir.path(), o);
+    const ResultRecord r = runAccess(dir.path(), o);
 
     ASSERT_TRUE(r.completed) << r.errorText.toStdString();
-    EXPECT_NEAR(static_cast<double>(r.read.ops), static_cast<double>(c.counted), 1.0);
-    EXPECT_EQ(r.write.ops, 0);
-    EXPECT_NEAR(r.seconds, c.seconds, 0.0021);
-    EXPECT_NEAR(r.iops(), static_cast<double>(c.counted) / c.seconds, 0.01 * static_cast<double>(c.counted) / c.seconds);
-    EXPECT_DOUBLE_EQ(r.read.latency.p50, 1000.0);
-    EXPECT_DOUBLE_EQ(r.read.latency.max, 1000.0);
-    EXPECT_EQ(r.read.latency.count, r.read.ops);
+    EXPECT_NEAR(static_cast<double>(r.latency[LatencyKind::Read].count), static_cast<double>(c.counted), 1.0);
+    EXPECT_EQ(r.latency[LatencyKind::Write].count, 0);
+    EXPECT_NEAR(r.totalSeconds, c.seconds, 0.0021);
+    EXPECT_NEAR(r.accessIops(), static_cast<double>(c.counted) / c.seconds, 0.01 * static_cast<double>(c.counted) / c.seconds);
+    EXPECT_DOUBLE_EQ(r.latency[LatencyKind::Read].p50, 1000.0);
+    EXPECT_DOUBLE_EQ(r.latency[LatencyKind::Read].max, 1000.0);
+    EXPECT_EQ(r.bytesRead, r.latency[LatencyKind::Read].count * o.blockBytes);
     // The ramp's operations were made but not counted.
-    EXPECT_NEAR(static_cast<double>(r.allOps - r.ops()), (c.ops > 0 ? 0 : o.rampSeconds() / 0.002), 1.0);
+    EXPECT_NEAR(static_cast<double>(r.access.allOps - r.accessOps()), (c.ops > 0 ? 0 : o.rampSeconds() / 0.002), 1.0);
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 }
 
@@ -402,14 +402,13 @@ TEST(AccessFallbackTest, ThreadsTakeOverWhereARingCannotBeSetUpAndTheResultSaysW
         io.ringError = error;
         io.ringFailsFrom = failsFrom;
         AccessIoScope scope(io);
-        const AccessResult r = runAccess(dir.path(), smallRun(2, 4, 800));
+        const ResultRecord r = runAccess(dir.path(), smallRun(2, 4, 800));
         ASSERT_TRUE(r.completed) << r.errorText.toStdString();
-        EXPECT_EQ(r.engine, AccessEngine::Threads);
-        EXPECT_STREQ(accessEngineKey(r.engine), "threads");
-        EXPECT_TRUE(r.ringNote.contains(QStringLiteral("io_uring"))) << r.ringNote.toStdString();
-        EXPECT_TRUE(r.ringNote.contains(QStringLiteral("8 tråder"))) << r.ringNote.toStdString();
+        EXPECT_EQ(r.access.engine, QStringLiteral("threads"));
+        EXPECT_TRUE(r.access.ringNote.contains(QStringLiteral("io_uring"))) << r.access.ringNote.toStdString();
+        EXPECT_TRUE(r.access.ringNote.contains(QStringLiteral("8 tråder"))) << r.access.ringNote.toStdString();
         EXPECT_TRUE(io.ringFigures.empty()) << "no fake ring made an operation";
-        EXPECT_EQ(r.ops(), 800);
+        EXPECT_EQ(r.accessOps(), 800);
         EXPECT_EQ(io.watch.timed, 800);
         EXPECT_TRUE(filesIn(dir.path()).isEmpty());
     }
@@ -434,12 +433,12 @@ TEST(AccessFallbackTest, TheThreadedFormStartsAtMostItsCapOfThreads)
     io.ringError = ENOSYS;
     AccessIoScope scope(io);
     AccessOptions o = smallRun(8, 256, 2000);
-    const AccessResult r = runAccess(dir.path(), o);
+    const ResultRecord r = runAccess(dir.path(), o);
     ASSERT_TRUE(r.completed) << r.errorText.toStdString();
-    EXPECT_EQ(r.syncPerFile, 128);
-    EXPECT_TRUE(r.ringNote.contains(QStringLiteral("1024 tråder, 128 per fil i stedet for kødybde 256")))
-        << r.ringNote.toStdString();
-    EXPECT_EQ(r.ops(), 2000);
+    EXPECT_EQ(r.access.syncPerFile(), 128);
+    EXPECT_TRUE(r.access.ringNote.contains(QStringLiteral("1024 tråder, 128 per fil i stedet for kødybde 256")))
+        << r.access.ringNote.toStdString();
+    EXPECT_EQ(r.accessOps(), 2000);
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 }
 
@@ -450,15 +449,15 @@ TEST(AccessFallbackTest, TheSystemRingRunsWhereTheKernelHasOne)
     WatchingIo io;
     io.fakeRings = false;
     AccessIoScope scope(io);
-    const AccessResult r = runAccess(dir.path(), smallRun(2, 16, 2000));
+    const ResultRecord r = runAccess(dir.path(), smallRun(2, 16, 2000));
     ASSERT_TRUE(r.completed) << r.errorText.toStdString();
-    if (r.engine == AccessEngine::Threads)
-        GTEST_SKIP() << "no io_uring here: " << r.ringNote.toStdString();
-    EXPECT_TRUE(r.ringNote.isEmpty());
-    EXPECT_EQ(r.ops(), 2000);
-    EXPECT_EQ(r.read.ops + r.write.ops, r.read.latency.count + r.write.latency.count);
-    EXPECT_GT(r.read.ops, 800);
-    EXPECT_GT(r.write.ops, 800);
+    if (r.access.engine == QLatin1String("threads"))
+        GTEST_SKIP() << "no io_uring here: " << r.access.ringNote.toStdString();
+    EXPECT_TRUE(r.access.ringNote.isEmpty());
+    EXPECT_EQ(r.accessOps(), 2000);
+    EXPECT_EQ(r.bytesRead + r.bytesWritten, r.accessOps() * 4096);
+    EXPECT_GT(r.latency[LatencyKind::Read].count, 800);
+    EXPECT_GT(r.latency[LatencyKind::Write].count, 800);
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 }
 
@@ -514,13 +513,13 @@ TEST_P(AccessStopTest, EndsSoonAndLeavesNoTestFile)
     };
 
     const auto began = std::chrono::steady_clock::now();
-    const AccessResult r = runAccess(dir.path(), o, hooks);
+    const ResultRecord r = runAccess(dir.path(), o, hooks);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
     EXPECT_FALSE(r.completed);
     EXPECT_LT(took, 10.0);
     if (c.error) {
-        EXPECT_FALSE(r.aborted);
+        EXPECT_FALSE(r.access.aborted);
         EXPECT_GT(r.errorCode, 0);
         EXPECT_FALSE(r.errorText.isEmpty());
         // Beside them, the file by name and the system's reason.
@@ -529,7 +528,7 @@ TEST_P(AccessStopTest, EndsSoonAndLeavesNoTestFile)
         EXPECT_TRUE(r.errorDetail.endsWith(QStringLiteral(" mislyktes: ") + IoReasonText(c.error)))
             << r.errorDetail.toStdString();
     } else {
-        EXPECT_TRUE(r.aborted);
+        EXPECT_TRUE(r.access.aborted);
         EXPECT_EQ(r.errorCode, 0);
     }
     if (c.inLayout) {
@@ -583,13 +582,13 @@ TEST(AccessProgressTest, ToldAsItGoesAndAStoppedRunKeepsTheSpanItMeasured)
     hooks.stopRequested = [&] { return enough.load(); };
     hooks.progress = [&](int64_t bytes, double seconds, double fraction) { told.push_back({bytes, seconds, fraction}); };
 
-    const AccessResult r = runAccess(dir.path(), o, hooks);
+    const ResultRecord r = runAccess(dir.path(), o, hooks);
 
-    EXPECT_TRUE(r.aborted);
-    EXPECT_GT(r.ops(), 0);
-    EXPECT_GT(r.seconds, 0.0);
-    EXPECT_LT(r.seconds, 60.0);
-    EXPECT_GT(r.iops(), 0.0);
+    EXPECT_TRUE(r.access.aborted);
+    EXPECT_GT(r.accessOps(), 0);
+    EXPECT_GT(r.totalSeconds, 0.0);
+    EXPECT_LT(r.totalSeconds, 60.0);
+    EXPECT_GT(r.accessIops(), 0.0);
     ASSERT_FALSE(told.empty());
     for (std::size_t i = 0; i < told.size(); ++i) {
         EXPECT_EQ(told[i].bytes % o.blockBytes, 0);
@@ -600,7 +599,7 @@ TEST(AccessProgressTest, ToldAsItGoesAndAStoppedRunKeepsTheSpanItMeasured)
             EXPECT_GE(told[i].seconds, told[i - 1].seconds);
         }
     }
-    EXPECT_LE(told.back().bytes, (r.allOps + 2) * o.blockBytes);  // the one in flight
+    EXPECT_LE(told.back().bytes, (r.access.allOps + 2) * o.blockBytes);  // the one in flight
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 }
 
@@ -615,7 +614,7 @@ TEST(AccessFilesTest, ALinkInThePlaceOfATestFileIsNotFollowedAndALeftoverIsRepla
     testsupport::writeBytes(victim, QByteArray("precious"));
     ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("FIL2"))));
 
-    const AccessResult linked = runAccess(dir.path(), smallRun(2, 1, 10));
+    const ResultRecord linked = runAccess(dir.path(), smallRun(2, 1, 10));
     EXPECT_FALSE(linked.completed);
     EXPECT_GT(linked.errorCode, 0);
     EXPECT_EQ(linked.errorDetail,
@@ -625,7 +624,7 @@ TEST(AccessFilesTest, ALinkInThePlaceOfATestFileIsNotFollowedAndALeftoverIsRepla
 
     QFile::remove(dir.filePath(QStringLiteral("FIL2")));
     testsupport::writeBytes(dir.filePath(QStringLiteral("FIL1")), QByteArray("left by a killed run"));
-    const AccessResult left = runAccess(dir.path(), smallRun(2, 1, 10));
+    const ResultRecord left = runAccess(dir.path(), smallRun(2, 1, 10));
     EXPECT_TRUE(left.completed) << left.errorText.toStdString();
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 }
@@ -637,11 +636,12 @@ TEST(AccessFilesTest, DirectIoOnlyForWholePagesAndTheResultSaysWhy)
     AccessOptions o = smallRun(1, 2, 50);
     o.blockBytes = 512;
     o.direct = true;
-    const AccessResult r = runAccess(dir.path(), o);
+    const ResultRecord r = runAccess(dir.path(), o);
     ASSERT_TRUE(r.completed) << r.errorText.toStdString();
-    EXPECT_FALSE(r.direct);
-    EXPECT_TRUE(r.directNote.contains(QStringLiteral("4096"))) << r.directNote.toStdString();
-    EXPECT_EQ(r.write.bytes + r.read.bytes, 50 * 512);
+    EXPECT_FALSE(r.directRead || r.directWrite);
+    EXPECT_EQ(r.readMethod, QStringLiteral("page_cache"));
+    EXPECT_TRUE(r.access.directNote.contains(QStringLiteral("4096"))) << r.access.directNote.toStdString();
+    EXPECT_EQ(r.bytesWritten + r.bytesRead, 50 * 512);
 }
 
 }  // namespace

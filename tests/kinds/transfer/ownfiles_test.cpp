@@ -352,7 +352,7 @@ TEST(OwnFiles, TheRandomAccessTestWorksWhereAFileCannotBeReopenedForReadingAndWr
     o.threads = 2;
     o.ops = 200;
     o.readPercent = 50;
-    const AccessResult r = runAccess(dir.path(), o);
+    const ResultRecord r = runAccess(dir.path(), o);
     EXPECT_TRUE(r.completed) << r.errorText.toStdString();
     EXPECT_EQ(fileCalls().refusedReopens, 0);
     EXPECT_TRUE(testFilesIn(dir.path()).isEmpty());

@@ -252,9 +252,7 @@ void AccessTab::runTest()
         statusNew = true;
     };
     const QDateTime start = QDateTime::currentDateTime();
-    AccessResult result;
-    QString fileSystem;
-    platform::ShareContext share;
+    ResultRecord result;
     host_.setStatusPanel(3, QStringLiteral("Tilfeldig tilgang …"));
     runOffThread(
         [&] {
@@ -265,8 +263,8 @@ void AccessTab::runTest()
             const QString canonical = platform::canonicalPath(target);
             const int m = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
             if (m >= 0)
-                fileSystem = mounts[m].fsType;
-            share = platform::describeShare(platform::mountOf(target), target);
+                result.fileSystem = mounts[m].fsType;
+            result.share = platform::describeShare(platform::mountOf(target), target);
         },
         [&] {
             std::lock_guard<std::mutex> g(lock);
@@ -277,21 +275,16 @@ void AccessTab::runTest()
         },
         [&st] { st.AbortRequested = true; });
     startButton->setEnabled(true);
+    result.start = start;
+    result.target = target;
     showResult(result);
-    if (result.completed || result.errorCode != 0) {
-        ResultRecord r = accessRecord(result);
-        r.start = start;
-        r.target = target;
-        r.fileSystem = fileSystem;
-        r.share = share;
-        if (keep_)
-            keep_(r);
-    }
+    if (result.worthKeeping() && keep_)
+        keep_(result);
 }
 
-void AccessTab::showResult(const AccessResult& r)
+void AccessTab::showResult(const ResultRecord& r)
 {
-    if (r.aborted) {
+    if (r.access.aborted) {
         host_.setStatusPanel(3, QStringLiteral("Tilfeldig tilgang avbrutt; testfilene er slettet."));
         return;
     }
@@ -303,11 +296,20 @@ void AccessTab::showResult(const AccessResult& r)
         return;
     }
     QLocale locale;
-    for (const auto& [caption, value] : accessFigures(r, locale))
-        if (QLabel* l = figure(caption))
-            l->setText(value);
-    QString used = r.engine == AccessEngine::Ring ? QStringLiteral("Målt med io_uring") : QStringLiteral("Målt med tråder");
-    used += r.direct ? QStringLiteral(" og O_DIRECT.") : QStringLiteral(" gjennom hurtigbufferen (uten O_DIRECT).");
+    // A figure with nothing to say of this run (the latency of a direction
+    // without operations) shows a dash, not the last run's text.
+    const QList<std::pair<QString, QString>> lines = accessFigures(r, locale);
+    for (const auto& [caption, label] : figures_) {
+        QString text = QStringLiteral("–");
+        for (const auto& [c, value] : lines)
+            if (c == caption)
+                text = value;
+        label->setText(text);
+    }
+    const bool direct = r.directRead || r.directWrite;
+    QString used = r.access.engine == QLatin1String("threads") ? QStringLiteral("Målt med tråder")
+                                                               : QStringLiteral("Målt med io_uring");
+    used += direct ? QStringLiteral(" og O_DIRECT.") : QStringLiteral(" gjennom hurtigbufferen (uten O_DIRECT).");
     note->setText((QStringList{used} + accessNotes(r)).join(u' '));
-    host_.setStatusPanel(3, QStringLiteral("FERDIG.  ") + locale.toString(r.iops(), 'f', 0) + QStringLiteral(" IOPS"));
+    host_.setStatusPanel(3, QStringLiteral("FERDIG.  ") + locale.toString(r.accessIops(), 'f', 0) + QStringLiteral(" IOPS"));
 }

@@ -53,7 +53,7 @@ public:
     void runTest();
 
 private:
-    void showResult(const AccessResult& result);
+    void showResult(const ResultRecord& result);
     MainHost& host_;
     std::function<void(const ResultRecord&)> keep_;
     QList<std::pair<QString, QLabel*>> figures_;
