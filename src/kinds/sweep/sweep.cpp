@@ -75,7 +75,6 @@ SweepResult Sweeps::sweep()
         step.blockBytes = b;
         step.blocks = SweepAmount / b;
         step.rateKBs = st_.LastRate;
-        step.seconds = static_cast<double>(st_.totalsec);
         step.ioStatus = st_.IoStatus;
         step.aborted = st_.AbortRequested;
         step.ran = st_.lastRun.start.isValid() || st_.lastRun.errorCode != 0;
@@ -93,6 +92,7 @@ SweepResult Sweeps::sweep()
             result.end = SweepResult::End::Failed;
             break;
         }
+        step.seconds = static_cast<double>(st_.totalsec);
         if (st_.totalsec < bestTime) {
             bestTime = st_.totalsec;
             bestBlock = b;

@@ -21,8 +21,9 @@ struct SweepStep {
     int32_t blocks = 0;        // blocks of the step's one file
     // What the sweep compares and keeps: the rate it stored as the graph's
     // sample (a run that stopped early leaves the rate before it), the
-    // seconds the run left, its result code, and whether "Avbryt" (or a
-    // signal) stopped the sweep after it.
+    // seconds it compared for the best size (0 for a step that stopped the
+    // sweep), the result code, and whether "Avbryt" (or a signal) stopped
+    // the sweep after it.
     int32_t rateKBs = 0;
     double seconds = 0;
     int32_t ioStatus = 0;

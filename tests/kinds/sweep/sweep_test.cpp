@@ -297,6 +297,10 @@ TEST_F(SweepOverRunsTest, FailedStepEndsTheResultWithItsErrorAndNoBestSize)
     EXPECT_GT(failed.ioStatus, 0);
     EXPECT_EQ(failed.record.errorCode, 112);
     EXPECT_FALSE(failed.record.completed);
+    // The time the sweep compared: none for the failed run, whose clock
+    // reading is the step before's.
+    EXPECT_EQ(failed.seconds, 0.0);
+    EXPECT_EQ(r.steps[1].seconds, 1.0);
     // The step before the failure was fast, but a sweep that stopped leaves
     // the failed step's size in the fields and reports none as best.
     EXPECT_EQ(r.bestBlockBytes, 0);
