@@ -271,6 +271,20 @@ int runAccessPattern(const RunnerOptions& opt, const QString& target, const QStr
     return r.errorCode != 0 ? kExitIoError : kExitDone;
 }
 
+// The sweep's choice in a line: the block size it left in the fields, or
+// why there is none.
+QString bestBlockText(const SweepResult& sweep)
+{
+    if (sweep.bestBlockBytes > 0)
+        return QStringLiteral("Beste blokkstørrelse: %1").arg(sweep.bestBlockBytes);
+    if (sweep.end == SweepResult::End::Failed)
+        return QStringLiteral("Beste blokkstørrelse: ingen; blokktesten stoppet ved en feil");
+    if (sweep.end == SweepResult::End::Aborted)
+        return QStringLiteral("Beste blokkstørrelse: ingen; blokktesten ble avbrutt");
+    return QStringLiteral("Beste blokkstørrelse: ingen; ingen blokkstørrelse ble ferdig på under %1 s")
+        .arg(Sweeps::kNoBestTime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -413,18 +427,23 @@ int main(int argc, char** argv)
         return exitAborted();
 
     Sweeps sweeps(st, host);
+    SweepResult swept;
     host.runExclusive([&] {
         if (opt.sweep)
-            sweeps.OptimalKnappClick();
+            swept = sweeps.sweepBlockSizes();
         else
             host.runOnce();
     });
     const bool aborted = platform::terminationRequested();
-    if (opt.sweep && !opt.json && !aborted) {
+    if (opt.sweep && opt.json) {
+        // After the runs' objects, the sweep's own: also for a sweep that
+        // stopped, with the steps it made.
+        QJsonObject o;
+        o.insert(QStringLiteral("sweep"), sweepToJson(swept));
+        out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
+    } else if (opt.sweep && !aborted) {
         // The sweep's closing text, and the block size it found fastest.
-        out(host.statusPanel(3) + u'\n');
-        if (!failed)
-            out(QStringLiteral("Beste blokkstørrelse: ") + host.fieldText(ConfigField::Blokk) + u'\n');
+        out(swept.statusText + u'\n' + bestBlockText(swept) + u'\n');
     }
 
     // The files are gone: the folder goes too, and with it the lock.

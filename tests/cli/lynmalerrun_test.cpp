@@ -18,6 +18,7 @@
 #include <QThread>
 #include <cmath>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <vector>
 #include <fcntl.h>
@@ -447,26 +448,84 @@ TEST_F(Runner, SweepRunsTheTwelveBlockSizes)
     const Outcome o = run({"--sweep", "--json", path()});
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     const QStringList lines = nonEmptyLines(o.out);
-    ASSERT_EQ(lines.size(), 12) << o.out.toStdString();
+    // A run's object for each step, then the sweep's.
+    ASSERT_EQ(lines.size(), 13) << o.out.toStdString();
     int32_t b = 16;
-    for (const QString& line : lines) {
+    double fastest = 0;
+    int32_t fastestBlock = 0;
+    for (const QString& line : lines.mid(0, 12)) {
         const QJsonObject j = parseLine(line);
         EXPECT_EQ(j["block_size"].toInt(), b);
         EXPECT_EQ(j["blocks"].toInt(), 1048576 / b);
         EXPECT_EQ(j["files"].toInt(), 1);
         EXPECT_EQ(j["rounds"].toInt(), 1);
         EXPECT_TRUE(j["error_code"].isNull());
+        if (fastestBlock == 0 || j["total_seconds"].toDouble() < fastest) {
+            fastest = j["total_seconds"].toDouble();
+            fastestBlock = b;
+        }
         b *= 2;
+    }
+    const QJsonObject sweep = parseLine(lines.last())["sweep"].toObject();
+    EXPECT_EQ(sweep["best_block_bytes"].toInt(), fastestBlock) << lines.last().toStdString();
+    const QJsonArray steps = sweep["steps"].toArray();
+    ASSERT_EQ(steps.size(), 12);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        // Each step is the run's own object, with its block size and whether it was stopped.
+        QJsonObject step = steps[i].toObject();
+        EXPECT_EQ(step["block_bytes"].toInt(), 16 << i);
+        EXPECT_FALSE(step.take(QStringLiteral("stopped")).toBool());
+        step.remove(QStringLiteral("block_bytes"));
+        QJsonObject runLine = parseLine(lines[i]);
+        runLine.remove(QStringLiteral("warnings"));
+        runLine.remove(QStringLiteral("stopped"));
+        EXPECT_EQ(step, runLine) << i;
     }
     EXPECT_TRUE(testFiles(path()).isEmpty());
 
+    // The text: each step's rate, the closing text and the best size in a
+    // line, the step of the highest rate.
     const Outcome text = run({"--sweep", path()});
     ASSERT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.out.count(QStringLiteral("Blokkstørrelse ")), 12);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("KB sec   snitt:\\d+\nBeste blokkstørrelse: \\d+\n$"))
-                    .match(text.out)
-                    .hasMatch())
+    const QRegularExpressionMatch closing =
+        QRegularExpression(QStringLiteral("KB sec   snitt:\\d+\nBeste blokkstørrelse: (\\d+)\n$")).match(text.out);
+    ASSERT_TRUE(closing.hasMatch()) << text.out.toStdString();
+    std::map<int32_t, int64_t> rates;
+    auto it = QRegularExpression(QStringLiteral("Blokkstørrelse (\\d+), \\d+ blokker\n[^\n]* (\\d+) KB sec\n"))
+                  .globalMatch(text.out);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        rates[m.captured(1).toInt()] = m.captured(2).toLongLong();
+    }
+    ASSERT_EQ(rates.size(), 12u) << text.out.toStdString();
+    int64_t highest = 0;
+    for (const auto& [block, rate] : rates)
+        highest = std::max(highest, rate);
+    EXPECT_EQ(rates[closing.captured(1).toInt()], highest) << text.out.toStdString();
+}
+
+TEST_F(Runner, SweepThatFailsReportsNoBestBlockSize)
+{
+    // The one test file of each step cannot be made: the first step fails.
+    ASSERT_TRUE(QDir(path()).mkdir(QStringLiteral("FIL1")));
+    const Outcome o = run({"--sweep", "--json", path()});
+    EXPECT_EQ(o.exitCode, 1);
+    const QStringList lines = nonEmptyLines(o.out);
+    ASSERT_EQ(lines.size(), 2) << o.out.toStdString();
+    EXPECT_EQ(parseLine(lines[0])["error_code"].toInt(), 5);
+    const QJsonObject sweep = parseLine(lines[1])["sweep"].toObject();
+    EXPECT_TRUE(sweep["best_block_bytes"].isNull());
+    const QJsonArray steps = sweep["steps"].toArray();
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps[0].toObject()["block_bytes"].toInt(), 16);
+    EXPECT_EQ(steps[0].toObject()["error_code"].toInt(), 5);
+
+    const Outcome text = run({"--sweep", path()});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_TRUE(text.out.endsWith(QStringLiteral("\nBeste blokkstørrelse: ingen; blokktesten stoppet ved en feil\n")))
         << text.out.toStdString();
+    EXPECT_EQ(testFiles(path()), QStringList{QStringLiteral("FIL1")});
 }
 
 TEST_F(Runner, IoErrorsExitOneWithTheErrorText)

@@ -26,6 +26,7 @@
 #include "main/ui/rowtabbar.h"
 #include "cli/runoptions.h"
 #include "platform/ui/shape.h"
+#include "kinds/sweep/sweep.h"
 #include "kinds/transfer/transferrun.h"
 #include "platform/mounts.h"
 #include "support/fakefiles.h"
@@ -120,6 +121,16 @@ TEST_F(FilFormTest, AmountListTakesNoTextAndFocusAloneSelectsNothing)
     amounts->setCurrentIndex(0);
     form->OptimalKnappClick();
     EXPECT_EQ(moved(), 524288);
+
+    // What the sweep hands back is what the window shows: the best size in
+    // "Blokk", the closing text in the status bar.
+    SweepResult r;
+    ASSERT_TRUE(form->runExclusive([&] { r = form->sweeps().sweepBlockSizes(); }));
+    ASSERT_TRUE(r.complete());
+    ASSERT_GT(r.bestBlockBytes, 0);
+    EXPECT_EQ(form->eBlokk->text(), QString::number(r.bestBlockBytes));
+    EXPECT_EQ(form->eAntBlokk->text(), QString::number(524288 / r.bestBlockBytes));
+    EXPECT_EQ(form->StatusPanels[3]->text(), r.statusText);
 }
 
 TEST_F(FilFormTest, TargetBoxesAreLabelledAndTheBarsSayTheRate)

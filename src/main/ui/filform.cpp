@@ -306,17 +306,17 @@ void TFilForm::Resultater1Click()
 void TFilForm::OptimalKnappClick()
 {
     refusalShown_.clear();
-    runExclusive([this] { sweeps_->OptimalKnappClick(); });
+    runExclusive([this] { sweeps_->sweepBlockSizes(); });
 }
 void TFilForm::FullBlokkKnappClick()
 {
     refusalShown_.clear();
-    runExclusive([this] { sweeps_->FullBlokkKnappClick(); });
+    runExclusive([this] { sweeps_->sweepEightTimes(); });
 }
 void TFilForm::MegaKnappClick()
 {
     refusalShown_.clear();
-    runExclusive([this] { sweeps_->MegaKnappClick(); });
+    runExclusive([this] { sweeps_->sweepEachAmount(); });
 }
 void TFilForm::PulsKnappClick() { interval_->PulsKnappClick(); }
 
