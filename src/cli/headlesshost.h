@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The host of the command-line runner: everything the engine asks of the
-// main window, without a window. The manual fields are held as texts, the
-// status panels are kept (and shown as progress on a terminal), the log
-// memo collects its lines, and the file steps run on the calling thread.
-// A termination signal stops a run at its next step.
+// main window, without a window. A run's plan comes from the configuration
+// the runner's options set (a sweep sets it through the manual fields'
+// texts, read as the window reads them); the progress on a terminal comes
+// from the run's events, the log memo collects its lines, and the file
+// steps run on the calling thread. A termination signal stops a run at its
+// next step.
 #include <QString>
 #include <QStringList>
 #include <QLocale>
