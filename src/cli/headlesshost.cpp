@@ -16,8 +16,6 @@ namespace {
 
 constexpr double kProgressSeconds = 0.1;  // a terminal line is redrawn at most this often
 
-std::size_t index(ConfigField f) { return static_cast<std::size_t>(f); }
-
 // The rate is that of about the last seconds, once half of one has passed.
 constexpr double kRateSpan = 3.0;
 constexpr double kRateShortest = 0.5;
@@ -71,14 +69,7 @@ QString ProgressRate::text(double seconds, double fraction, const QLocale& local
     return progressFigures(rate, left, locale);
 }
 
-HeadlessHost::HeadlessHost() : run_(state_, *this)
-{
-    // The fields as the window shows them at start.
-    fields_[index(ConfigField::AntFiler)] = QString::number(state_.config.FileCount);
-    fields_[index(ConfigField::AntBlokk)] = QString::number(state_.config.BlocksPerFile);
-    fields_[index(ConfigField::Blokk)] = QString::number(state_.config.BlockBytes);
-    fields_[index(ConfigField::Repeat)] = QString::number(state_.config.RepeatCount);
-}
+HeadlessHost::HeadlessHost() : run_(state_, *this), config_(state_.config) {}
 
 HeadlessHost::~HeadlessHost() { stopWatching(); }
 
@@ -136,6 +127,8 @@ bool HeadlessHost::runExclusive(const std::function<void()>& test)
 void HeadlessHost::runOnce()
 {
     last_ = ResultRecord{};
+    measure_ = RunMeasure{};
+    round_ = 0;
     filesMade_ = 0;
     steps_ = 0;
     moved_ = {};
@@ -149,7 +142,19 @@ void HeadlessHost::runOnce()
         state_.AbortRequested = true;
         return;
     }
-    run_.start();
+    // The run's preparation, as the window's: then the plan, from the
+    // configuration as it stands.
+    state_.AbortRequested = false;
+    eBaneChange();
+    pauseCorrection();
+    state_.IoStatus = 0;
+    RunPlan plan;
+    plan.folder = state_.TestTarget;
+    plan.targetName = driveText_;
+    plan.config = config_;
+    plan.readBack = readBack_;
+    plan.options = state_.options;
+    run_.start(plan);
     clearProgress();
     if (!last_.completed)
         removeFilesMade();
@@ -178,9 +183,38 @@ void HeadlessHost::eBaneChange()
     state_.TestTarget = t;
 }
 
-QString HeadlessHost::fieldText(ConfigField f) const { return fields_[index(f)]; }
+int32_t& HeadlessHost::field(ConfigField f)
+{
+    switch (f) {
+    case ConfigField::AntFiler: return config_.FileCount;
+    case ConfigField::AntBlokk: return config_.BlocksPerFile;
+    case ConfigField::Blokk: return config_.BlockBytes;
+    case ConfigField::Repeat: return config_.RepeatCount;
+    }
+    return config_.FileCount;
+}
 
-void HeadlessHost::setFieldText(ConfigField f, const QString& text) { fields_[index(f)] = text; }
+QString HeadlessHost::fieldText(ConfigField f) const
+{
+    return QString::number(const_cast<HeadlessHost*>(this)->field(f));
+}
+
+void HeadlessHost::setFieldText(ConfigField f, const QString& text)
+{
+    // As the window's run reads a field: a text that is not a whole number
+    // gives the field's default, and the slots and the block buffer bound
+    // the file count and the block size.
+    static constexpr int32_t kDefault[] = {32, 512, 1024, 16};
+    bool ok = false;
+    int32_t v = text.trimmed().toInt(&ok);
+    if (!ok)
+        v = kDefault[static_cast<int>(f)];
+    if (f == ConfigField::AntFiler)
+        v = std::min(v, kMaxFiles);
+    else if (f == ConfigField::Blokk)
+        v = std::clamp(v, 1, kMaxBlockBytes);
+    field(f) = v;
+}
 
 void HeadlessHost::setStatusPanel(int panel, const QString& text)
 {
@@ -192,9 +226,22 @@ bool HeadlessHost::phaseReady() { return !platform::terminationRequested(); }
 
 void HeadlessHost::runStarted(const RunPlan& plan)
 {
+    MainHost::runStarted(plan);
     stepsPlanned_ = plan.steps();
     runStartedAt_ = platform::clock().steadySeconds();
     watchForStalls();
+}
+
+void HeadlessHost::roundBegun(int32_t round)
+{
+    round_ = round;
+    MainHost::roundBegun(round);
+}
+
+void HeadlessHost::runMeasured(const RunMeasure& m)
+{
+    measure_ = m;
+    MainHost::runMeasured(m);
 }
 
 void HeadlessHost::stepBegun(const RunStep& step)
@@ -208,7 +255,7 @@ void HeadlessHost::stepBegun(const RunStep& step)
     MainHost::stepBegun(step);
     if (progress_) {
         const std::lock_guard lock(progressLock_);
-        stepShown_ = panels_[3];
+        stepShown_ = stepText(step);
         if (!stallShown_.isEmpty()) {
             stallShown_.clear();
             lastProgress_ = -1;  // the steps' own line again at once
@@ -244,6 +291,8 @@ void HeadlessHost::showByteCount(int panel, int64_t count)
 
 void HeadlessHost::runFinished(const ResultRecord& result)
 {
+    // The error lines of the log.
+    MainHost::runFinished(result);
     last_ = result;
     if (result.completed)
         return;
@@ -288,7 +337,7 @@ void HeadlessHost::showProgress(bool now)
     QString line;
     if (runsPlanned_ > 1)
         line += QStringLiteral("Kjøring %1 av %2, ").arg(runsBegun_).arg(runsPlanned_);
-    line += panels_[0] + QStringLiteral(" av ") + QString::number(c.RepeatCount) + QStringLiteral(": ") + panels_[3]
+    line += roundText(round_) + QStringLiteral(" av ") + QString::number(c.RepeatCount) + QStringLiteral(": ") + stepShown_
             + QStringLiteral("  ") + QString::number(percent) + QStringLiteral(" %");
     if (runStartedAt_ >= 0) {
         const double into = platform::clock().steadySeconds() - runStartedAt_;

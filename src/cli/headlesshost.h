@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The host of the command-line runner: everything the engine asks of the
-// main window, without a window. The manual fields are held as texts, the
-// status panels are kept (and shown as progress on a terminal), the log
-// memo collects its lines, and the file steps run on the calling thread.
-// A termination signal stops a run at its next step.
+// main window, without a window. A run's plan comes from the configuration
+// the runner's options set (a sweep sets it through the manual fields'
+// texts, read as the window reads them); the progress on a terminal comes
+// from the run's events, the log memo collects its lines, and the file
+// steps run on the calling thread. A termination signal stops a run at its
+// next step.
 #include <QString>
 #include <QStringList>
 #include <QLocale>
@@ -48,6 +50,9 @@ public:
     // result line (the mount that holds the folder).
     void setTarget(const QString& folder, const QString& driveText);
     void setReadBack(bool on) { readBack_ = on; }
+    // The configuration of the next run, as the runner's options give it.
+    void setConfig(const TestConfig& config) { config_ = config; }
+    const TestConfig& config() const { return config_; }
     // Where progress goes (a terminal), or nullptr for none.
     void setProgressStream(std::FILE* out) { progress_ = out; }
     // Called after every run of the test, completed or not.
@@ -61,6 +66,8 @@ public:
     // What the last run left. One that did not complete keeps the bytes
     // its write and read steps moved and its seconds until it ended.
     const ResultRecord& lastResult() const { return last_; }
+    // What the last run that completed its steps measured.
+    const RunMeasure& lastMeasure() const { return measure_; }
     // The lines the runs gave the log memo.
     const QStringList& logLines() const { return log_; }
 
@@ -94,7 +101,9 @@ public:
     // A signal caught before a phase stops the run before its first step.
     bool phaseReady() override;
     void runStarted(const RunPlan& plan) override;
+    void roundBegun(int32_t round) override;
     void stepBegun(const RunStep& step) override;
+    void runMeasured(const RunMeasure& m) override;
     void stepEnded(const RunStep& step, int code) override;
     void runFinished(const ResultRecord& result) override;
     void pauseCorrection() override;
@@ -107,6 +116,7 @@ public:
     void repaintGraph() override {}
 
 private:
+    int32_t& field(ConfigField f);
     // Deletes the test files that a run which stopped early made.
     void removeFilesMade();
     void showProgress(bool now);
@@ -123,13 +133,16 @@ private:
     QString driveText_;
     bool readBack_ = true;
     int amountIndex_ = -1;
-    std::array<QString, 4> fields_;
+    // The manual fields: a sweep sets them by text, read as the window reads them.
+    TestConfig config_;
     std::array<QString, 4> panels_;
     QStringList log_;
     std::function<void()> afterRun_;
 
     // The run in progress.
     ResultRecord last_;
+    RunMeasure measure_;
+    int32_t round_ = 0;      // the round in progress, for the progress line
     int filesMade_ = 0;      // FIL1 … FILn that this run created
     int64_t steps_ = 0;      // file steps begun
     // The write and read steps of the run: the bytes of those that ended

@@ -419,7 +419,7 @@ int main(int argc, char** argv)
             if (opt.sweep)
                 out(QStringLiteral("Blokkstørrelse %1, %2 blokker\n").arg(st.config.BlockBytes)
                         .arg(st.config.BlocksPerFile));
-            out(figuresText(r, host.statusPanel(3)) + (opt.sweep ? QStringLiteral("\n") : QString()));
+            out(figuresText(r, transferredText(host.lastMeasure())) + (opt.sweep ? QStringLiteral("\n") : QString()));
         }
     });
 

@@ -24,9 +24,6 @@ void configureRun(HeadlessHost& host, const RunnerOptions& opt, const QString& f
 {
     host.setTarget(folder, driveText);
     host.setReadBack(opt.readBack);
-    host.setFieldText(ConfigField::AntFiler, QString::number(opt.files));
-    host.setFieldText(ConfigField::AntBlokk, QString::number(opt.blocks));
-    host.setFieldText(ConfigField::Blokk, QString::number(opt.blockSize));
-    host.setFieldText(ConfigField::Repeat, QString::number(opt.rounds));
+    host.setConfig(TestConfig{opt.files, opt.blocks, opt.blockSize, opt.rounds});
     host.state().options = opt.runOptions;
 }

@@ -4,6 +4,11 @@
 // fields and the options that keep caches and compression out of its figures.
 #include <cstdint>
 
+// The most files of a run (its file slots) and the largest block (the
+// block buffer).
+constexpr int32_t kMaxFiles = 1024;
+constexpr int32_t kMaxBlockBytes = 65536;
+
 struct TestConfig {
     int32_t FileCount = 32;      // at most 1024, the number of file slots
     int32_t BlocksPerFile = 512;

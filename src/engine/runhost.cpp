@@ -1,9 +1,39 @@
 // SPDX-License-Identifier: MIT
 #include "engine/runhost.h"
 
+#include <cmath>
+
+#include "platform/codepage.h"
+#include "platform/regional.h"
+
 namespace {
 QString num(int64_t v) { return QString::number(v); }
+constexpr int kResultLineMax = 255;
 }  // namespace
+
+QString rateText(long double rate)
+{
+    return QStringLiteral("%1").arg(static_cast<qlonglong>(std::llround(rate)), 20);
+}
+
+QString transferredText(const RunMeasure& m)
+{
+    const QString text = rateText(m.rate);
+    if (m.kb > 1024)
+        return num(m.kb / 1024) + QStringLiteral(" MB overført, ") + text + QStringLiteral(" KB sec");
+    return num(m.kb) + QStringLiteral(" KB overført, ") + text + QStringLiteral(" KB sec");
+}
+
+QString resultLine(const RunMeasure& m, const QString& files, const QString& rounds, const QString& blockBytes,
+                   const QString& blocks)
+{
+    const QString two = QStringLiteral("  ");
+    const QString line = platform::shortDateText(m.starttid) + two + platform::longTimeText(m.starttid) + two
+                         + platform::longTimeText(m.stopptid) + two + platform::longTimeText(m.sumtid) + two
+                         + num(m.kb / 1024) + two + rateText(m.rate) + two + files + two + rounds + two
+                         + blockBytes + two + blocks + QLatin1Char(' ') + m.target;
+    return platform::ansiText(line, kResultLineMax);
+}
 
 QString roundText(int32_t round) { return QStringLiteral("Runde nr. ") + num(round); }
 

@@ -1,34 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What a block transfer run asks of the one it runs for, and what it tells
-// it: the calls TransferRun and TestFileSet make, and nothing else. The
-// main window, the command-line runner and the tests' fake implement it.
+// What a block transfer run is given and what it tells the one it runs for.
 //
-// The run reports what happens as typed events (started, round, step begun
-// and ended with its kind and file, bytes moved, finished with its result).
-// A host renders them; the texts of the status bar are made from them by
-// roundText() and stepText(), which the default handlers put in the
-// status panels.
+// A run starts from a plan (RunPlan: the folder, the name the result line
+// gives it, the configuration, read-back and the options) and reports what
+// happens as typed events to its host (RunHost): started, round, step begun
+// and ended with its kind and file, bytes moved, refused, measured and
+// finished with its result. A host renders them; the status texts are made
+// from them by roundText(), stepText() and transferredText(), the log's
+// result line by resultLine(). The run reads no display text and sizes
+// nothing on screen.
 #include <QString>
 #include <atomic>
 #include <cstdint>
 
 #include "engine/resultrecord.h"
 #include "engine/runconfig.h"
-
-// The four manual fields that hold the test configuration.
-enum class ConfigField { AntFiler, AntBlokk, Blokk, Repeat };
-
-// Widths and places of the speed bar and its marks, in pixels inside the
-// speed bar panel. The marks keep what the last fast run gave them.
-struct SpeedBar {
-    int bar = 0;        // `Bar`: rate of the last completed run
-    int bar10 = 20;     // `Bar10`: the "10 mbs" mark
-    int bar100 = 80;    // `Bar100`: the "100 mbs" mark
-    int shape6 = 400;   // `Shape6`: the "1 Gbs" mark, on the marks' scale, at most 400
-    int areaLeft = 50;  // `BarArea`: range from MinRate to MaxRate
-    int areaWidth = 0;
-};
+#include "platform/clock.h"
 
 // The kinds of file step, in the order a round makes them.
 enum class StepKind { Create, Write, Close, Open, Read, CloseRead, Delete };
@@ -42,10 +30,21 @@ struct RunStep {
     int32_t round = 0;       // 0 for the deletion after the last round
 };
 
-// What a run is about to do.
+// What a run is asked to do: made by the window from its fields and boxes at
+// the moment the run takes them, by the runner from its options.
 struct RunPlan {
+    QString folder;  // the folder tested (`TestTarget`)
+    // What the result line names the target by (the drive box's text), and
+    // the folder that name stands for: the line names the folder itself
+    // when it is not the one tested. An empty `nameFolder` stands for the
+    // mount the folder is on.
+    QString targetName;
+    QString nameFolder;
     TestConfig config;
+    // "Les filer tilbake" as the run begins; the host's okLes() is looked
+    // at anew at each read-back phase and once more for the result.
     bool readBack = true;
+    RunOptions options;
     // File steps of the whole run: per round create, write, close and,
     // with read-back, open, read, close, each over all files; then the
     // deletion.
@@ -57,6 +56,16 @@ struct RunPlan {
     }
 };
 
+// What a completed run measured, as its result texts tell it.
+struct RunMeasure {
+    int64_t kb = 0;           // the KB moved, twice the bytes per direction with read-back
+    long double rate = 0;     // KB per second, not rounded
+    // `LastRate` and the slowest and fastest rates of the program's runs.
+    int32_t lastRate = 0, minRate = 0, maxRate = 0;
+    platform::DateTime starttid = 0, stopptid = 0, sumtid = 0;
+    QString target;           // what the result line names the target by
+};
+
 // "Runde nr. 3" and "Skriver til fil 3 av 32[1024]" as the status bar shows them.
 QString roundText(int32_t round);
 QString stepText(const RunStep& step);
@@ -65,26 +74,20 @@ constexpr double kStallSeconds = 2.0;
 // "Venter på svar fra målet: 12 s (Skriver til fil 3 av 32[1024])", whole seconds.
 QString stallText(double seconds, const QString& stepText);
 
+// The rate text: rounded half away from zero, right-aligned in 20 places.
+QString rateText(long double rate);
+// "512 MB overført, …26214 KB sec" (or "512 KB overført, …") as status
+// panel 3 shows a completed run.
+QString transferredText(const RunMeasure& m);
+// The result line of the log memo: the times, the amount and the rate of
+// `m`, the four manual fields' texts and the target's name, in the
+// system's 8-bit code page and at most 255 characters.
+QString resultLine(const RunMeasure& m, const QString& files, const QString& rounds, const QString& blockBytes,
+                   const QString& blocks);
+
 class RunHost {
 public:
     virtual ~RunHost() = default;
-
-    // Before the steps, on the host's thread.
-    // Target selection from the controls as they stand (sets TestTarget).
-    virtual void eBaneChange() = 0;
-    // Sets InnTid and, for the interval test, stretches a too short pause.
-    virtual void pauseCorrection() = 0;
-    virtual QString fieldText(ConfigField f) const = 0;
-    // Sets a manual field; a text that changes raises its change handler.
-    virtual void setFieldText(ConfigField f, const QString& text) = 0;
-    virtual bool logg() const = 0;            // "Logg testresultat"
-    // The drive box's text, for the result line of the log.
-    virtual QString driveBoxText() const = 0;
-    // The folder the drive box's text stands for (its mount point). The
-    // result line names the drive box only when that is the folder tested,
-    // and the folder itself otherwise. Empty when the host has no drive
-    // box: the text then stands for the mount the folder is on.
-    virtual QString driveBoxFolder() const { return {}; }
 
     // Read during the steps, from the thread that makes them.
     virtual bool okLes() const = 0;           // "Les filer tilbake", looked at per phase
@@ -103,21 +106,9 @@ public:
     virtual void showPendingStatus() = 0;
     // Lets the host's events run between two steps made on its own thread.
     virtual void processEvents() = 0;
-
-    // The status bar, panels 0 to 3.
-    virtual void setStatusPanel(int panel, const QString& text) = 0;
-    // Paints the status bar now (may be held back to the display's frame rate).
+    // Paints the status bar now (may be held back to the display's frame
+    // rate); asked after each round and step begun on the host's thread.
     virtual void repaintStatus() = 0;
-    virtual void showSpeedBar(const SpeedBar& bar) = 0;
-    // Selects the error text of `code` and, when `failed`, brings the
-    // "Blokktest" tab to the front with the error box focused; sets the
-    // status label to `label`.
-    virtual void showIoStatus(int code, bool failed, const QString& label) = 0;
-    // Appends one line to the log memo of the "Logg" tab.
-    virtual void appendLog(const QString& line) = 0;
-    // The run's folder cannot be locked (folderUnlockableText): told once
-    // per folder and reason, before the run goes on without the lock.
-    virtual void folderNotLocked(const QString& text) { appendLog(text); }
 
     // Before each phase of the run (a round's creates and writes, its
     // reads, the deletion), on the thread that makes the steps, once per
@@ -125,23 +116,30 @@ public:
     // does. Several clients line their phases up here.
     virtual bool phaseReady() { return true; }
 
+    // The run's events.
+    // The run's folder cannot be locked (folderUnlockableText): told once
+    // per folder and reason, before the run goes on without the lock.
+    virtual void folderNotLocked(const QString& text) { (void)text; }
     // The run was refused before any file was made: a folder the user may
     // not write in. `why` names the folder and what to do; the run then
     // finishes as failed, with `why` as its error text.
     virtual void runRefused(const QString& why) { (void)why; }
-
-    // The run's events.
+    // The plan as the run takes it (file count and block size within
+    // their bounds), once its time has started.
     virtual void runStarted(const RunPlan& plan) { (void)plan; }
-    virtual void roundBegun(int32_t round) { setStatusPanel(0, roundText(round)); }
-    virtual void stepBegun(const RunStep& step) { setStatusPanel(3, stepText(step)); }
+    virtual void roundBegun(int32_t round) { (void)round; }
+    virtual void stepBegun(const RunStep& step) { (void)step; }
     // `code` is the step's DOS result, 0 when it succeeded.
     virtual void stepEnded(const RunStep& step, int code) { (void)step, (void)code; }
     // The bytes written (panel 1) or read (panel 2) so far, while
     // "Vis all skriving og lesing" is on.
-    virtual void showByteCount(int panel, int64_t count) = 0;
+    virtual void showByteCount(int panel, int64_t count) { (void)panel, (void)count; }
+    // The run completed its steps and has a rate (`LastRate`, `MinRate`
+    // and `MaxRate` are set), before it finishes.
+    virtual void runMeasured(const RunMeasure& m) { (void)m; }
     // The run is over: completed, failed (`errorCode`) or stopped with
     // "Avbryt" or a signal (neither completed nor failed). Called once per
-    // run, after its texts are shown, on the host's thread.
+    // run, on the host's thread.
     virtual void runFinished(const ResultRecord& result) { (void)result; }
 
 private:

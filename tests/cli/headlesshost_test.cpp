@@ -71,10 +71,7 @@ TEST(HeadlessHost, AStepWithoutAnswerPutsTheWaitOnTheProgressLine)
     {
         HeadlessHost host;
         host.setTarget(dir.path(), dir.path());
-        host.setFieldText(ConfigField::AntFiler, QStringLiteral("2"));
-        host.setFieldText(ConfigField::AntBlokk, QStringLiteral("1"));
-        host.setFieldText(ConfigField::Blokk, QStringLiteral("512"));
-        host.setFieldText(ConfigField::Repeat, QStringLiteral("1"));
+        host.setConfig(TestConfig{2, 1, 512, 1});
         host.setProgressStream(progress);
         host.runExclusive([&] { host.runOnce(); });
         EXPECT_TRUE(host.lastRunCompleted());
@@ -124,9 +121,7 @@ HeldRun runHeldAndSignal(const QString& target, int files, const std::vector<int
         };
         HeadlessHost host;
         host.setTarget(target, target);
-        host.setFieldText(ConfigField::AntFiler, QString::number(files));
-        host.setFieldText(ConfigField::AntBlokk, QStringLiteral("1"));
-        host.setFieldText(ConfigField::Repeat, QStringLiteral("1"));
+        host.setConfig(TestConfig{files, 1, 1024, 1});
         host.runExclusive([&] { host.runOnce(); });
         ::_exit(3);  // the step returned: it must not
     }
@@ -191,6 +186,26 @@ TEST(HeadlessHost, SecondSignalDuringAStepThatDoesNotReturnEndsAtOnce)
 
 // The rate and the time left after the percentage, in the number format
 // of the locale.
+// A sweep sets the fields by text; the runner's plan takes them as the
+// window's run reads its fields.
+TEST(HeadlessHost, FieldTextsSetByTheSweepAreReadAsTheWindowReadsThem)
+{
+    struct Case { ConfigField field; const char* text; const char* taken; };
+    const Case cases[] = {
+        {ConfigField::AntFiler, "2000", "1024"}, {ConfigField::AntFiler, "abc", "32"},
+        {ConfigField::AntFiler, " 7 ", "7"},     {ConfigField::AntBlokk, "", "512"},
+        {ConfigField::Blokk, "0", "1"},          {ConfigField::Blokk, "70000", "65536"},
+        {ConfigField::Repeat, "-3", "-3"},       {ConfigField::Repeat, "x", "16"},
+    };
+    HeadlessHost host;
+    for (const Case& c : cases) {
+        host.setFieldText(c.field, QString::fromLatin1(c.text));
+        EXPECT_EQ(host.fieldText(c.field), QString::fromLatin1(c.taken)) << c.text;
+    }
+    EXPECT_EQ(host.config().FileCount, 7);
+    EXPECT_EQ(host.config().BlockBytes, 65536);
+}
+
 TEST(HeadlessHost, ProgressFiguresGiveTheRateAndTheTimeLeft)
 {
     const QLocale nb(QLocale::NorwegianBokmal, QLocale::Norway);
@@ -242,10 +257,7 @@ TEST(HeadlessHost, ARunThatFailsKeepsTheBytesItMoved)
     int writes = 0;
     HeadlessHost host;
     host.setTarget(dir.path(), dir.path());
-    host.setFieldText(ConfigField::AntFiler, QStringLiteral("3"));
-    host.setFieldText(ConfigField::AntBlokk, QStringLiteral("2"));
-    host.setFieldText(ConfigField::Blokk, QStringLiteral("4096"));
-    host.setFieldText(ConfigField::Repeat, QStringLiteral("4"));
+    host.setConfig(TestConfig{3, 2, 4096, 4});
     // Three files of two blocks, four rounds, read back; the disk is full
     // from the 9th write on, the second file of round 2. The run goes on to
     // its end, as the window's does: four files written whole, and every
@@ -284,10 +296,7 @@ TEST(HeadlessHost, TheProgressLineShowsTheRateAndTheTimeLeft)
         HeadlessHost host;
         host.setTarget(dir.path(), dir.path());
         host.setReadBack(false);
-        host.setFieldText(ConfigField::AntFiler, QStringLiteral("4"));
-        host.setFieldText(ConfigField::AntBlokk, QStringLiteral("4"));
-        host.setFieldText(ConfigField::Blokk, QStringLiteral("65536"));
-        host.setFieldText(ConfigField::Repeat, QStringLiteral("3"));
+        host.setConfig(TestConfig{4, 4, 65536, 3});
         host.setProgressStream(progress);
         host.runExclusive([&] { host.runOnce(); });
         EXPECT_TRUE(host.lastRunCompleted());

@@ -50,7 +50,7 @@ TEST(SameRate, TheTransferRunAndTheSharedFigureGiveOneKilobyteRate)
         {
             FileLayerScope layer(/*nullData=*/true);
             TransferRun run(st, view);
-            run.start();
+            run.start(prepareTransferRun(view, st));
         }
         ASSERT_TRUE(st.lastRun.completed);
         ASSERT_EQ(view.records.size(), 1u);

@@ -662,6 +662,24 @@ TEST_F(FilFormTest, ResultLineNamesTheDriveBoxOrTheFolder)
     EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("  1  1  1024  2 ") + dir.path() + QStringLiteral("  [tmpfs]")));
 }
 
+// The run takes the fields as its plan at its start and the fields show the
+// values it used; the result line has them as the fields hold them.
+TEST_F(FilFormTest, RunWritesTheValuesItUsedBackIntoTheFields)
+{
+    FileLayerScope layer(/*nullData=*/true);
+    useFolder(dir.path());
+    setFields("many", "2", "1024", " 1");
+    form->LoggMemo->clear();
+    form->start();
+    EXPECT_EQ((QStringList{form->eAntFiler->text(), form->eAntBlokk->text(), form->eBlokk->text(),
+                           form->eRepeat->text()}),
+              (QStringList{"32", "2", "1024", "1"}));
+    EXPECT_EQ(form->state().config.FileCount, 32);
+    EXPECT_EQ(form->state().config.RepeatCount, 1);
+    ASSERT_FALSE(logLines().isEmpty());
+    EXPECT_TRUE(logLines().last().contains(QStringLiteral("  32  1  1024  2 "))) << logLines().last().toStdString();
+}
+
 // The speed bar as drawn, rate by rate: the bar, the marks and the figure.
 TEST_F(FilFormTest, SpeedBarShowsEveryRateOnItsScaleWithItsFigure)
 {
@@ -677,8 +695,8 @@ TEST_F(FilFormTest, SpeedBarShowsEveryRateOnItsScaleWithItsFigure)
         form->state().LastRate = c.rate;
         form->state().MinRate = std::min(form->state().MinRate, c.rate);
         form->state().MaxRate = std::max(form->state().MaxRate, c.rate);
-        bar = TransferRun::speedBarFor(bar, c.rate);
-        static_cast<RunHost&>(*form).showSpeedBar(bar);
+        bar = speedBarFor(bar, c.rate);
+        static_cast<MainHost&>(*form).showSpeedBar(bar);
         EXPECT_EQ(form->Bar->width(), c.bar) << c.rate;
         EXPECT_EQ(form->Bar100->width(), c.bar100) << c.rate;
         EXPECT_EQ(form->Bar10->width(), c.bar10) << c.rate;

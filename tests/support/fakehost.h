@@ -99,6 +99,7 @@ public:
     {
         if (recordEvents)
             events << QStringLiteral("started %1").arg(plan.steps());
+        MainHost::runStarted(plan);
     }
     void roundBegun(int32_t round) override
     {
@@ -117,8 +118,15 @@ public:
         if (recordEvents)
             events << QStringLiteral("end %1 %2 %3").arg(kindName(s.kind)).arg(s.file).arg(code);
     }
+    void runMeasured(const RunMeasure& m) override
+    {
+        if (recordEvents)
+            events << QStringLiteral("measured %1 KB").arg(m.kb);
+        MainHost::runMeasured(m);
+    }
     void runFinished(const ResultRecord& r) override
     {
+        MainHost::runFinished(r);
         if (recordEvents)
             events << (r.completed ? QStringLiteral("finished completed")
                                    : r.failed() ? QStringLiteral("finished failed %1").arg(r.errorCode)

@@ -139,8 +139,10 @@ QString leftoversText(const Leftovers& found)
     return QStringLiteral("%1 testfiler (%2 MB)").arg(found.count()).arg((found.bytes + kMB - 1) / kMB);
 }
 
-TestFileSet::TestFileSet(EngineState& state, RunHost& host)
-    : st_(state), host_(host), answered_(&state.stepEndedAt), BlockBuffer(std::make_unique<Buffer>())
+TestFileSet::TestFileSet(EngineState& state, RunHost& host) : TestFileSet(state) { host_ = &host; }
+
+TestFileSet::TestFileSet(EngineState& state)
+    : st_(state), host_(nullptr), answered_(&state.stepEndedAt), BlockBuffer(std::make_unique<Buffer>())
 {
     std::fill(std::begin(BlockBuffer->bytes), std::end(BlockBuffer->bytes), 0);
 }
@@ -335,7 +337,7 @@ void TestFileSet::transferAll(int n)
     // loop: between two blocks' system calls the plain loop reads only its
     // own stack and the host's flag.
     const platform::RecordFile::Transfer io = f.transfer();
-    RunHost& host = host_;
+    RunHost* const host = host_;
     const bool plain = !verify_ && !random_;
     unsigned char* const zeros = BlockBuffer->bytes;
     // Timed, one clock read per block: each block's span starts where the
@@ -379,10 +381,10 @@ void TestFileSet::transferAll(int n)
             times->add(now - mark);
             mark = now;
         }
-        if (host.visBytes()) {
+        if (host && host->visBytes()) {
             int64_t& count = Writing ? st_.WriteByteCount : st_.ReadByteCount;
             count += step;
-            host.showByteCount(Writing ? 1 : 2, count);
+            host->showByteCount(Writing ? 1 : 2, count);
             if (times)
                 mark = clk.splitSeconds();
         }

@@ -42,6 +42,8 @@ public:
 
     // Of the host it asks only visBytes() and calls only showByteCount().
     TestFileSet(EngineState& state, RunHost& host);
+    // A file set that shows no bytes (a stream's own).
+    explicit TestFileSet(EngineState& state);
 
     // "<TestTarget>/FIL<n>", formed anew from the target as it stands.
     QString TestFileName(int n) const;
@@ -131,7 +133,7 @@ private:
     int readChecked(platform::RecordFile& f, int n, int32_t b, std::size_t bytes);
 
     EngineState& st_;
-    RunHost& host_;
+    RunHost* host_;  // null: no byte counts shown
     std::array<platform::RecordFile, kSlots> slots_;
     std::atomic<double>* answered_;
     double longestWait_ = 0;

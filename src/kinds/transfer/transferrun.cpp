@@ -31,17 +31,7 @@
 
 namespace {
 
-constexpr int32_t kMaxFiles = TestFileSet::kSlots;
-constexpr long double kFullBarRate = 10000;  // KB/s above which the bar stays full
-constexpr long double kMark10Rate = 2000;    // where "10 mbs" stands when the marks move
-constexpr long double kMark1GRate = 100000;  // where "1 Gbs" stands on the same scale
-constexpr int kMark1GMax = 400;              // the "1 Gbs" mark's width at the slow scale
-constexpr int kFullBar = 380;
-constexpr int kRatePerPixel = 125;
-constexpr int kBarLeft = 50;
-constexpr int kResultLineMax = 255;
-
-QString num(int64_t v) { return QString::number(v); }
+static_assert(kMaxFiles == TestFileSet::kSlots && kMaxBlockBytes == TestFileSet::kBufferBytes);
 
 // Why no test file can be made in `folder`, before one is tried.
 struct WriteRefusal {
@@ -104,22 +94,6 @@ TransferRun::TransferRun(EngineState& state, RunHost& host)
     : st_(state), host_(host), files_(state, host),
       times_(std::make_unique<std::array<LatencyHistogram, kLatencyKinds>>())
 {
-}
-
-QString TransferRun::rateText(long double rate)
-{
-    return QStringLiteral("%1").arg(static_cast<qlonglong>(std::llround(rate)), 20);
-}
-
-int32_t TransferRun::readField(ConfigField f, int32_t fallback, int32_t low, int32_t high)
-{
-    bool ok = false;
-    int32_t v = host_.fieldText(f).trimmed().toInt(&ok);
-    if (!ok)
-        v = fallback;
-    v = std::clamp(v, low, high);
-    host_.setFieldText(f, QString::number(v));
-    return v;
 }
 
 bool TransferRun::phaseReady()
@@ -187,25 +161,19 @@ void TransferRun::noteStepEnded(const RunStep& step, double longestWait)
     st_.stepEndedAt.store(ended, std::memory_order_release);
 }
 
-void TransferRun::start()
+void TransferRun::start(const RunPlan& plan)
 {
-    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-
-    // Preparation.
-    st_.AbortRequested = false;
+    plan_ = plan;
+    // The slots and the block buffer bound what a run can take.
+    plan_.config.FileCount = std::min(plan_.config.FileCount, kMaxFiles);
+    plan_.config.BlockBytes = std::clamp(plan_.config.BlockBytes, 1, kMaxBlockBytes);
     failure_ = 0;
     failureCause_ = {};
     transferFailure_ = 0;
-    host_.eBaneChange();
-    host_.pauseCorrection();
-    st_.IoStatus = 0;
+    st_.TestTarget = plan_.folder;
     TestConfig& c = st_.config;
-    c.FileCount = readField(ConfigField::AntFiler, 32, kMin, kMaxFiles);
-    c.BlocksPerFile = readField(ConfigField::AntBlokk, 512, kMin, kMax);
-    c.BlockBytes = readField(ConfigField::Blokk, 1024, 1, TestFileSet::kBufferBytes);
-    c.RepeatCount = readField(ConfigField::Repeat, 16, kMin, kMax);
-    if (st_.options.verify && c.BlockBytes < kBlockHeaderBytes) {
+    c = plan_.config;
+    if (plan_.options.verify && c.BlockBytes < kBlockHeaderBytes) {
         platform::showMessage(blockTooSmallText(c.BlockBytes));
         // No run was made: a sweep or an interval test around it stops here
         // as after "Avbryt", instead of counting the last run's figures again.
@@ -217,10 +185,10 @@ void TransferRun::start()
     r = ResultRecord{};
     r.target = st_.TestTarget;
     r.config = c;
-    r.options = st_.options;
+    r.options = plan_.options;
     // No more streams than files: a stream without one would only wait.
     r.options.streams = std::clamp(std::min(r.options.streams, std::max(c.FileCount, 1)), 1, kMaxStreams);
-    r.readBack = host_.okLes();
+    r.readBack = plan_.readBack;
     // No other run may use the folder while this one does: one that does
     // is refused here, before a file is touched.
     FolderLock folderLock(st_.TestTarget);
@@ -265,10 +233,8 @@ void TransferRun::start()
     clk.prepareSplits();
     st_.starttid = clk.now();
     r.start = platform::fromDateTime(st_.starttid);
-    host_.runStarted(RunPlan{c, r.readBack});
+    host_.runStarted(plan_);
     const double steadyStart = clk.steadySeconds();
-    bar_.areaWidth = 1;
-    host_.showSpeedBar(bar_);
 
     double end = steadyStart;
     stepsRunning_ = true;
@@ -365,26 +331,6 @@ bool TransferRun::steps(double& end)
 
 namespace {
 
-// The host of a stream's own file set: it shows nothing per block.
-class LaneHost final : public RunHost {
-public:
-    void eBaneChange() override {}
-    void pauseCorrection() override {}
-    QString fieldText(ConfigField) const override { return {}; }
-    void setFieldText(ConfigField, const QString&) override {}
-    bool logg() const override { return false; }
-    QString driveBoxText() const override { return {}; }
-    bool okLes() const override { return false; }
-    bool stepsOnWorker() const override { return true; }
-    void showPendingStatus() override {}
-    void processEvents() override {}
-    void setStatusPanel(int, const QString&) override {}
-    void repaintStatus() override {}
-    void showSpeedBar(const SpeedBar&) override {}
-    void showIoStatus(int, bool, const QString&) override {}
-    void appendLog(const QString&) override {}
-    void showByteCount(int, int64_t) override {}
-};
 
 // How often the streams' step loop looks at the host's events while they
 // run on the host's own thread.
@@ -396,7 +342,7 @@ constexpr auto kEventsEvery = std::chrono::milliseconds(50);
 // its own result of the last operation, so that nothing of it is shared
 // with the other streams while they run.
 struct TransferRun::Lane {
-    Lane(const EngineState& main, int32_t index, int32_t count) : first(index + 1), stride(count), files(state, host)
+    Lane(const EngineState& main, int32_t index, int32_t count) : first(index + 1), stride(count), files(state)
     {
         state.config = main.config;
         state.TestTarget = main.TestTarget;
@@ -405,8 +351,7 @@ struct TransferRun::Lane {
     const int32_t first;
     const int32_t stride;
     EngineState state;
-    LaneHost host;
-    TestFileSet files;
+    TestFileSet files;  // shows no bytes: the streams' counts are not told per block
     LatencyHistogram writeTimes;
     LatencyHistogram readTimes;
     std::vector<int32_t> made;  // the files it created, to be removed
@@ -682,58 +627,21 @@ void TransferRun::result()
     // A run whose clock did not advance has no rate to show.
     const long double rate = exactKilobytesPerSecond(kb, st_.totalsec);
     st_.LastRate = roundEven(rate);
-    const QString text = rateText(rate);
-    if (kb > 1024)
-        host_.setStatusPanel(3, num(kb / 1024) + QStringLiteral(" MB overført, ") + text + QStringLiteral(" KB sec"));
-    else
-        host_.setStatusPanel(3, num(kb) + QStringLiteral(" KB overført, ") + text + QStringLiteral(" KB sec"));
-    const int64_t mb = kb / 1024;
-    host_.setStatusPanel(0, QStringLiteral("FERDIG."));
-    updateSpeedBar();
-    updateRangeMark();
-    host_.showSpeedBar(bar_);
-
-    if (host_.logg()) {
-        const QString two = QStringLiteral("  ");
-        const QString line = platform::shortDateText(st_.starttid) + two
-                             + platform::longTimeText(st_.starttid) + two
-                             + platform::longTimeText(st_.stopptid) + two
-                             + platform::longTimeText(st_.sumtid) + two
-                             + num(mb) + two + text + two
-                             + host_.fieldText(ConfigField::AntFiler) + two
-                             + host_.fieldText(ConfigField::Repeat) + two
-                             + host_.fieldText(ConfigField::Blokk) + two
-                             + host_.fieldText(ConfigField::AntBlokk) + QLatin1Char(' ')
-                             + resultTargetText();
-        host_.appendLog(platform::ansiText(line, kResultLineMax));
-    }
-}
-
-SpeedBar TransferRun::speedBarFor(SpeedBar bar, int32_t rate)
-{
-    if (rate > kFullBarRate) {
-        bar.bar100 = roundEven(kFullBarRate / rate * kFullBar);
-        bar.bar10 = roundEven(kMark10Rate / rate * kFullBar);
-        // The gigabit mark moves with the other two: a rate beyond it is
-        // drawn past it, never short of it.
-        bar.shape6 = std::min(kMark1GMax, roundEven(kMark1GRate / rate * kFullBar));
-        bar.bar = kFullBar;
-    } else {
-        bar.bar = rate / kRatePerPixel;
-    }
-    return bar;
-}
-
-void TransferRun::updateSpeedBar() { bar_ = speedBarFor(bar_, st_.LastRate); }
-
-void TransferRun::updateRangeMark()
-{
     if (st_.LastRate > st_.MaxRate)
         st_.MaxRate = st_.LastRate;
     if (st_.LastRate < st_.MinRate)
         st_.MinRate = st_.LastRate;
-    bar_.areaLeft = st_.MinRate / kRatePerPixel + kBarLeft;
-    bar_.areaWidth = st_.MaxRate / kRatePerPixel - bar_.areaLeft + kBarLeft;
+    RunMeasure m;
+    m.kb = kb;
+    m.rate = rate;
+    m.lastRate = st_.LastRate;
+    m.minRate = st_.MinRate;
+    m.maxRate = st_.MaxRate;
+    m.starttid = st_.starttid;
+    m.stopptid = st_.stopptid;
+    m.sumtid = st_.sumtid;
+    m.target = resultTargetText();
+    host_.runMeasured(m);
 }
 
 void TransferRun::takeBlockChecks(bool& completed)
@@ -755,7 +663,7 @@ void TransferRun::takeBlockChecks(bool& completed)
 QString TransferRun::resultTargetText() const
 {
     const QString folder = st_.TestTarget.isEmpty() ? QStringLiteral("/") : st_.TestTarget;
-    QString shown = host_.driveBoxFolder();
+    QString shown = plan_.nameFolder;
     if (shown.isEmpty())
         shown = st_.lastRun.mount.mountPoint;
     auto same = [](const QString& path) {
@@ -763,7 +671,7 @@ QString TransferRun::resultTargetText() const
         return c.isEmpty() ? path : c;
     };
     if (!shown.isEmpty() && same(folder) == same(shown))
-        return host_.driveBoxText();
+        return plan_.targetName;
     return platform::pathText(folder);
 }
 
@@ -793,17 +701,6 @@ void TransferRun::finish(bool completed)
     if (st_.IoStatus == 0 && failure_ > 0)
         st_.IoStatus = failure_;
     const int code = st_.IoStatus;
-    if (code > 0) {
-        host_.showIoStatus(code, true, QStringLiteral("Status: (siste feil nr.") + num(code) + QStringLiteral(")"));
-        host_.appendLog(platform::dateTimeText(platform::clock().now()) + QStringLiteral(" FEIL på ")
-                        + host_.driveBoxText());
-        host_.appendLog(QStringLiteral("Feil nr.") + num(code) + QStringLiteral(", ") + failureText(code));
-        if (const QString detail = failureDetail(code); !detail.isEmpty())
-            host_.appendLog(detail);
-    } else {
-        host_.showIoStatus(code, false, QStringLiteral("Status:"));
-    }
-    host_.repaintStatus();
     st_.UtTid = platform::timeOfDay(platform::clock().now());
 
     ResultRecord& r = st_.lastRun;

@@ -20,26 +20,24 @@ class TransferRun {
 public:
     TransferRun(EngineState& state, RunHost& host);
 
-    // One run to completion. The file steps run here, pumping the message
-    // queue after each, or on a worker thread while this thread runs a local
-    // event loop (see RunHost::stepsOnWorker); either way `start` returns
-    // only when the run is over.
-    void start();
+    // One run of `plan` to completion. The caller has prepared it (no stop
+    // asked, TestTarget, InnTid and IoStatus set; MainHost::prepareRun);
+    // `AbortRequested` is its stop request. A file count above 1024 is
+    // taken as 1024 and a block size outside 1 to 65536 as its bound. The
+    // file steps run here, pumping the message queue after each, or on a
+    // worker thread while this thread runs a local event loop (see
+    // RunHost::stepsOnWorker); either way `start` returns only when the run
+    // is over, having told its host what happened.
+    void start(const RunPlan& plan);
     // True while the rounds and the deletion are in progress.
     bool stepsRunning() const { return stepsRunning_.load(std::memory_order_relaxed); }
 
     TestFileSet& files() { return files_; }
-    const SpeedBar& speedBar() const { return bar_; }
 
     // The rate text: rounded half away from zero, right-aligned in 20 places.
-    static QString rateText(long double rate);
-    // The speed bar after a completed run at `rate` KB/s: the bar, and
-    // above 10000 KB/s the marks on the scale whose full bar is `rate`;
-    // below it the marks keep what `bar` has.
-    static SpeedBar speedBarFor(SpeedBar bar, int32_t rate);
+    static QString rateText(long double rate) { return ::rateText(rate); }
 
 private:
-    int32_t readField(ConfigField f, int32_t fallback, int32_t low, int32_t high);
     // Runs one file phase of a round; false when the run must stop.
     // The time the operations took is added to `spent`.
     template <typename Op>
@@ -68,8 +66,6 @@ private:
     bool steps(double& end);
     bool stepsOnWorker(double& end);
     void result();
-    void updateSpeedBar();
-    void updateRangeMark();
     void finish(bool completed);
     // "Kontroller data": takes the checks of the blocks read back into the
     // record; a bad block fails the run with its own error and no rate.
@@ -86,7 +82,7 @@ private:
     EngineState& st_;
     RunHost& host_;
     TestFileSet files_;
-    SpeedBar bar_;
+    RunPlan plan_;  // the run in progress
     int failure_ = 0;  // last failed file operation of the run, 0 for none
     platform::IoFailure failureCause_;  // what failed in it, and why
     int transferFailure_ = 0;  // last failed block write or read of the run

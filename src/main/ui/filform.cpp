@@ -612,6 +612,9 @@ void TFilForm::keepResult(const ResultRecord& record)
 
 void TFilForm::runFinished(const ResultRecord& record)
 {
+    // The error box, the status label and the error lines of the log; on
+    // a failure the "Blokktest" tab comes to the front.
+    MainHost::runFinished(record);
     if (!record.worthKeeping())
         return;
     // Saved first, whatever the tabs show of it; the file is written on a

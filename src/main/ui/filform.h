@@ -57,8 +57,10 @@ public:
     EngineState& state() override { return state_; }
     TransferRun& run() { return *run_; }
 
-    // The block transfer run with the manual fields as they stand.
-    void start() { run_->start(); }
+    // The block transfer run with the manual fields as they stand: the
+    // preparation reads them (and writes back the values used), the run
+    // takes the plan it makes.
+    void start() { run_->start(prepareRun()); }
     // Asked before the first run of a test when the target holds test files
     // an earlier run left: true deletes them. A message box with Ja and Nei
     // unless a test puts its own answer here.

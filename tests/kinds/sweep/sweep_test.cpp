@@ -215,7 +215,7 @@ protected:
         st.TestTarget = dir.path();
         view.target = dir.path();
         view.read = false;
-        view.onRun = [this] { run.start(); };
+        view.onRun = [this] { run.start(prepareTransferRun(view, st)); };
         fileCalls().onWrite = [this](const void*, size_t n) {
             const auto b = static_cast<int32_t>(n);
             const auto it = seconds.find(b);
@@ -338,7 +338,7 @@ TEST_F(SweepOverRunsTest, StepWhoseRunIsRefusedShowsNoRecordOfAnEarlierRun)
     // A run of 1024 bytes first, then a sweep with "Kontroller data": its
     // 16-byte blocks are refused before the run begins.
     view.fields = {QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("1024"), QStringLiteral("1")};
-    run.start();
+    run.start(prepareTransferRun(view, st));
     ASSERT_TRUE(st.lastRun.completed);
     testsupport::messages().clear();
     st.options.verify = true;

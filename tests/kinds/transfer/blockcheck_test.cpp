@@ -55,7 +55,7 @@ TEST_F(BlockCheckTest, CleanRunVerifiesEveryBlock)
         FileLayerScope layer(/*nullData=*/false, /*memoryFiles=*/true);
         st.options = RunOptions{random, false, true};
         view.records.clear();
-        run.start();
+        run.start(prepareTransferRun(view, st));
         ASSERT_EQ(view.records.size(), 1u);
         const ResultRecord& r = view.records[0];
         EXPECT_TRUE(r.completed);
@@ -79,7 +79,7 @@ TEST_F(BlockCheckTest, CleanRunOnRealFilesVerifiesEveryBlock)
                 continue;
             st.TestTarget = dir.path();
             st.options = RunOptions{true, uncached, true};
-            run.start();
+            run.start(prepareTransferRun(view, st));
             EXPECT_EQ(st.IoStatus, 0);
             EXPECT_TRUE(st.lastRun.completed);
             EXPECT_EQ(st.lastRun.verifiedBlocks, 3 * 4 * 2);
@@ -145,7 +145,7 @@ TEST_F(BlockCheckTest, WrongDataReadBackFailsTheRunNamingFileBlockByteAndKind)
         FileLayerScope layer(/*nullData=*/false, /*memoryFiles=*/true);
         st.options = RunOptions{false, false, true};
         if (c.runBefore) {
-            run.start();
+            run.start(prepareTransferRun(view, st));
             ASSERT_TRUE(st.lastRun.completed);
         }
         view.clear();
@@ -160,7 +160,7 @@ TEST_F(BlockCheckTest, WrongDataReadBackFailsTheRunNamingFileBlockByteAndKind)
             if (p == path(c.file) && creates[p] == c.round && (c.everyBlock || offset == kBlock) && n > 0)
                 c.spoil(p, offset, b, n);
         };
-        run.start();
+        run.start(prepareTransferRun(view, st));
 
         ASSERT_EQ(view.records.size(), 1u);
         const ResultRecord& r = view.records[0];
@@ -205,7 +205,7 @@ TEST_F(BlockCheckTest, OffWritesExactlyWhatARunAlwaysWrote)
             w.blocks.emplace_back(p, p + n);
         };
         st.options = RunOptions{false, false, verify};
-        run.start();
+        run.start(prepareTransferRun(view, st));
         w.calls = fileCalls().calls;
         EXPECT_TRUE(st.lastRun.completed);
         return w;
@@ -256,7 +256,7 @@ TEST_F(BlockCheckTest, BlocksSmallerThanTheHeaderAreRefused)
         view.records.clear();
         configure(2, 3, c.bytes, 1);
         st.options = RunOptions{false, false, true};
-        run.start();
+        run.start(prepareTransferRun(view, st));
         if (c.refused) {
             ASSERT_EQ(testsupport::messages().size(), 1u);
             EXPECT_EQ(testsupport::messages()[0].second,
@@ -278,7 +278,7 @@ TEST_F(BlockCheckTest, BlocksSmallerThanTheHeaderAreRefused)
     FileLayerScope layer(/*nullData=*/true);
     configure(2, 3, 1, 1);
     st.options = RunOptions{};
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_TRUE(testsupport::messages().empty());
     EXPECT_TRUE(st.lastRun.completed);
 }

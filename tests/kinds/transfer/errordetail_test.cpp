@@ -160,7 +160,7 @@ TEST_F(ErrorDetailTest, EachOperationsFailureIsNamedWithItsFileAndReason)
             fileCalls().beforeClose = [err] { return err; };
         view.clear();
         view.fields = {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("512"), QStringLiteral("1")};
-        run.start();
+        run.start(prepareTransferRun(view, st));
         expectError(c.code, c.detail);
     }
 }
@@ -173,7 +173,7 @@ TEST_F(ErrorDetailTest, AFileThatIsNotOpenSaysWhyItsOpenFailed)
     fileCalls().beforeOpen = [](const std::string& p, bool create) {
         return !create && p.ends_with("/FIL2") ? ENOENT : 0;
     };
-    run.start();
+    run.start(prepareTransferRun(view, st));
     expectError(103, QStringLiteral("Lukking av %1 mislyktes: filen er ikke åpen (finnes ikke)").arg(file(2)));
 }
 
@@ -184,7 +184,7 @@ TEST_F(ErrorDetailTest, AStreamsFailureIsNamedToo)
     fileCalls().beforeWrite = [] { return ENOSPC; };
     st.options.streams = 2;
     view.fields = {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("512"), QStringLiteral("1")};
-    run.start();
+    run.start(prepareTransferRun(view, st));
     ASSERT_EQ(view.records.size(), 1u);
     const ResultRecord& r = view.records.front();
     EXPECT_EQ(r.errorCode, 112);
@@ -217,7 +217,7 @@ TEST_F(ErrorDetailTest, AFolderThatIsMissingOrIsNotAFolderSaysSo)
         SCOPED_TRACE(c.target.toStdString());
         view.clear();
         view.onTarget = [&] { st.TestTarget = c.target; };
-        run.start();
+        run.start(prepareTransferRun(view, st));
         EXPECT_EQ(view.log.size(), 3);
         expectError(c.code, c.detail);
     }

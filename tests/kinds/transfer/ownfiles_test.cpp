@@ -151,7 +151,7 @@ void runWithPlant(const PlantCase& c, bool unprivileged)
         clock.stepPerRead = 1.0;
         testsupport::ClockScope clockScope(clock);
         TransferRun run(st, view);
-        run.start();
+        run.start(prepareTransferRun(view, st));
         ::alarm(0);
         if (!c.detail) {
             EXPECT_TRUE(st.lastRun.completed) << st.lastRun.errorText.toStdString();
@@ -258,7 +258,7 @@ TEST(OwnFiles, AFileSwappedBetweenRoundsIsNotTouched)
         testsupport::FakeClock clock;
         testsupport::ClockScope clockScope(clock);
         TransferRun run(st, view);
-        run.start();
+        run.start(prepareTransferRun(view, st));
         ASSERT_TRUE(swapped);
         EXPECT_EQ(testsupport::readBytes(fil2), theirs) << "the file swapped in is as it was put there";
         if (c.detail) {
@@ -329,7 +329,7 @@ TEST(OwnFiles, EveryKindOfRunWorksWhereAFileCannotBeReopenedForReadingAndWriting
         clock.stepPerRead = 1.0;
         testsupport::ClockScope clockScope(clock);
         TransferRun run(st, view);
-        run.start();
+        run.start(prepareTransferRun(view, st));
         EXPECT_TRUE(st.lastRun.completed) << st.lastRun.errorText.toStdString();
         EXPECT_EQ(st.IoStatus, 0);
         EXPECT_EQ(fileCalls().refusedReopens, 0);
@@ -402,7 +402,7 @@ TEST(OwnFiles, AStallIsAWaitForABlockNotALongStep)
             return 0;
         };
         TransferRun run(st, view);
-        run.start();
+        run.start(prepareTransferRun(view, st));
         ASSERT_TRUE(st.lastRun.completed);
         EXPECT_EQ(writes, 80);
         if (!stops) {

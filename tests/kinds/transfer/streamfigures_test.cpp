@@ -109,7 +109,7 @@ TEST_F(TransferStreamsTest, EachFileIsHandledByExactlyOneStream)
         };
         configure(c.files, 2, 512, 2);
         st.options.streams = c.streams;
-        run.start();
+        run.start(prepareTransferRun(view, st));
         ASSERT_TRUE(st.lastRun.completed);
         EXPECT_EQ(st.lastRun.options.streams, c.streamsRun);
         ASSERT_EQ(threadsOf.size(), static_cast<std::size_t>(c.files));
@@ -147,7 +147,7 @@ TEST_F(TransferStreamsTest, PhasesNeverOverlapAcrossStreams)
         view.recordEvents = true;
         configure(9, 3, 512, 3);
         st.options.streams = 4;
-        run.start();
+        run.start(prepareTransferRun(view, st));
         ASSERT_TRUE(st.lastRun.completed);
         // Phase of each step: 2 per round (write, read), the deletion last.
         static const QRegularExpression stepEvent(QStringLiteral("^(begin|end) (\\w+) (\\d+)"));
@@ -226,7 +226,7 @@ TEST_F(TransferStreamsTest, AbortStopsEveryStreamAfterItsStepAndRemovesAllFiles)
                 blocks = 0;
             }
         };
-        run.start();
+        run.start(prepareTransferRun(view, st));
         ASSERT_GE(stepsAt, 0);
         EXPECT_FALSE(st.lastRun.completed);
         EXPECT_FALSE(st.lastRun.failed());
@@ -252,7 +252,7 @@ TEST_F(TransferStreamsTest, OneStreamMakesTheCallsOfARunWithoutStreams)
         view.recordEvents = true;
         configure(files, 3, 1024, 2);
         st.options.streams = streams;
-        run.start();
+        run.start(prepareTransferRun(view, st));
         EXPECT_EQ(st.lastRun.options.streams, 1);
         return std::make_pair(fileCalls().calls, view.events);
     };
@@ -279,7 +279,7 @@ TEST_F(TransferStreamsTest, StreamsOnRealFilesCheckEveryBlockAndAddUp)
     st.options.randomData = true;
     st.options.verify = true;
     st.options.blockLatency = true;
-    run.start();
+    run.start(prepareTransferRun(view, st));
     const ResultRecord& d = st.lastRun;
     ASSERT_TRUE(d.completed) << d.errorText.toStdString();
     EXPECT_EQ(d.options.streams, 3);
@@ -308,7 +308,7 @@ TEST_F(TransferStreamsTest, AFailedRunKeepsNoStreamFigures)
     fileCalls().beforeWrite = [&writes] { return ++writes == 40 ? ENOSPC : 0; };
     configure(6, 4, 4096, 2);
     st.options.streams = 3;
-    run.start();
+    run.start(prepareTransferRun(view, st));
     ASSERT_EQ(view.records.size(), 1u);
     const ResultRecord& r = view.records.front();
     EXPECT_TRUE(r.failed());

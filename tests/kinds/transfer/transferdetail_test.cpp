@@ -70,7 +70,7 @@ TEST_F(TransferDetailTest, TimeIsSplitIntoWritesReadsAndFileOperations)
     for (bool uncached : {false, true}) {
         SCOPED_TRACE(uncached ? "uncached" : "cached");
         st.options.uncached = uncached;
-        run.start();
+        run.start(prepareTransferRun(view, st));
         const ResultRecord& d = st.lastRun;
         ASSERT_TRUE(d.completed);
         EXPECT_TRUE(d.readBack);
@@ -104,7 +104,7 @@ TEST_F(TransferDetailTest, WithoutReadBackNothingIsReadAndTheRecordSaysSo)
     FileLayerScope layer(/*nullData=*/true);
     view.read = false;
     fileCalls().onCall = [&](const std::string& call) { clock.split += call == "write" ? 0.5 : 0.0; };
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(st.lastRun.bytesRead, 0);
     EXPECT_EQ(st.lastRun.readSeconds, 0.0);
     EXPECT_NEAR(st.lastRun.writeSeconds, 6.0, 1e-9);
@@ -166,7 +166,7 @@ TEST_F(TransferDetailTest, OptionsChangeOnlyTheirOwnCalls)
         fileCalls().onWrite = [&](const void* buf, size_t) {
             aligned.push_back(reinterpret_cast<std::uintptr_t>(buf) % 4096 == 0);
         };
-        run.start();
+        run.start(prepareTransferRun(view, st));
         std::vector<std::string> expected = c.round;
         expected.insert(expected.end(), c.round.begin(), c.round.end());
         expected.push_back("unlinkx2");
@@ -222,7 +222,7 @@ TEST_F(TransferDetailTest, EveryKindOfOperationHasItsOwnExactPercentiles)
                 clock.split += times.back() / 1e6;
             };
             st.options.blockLatency = blocks;
-            run.start();
+            run.start(prepareTransferRun(view, st));
             ASSERT_TRUE(st.lastRun.completed);
             const RunLatency& got = view.records.back().latency;
             // 2 rounds of 4 files: 8 creates and opens, 16 closes, 4 deletions, 24 blocks each way.
@@ -269,7 +269,7 @@ TEST_F(TransferDetailTest, RandomDataIsFilledOncePerRunAndNeverRepeatsABlock)
         blocks.clear();
         st.options.randomData = random;
         const int fillsBefore = run.files().randomFills();
-        run.start();
+        run.start(prepareTransferRun(view, st));
         ASSERT_EQ(blocks.size(), 300u);
         EXPECT_EQ(run.files().randomFills() - fillsBefore, random ? 1 : 0);
         int zeroBlocks = 0, repeats = 0;
@@ -298,7 +298,7 @@ TEST_F(TransferDetailTest, UncachedRunOnRealFilesCompletesAndCleansUp)
         st.TestTarget = dir.path();
         configure(2, 4, 4096, 2);
         st.options = RunOptions{true, true};
-        run.start();
+        run.start(prepareTransferRun(view, st));
         EXPECT_EQ(st.IoStatus, 0);
         EXPECT_TRUE(st.lastRun.completed);
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -313,7 +313,7 @@ TEST_F(TransferDetailTest, FailedRunIsRecordedWithItsErrorAndAbortedRunIsNot)
     {
         FileLayerScope layer(/*nullData=*/true);
         fileCalls().beforeWrite = [] { return ENOSPC; };
-        run.start();
+        run.start(prepareTransferRun(view, st));
     }
     ASSERT_EQ(view.records.size(), 1u);
     EXPECT_GT(view.records[0].errorCode, 0);
@@ -325,7 +325,7 @@ TEST_F(TransferDetailTest, FailedRunIsRecordedWithItsErrorAndAbortedRunIsNot)
             if (call == "write")
                 st.AbortRequested = true;
         };
-        run.start();
+        run.start(prepareTransferRun(view, st));
     }
     EXPECT_EQ(view.records.size(), 1u);
 }
@@ -342,7 +342,7 @@ TEST_F(TransferDetailTest, OptionsChangedDuringARunApplyToTheNext)
         fileCalls().onCall = [&](const std::string& call) { fsyncs += call == "fsync"; };
         // Ticked after the first step.
         view.onEvents = [&] { st.options.uncached = !startUncached; };
-        run.start();
+        run.start(prepareTransferRun(view, st));
         view.onEvents = nullptr;
         // 2 rounds × 2 files, each flushed when the run began uncached.
         EXPECT_EQ(fsyncs, startUncached ? 4 : 0);

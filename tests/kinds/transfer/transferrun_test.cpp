@@ -49,7 +49,7 @@ protected:
 TEST_F(TransferRunTest, DefaultRunOfTwentySecondsGivesTheDocumentedFigures)
 {
     FileLayerScope layer(/*nullData=*/true);
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(st.LastRate, 26214);
     EXPECT_EQ(st.totalsec, 20.0L);
     EXPECT_EQ(view.panels[0], QStringLiteral("FERDIG."));
@@ -85,7 +85,7 @@ TEST_F(TransferRunTest, WithoutReadBackHalfTheAmountAndNoReadPhases)
 {
     FileLayerScope layer(true);
     view.read = false;
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(st.LastRate, 13107);  // 262144 KB in 20 s
     EXPECT_EQ(fileCalls().opens, 0);
     EXPECT_EQ(fileCalls().reads, 0);
@@ -97,7 +97,7 @@ TEST_F(TransferRunTest, SmallRunShowsKilobytesAndZeroMegabytes)
 {
     FileLayerScope layer(true);
     view.fields = {QStringLiteral("1"), QStringLiteral("256"), QStringLiteral("64"), QStringLiteral("16")};
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_TRUE(view.panels[3].startsWith(QStringLiteral("512 KB overført, ")));
     EXPECT_EQ(view.log[0].split(QStringLiteral("  "))[4], QStringLiteral("0"));
 }
@@ -106,7 +106,7 @@ TEST_F(TransferRunTest, FieldsOutsideTheirRangeOrNotNumbersAreReplacedAndWritten
 {
     FileLayerScope layer(true);
     view.fields = {QStringLiteral("2000"), QStringLiteral("x"), QStringLiteral("100000"), QStringLiteral("0")};
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(view.fields[0], QStringLiteral("1024"));
     EXPECT_EQ(view.fields[1], QStringLiteral("512"));
     EXPECT_EQ(view.fields[2], QStringLiteral("65536"));  // the block buffer's size
@@ -116,7 +116,7 @@ TEST_F(TransferRunTest, FieldsOutsideTheirRangeOrNotNumbersAreReplacedAndWritten
     EXPECT_EQ(fileCalls().unlinks, 1024);
     EXPECT_EQ(st.LastRate, 0);
     view.fields = {QStringLiteral("abc"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1")};
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(view.fields[0], QStringLiteral("32"));
     EXPECT_EQ(view.fields[2], QStringLiteral("1"));
 }
@@ -145,7 +145,7 @@ TEST_F(TransferRunTest, SpeedBarAndRangeMarkFollowTheRates)
     for (const Step& s : steps) {
         view.fields = {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1024"), QStringLiteral("1")};
         clock.stepPerRead = s.seconds;
-        run.start();
+        run.start(prepareTransferRun(view, st));
         EXPECT_EQ(st.LastRate, s.rate);
         EXPECT_EQ(view.bar.bar, s.bar) << s.rate;
         EXPECT_EQ(view.bar.bar10, s.bar10) << s.rate;
@@ -189,7 +189,7 @@ TEST_F(TransferRunTest, ResultLineNamesTheFolderTestedUnlessItIsTheDriveBoxesMou
         host.log.clear();
         host.folder = c.boxFolder;
         host.st.TestTarget = c.target;
-        own.start();
+        own.start(host.prepareRun());
         ASSERT_EQ(host.log.size(), 1) << c.target.toStdString();
         EXPECT_TRUE(host.log[0].endsWith(c.ends)) << host.log[0].toStdString();
         // The fields before it stay where they were.
@@ -209,7 +209,7 @@ TEST_F(TransferRunTest, AFolderWithoutWriteAccessIsRefusedBeforeAnyFile)
         EXPECT_NE(::access(QFile::encodeName(locked).constData(), W_OK), 0);
         st.TestTarget = locked;
         view.fields = {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1024"), QStringLiteral("1")};
-        run.start();
+        run.start(prepareTransferRun(view, st));
         EXPECT_EQ(st.IoStatus, 5);
         EXPECT_EQ(view.ioCode, 5);
         EXPECT_TRUE(view.ioFailed);
@@ -248,7 +248,7 @@ TEST_F(TransferRunTest, AbortInRoundTwoLeavesFilesAndNoResult)
         if (++steps == 13)  // round 1 has twelve steps; abort after the first of round 2
             st.AbortRequested = true;
     };
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(view.panels[0], QStringLiteral("Runde nr. 2"));
     EXPECT_EQ(st.LastRate, 777);
     EXPECT_TRUE(view.log.isEmpty());
@@ -258,7 +258,7 @@ TEST_F(TransferRunTest, AbortInRoundTwoLeavesFilesAndNoResult)
     EXPECT_GT(st.UtTid, 0);
     // The next run binds the slot again and cleans up after itself.
     view.onEvents = nullptr;
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_TRUE(filesInTarget().isEmpty());
 }
 
@@ -266,7 +266,7 @@ TEST_F(TransferRunTest, MissingFolderStopsAtTheFirstCreation)
 {
     st.TestTarget = dir.filePath(QStringLiteral("missing"));
     view.onTarget = [&] { st.TestTarget = dir.filePath(QStringLiteral("missing")); };
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(st.IoStatus, 3);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 1 av 32"));
     EXPECT_TRUE(view.ioFailed);
@@ -282,7 +282,7 @@ TEST_F(TransferRunTest, ErrorLinesAppearEvenWithoutLogging)
     FileLayerScope layer;
     fileCalls().beforeOpen = [](const std::string&, bool) { return EACCES; };
     view.logChecked = false;
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(st.IoStatus, 5);
     ASSERT_EQ(view.log.size(), 3);
     EXPECT_EQ(view.log[1], QStringLiteral("Feil nr.5, IKKE TILGANG TIL"));
@@ -311,7 +311,7 @@ TEST_F(TransferRunTest, FailedBlockTransferIsReportedAndGivesNoRate)
         st.MaxRate = 800;
         st.totalsec = 5.0L;
         const SpeedBar before = view.bar;
-        run.start();
+        run.start(prepareTransferRun(view, st));
         EXPECT_EQ(st.IoStatus, c.code);
         EXPECT_TRUE(view.ioFailed);
         EXPECT_EQ(view.ioLabel, QStringLiteral("Status: (siste feil nr.%1)").arg(c.code));
@@ -339,7 +339,7 @@ TEST_F(TransferRunTest, FailedLastCloseIsReportedBesideItsRate)
     view.fields = {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1024"), QStringLiteral("1")};
     view.read = false;
     fileCalls().beforeClose = [] { return EIO; };
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(st.IoStatus, 29);
     EXPECT_TRUE(view.ioFailed);
     EXPECT_EQ(view.panels[0], QStringLiteral("FERDIG."));
@@ -365,27 +365,98 @@ TEST_F(TransferRunTest, EventsComeInTheOrderOfTheSteps)
     QStringList round;
     for (const char* kind : {"Create", "Write", "Close", "Open", "Read", "CloseRead"})
         round << steps(kind);
-    run.start();
+    run.start(prepareTransferRun(view, st));
     // 2 rounds × 2 files × 6 steps, then 2 deletions.
-    EXPECT_EQ(view.events, QStringList{"started 26"} + QStringList{"round 1"} + round + QStringList{"round 2"} + round
-                               + steps("Delete") + QStringList{"finished completed"});
+    EXPECT_EQ(view.events, (QStringList{"started 26"} + QStringList{"round 1"} + round + QStringList{"round 2"} + round
+                            + steps("Delete") + QStringList{"measured 4 KB", "finished completed"}));
 
     // Without read-back the plan is smaller; a creation that fails ends the
     // run with its code, and the end says so.
     view.events.clear();
     view.read = false;
     fileCalls().beforeOpen = [](const std::string&, bool) { return EACCES; };
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(view.events, (QStringList{"started 14", "round 1", "begin Create 1", "end Create 1 5", "finished failed 5"}));
 
     // Stopped with "Avbryt" after the first step: neither completed nor failed.
     view.events.clear();
     fileCalls().beforeOpen = nullptr;
     view.onEvents = [&] { st.AbortRequested = true; };
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(view.events.last(), QStringLiteral("finished stopped"));
     EXPECT_EQ(view.events.size(), 5);
     run.files().closeAll();
+}
+
+// A host that knows nothing of fields, panels or bars: the run takes its
+// plan as given and tells only its events.
+class PlanObserver final : public RunHost {
+public:
+    bool okLes() const override { return readBack; }
+    bool stepsOnWorker() const override { return false; }
+    void showPendingStatus() override {}
+    void processEvents() override {}
+    void repaintStatus() override {}
+    void runStarted(const RunPlan& plan) override
+    {
+        events << QStringLiteral("started %1 files %2 bytes %3").arg(plan.steps()).arg(plan.config.FileCount)
+                      .arg(plan.config.BlockBytes);
+    }
+    void roundBegun(int32_t round) override { events << QStringLiteral("round %1").arg(round); }
+    void stepBegun(const RunStep& s) override { events << stepText(s); }
+    void stepEnded(const RunStep& s, int code) override { events << QStringLiteral("end %1 %2").arg(s.file).arg(code); }
+    void runMeasured(const RunMeasure& m) override
+    {
+        measure = m;
+        events << QStringLiteral("measured");
+    }
+    void runFinished(const ResultRecord& r) override
+    {
+        result = r;
+        events << QStringLiteral("finished");
+    }
+    bool readBack = false;
+    QStringList events;
+    RunMeasure measure;
+    ResultRecord result;
+};
+
+TEST_F(TransferRunTest, RunsFromAPlanAndTellsItsEventsInOrder)
+{
+    FileLayerScope layer(true);
+    PlanObserver host;
+    TransferRun own{st, host};
+    RunPlan plan;
+    plan.folder = dir.path();
+    plan.targetName = QStringLiteral("målet");
+    plan.nameFolder = dir.path();
+    // A block larger than the buffer is taken at the buffer's size.
+    plan.config = TestConfig{1, 2, 100000, 2};
+    plan.readBack = false;
+    own.start(plan);
+    const QStringList round{"Oppretter fil 1 av 1", "end 1 0", "Skriver til fil 1 av 1[65536]", "end 1 0",
+                            "Lukker fil 1 av 1", "end 1 0"};
+    EXPECT_EQ(host.events, (QStringList{"started 7 files 1 bytes 65536"} + QStringList{"round 1"} + round
+                            + QStringList{"round 2"} + round
+                            + QStringList{"Sletter fil 1 av 1", "end 1 0", "measured", "finished"}));
+    EXPECT_EQ(fileCalls().writes, 2 * 2);
+    EXPECT_EQ(st.TestTarget, dir.path());
+    EXPECT_EQ(st.config.BlockBytes, 65536);
+    // 2 rounds of 2 blocks of 64 KB in 20 s, not read back: 256 KB.
+    EXPECT_EQ(host.measure.kb, 256);
+    EXPECT_EQ(host.measure.lastRate, 13);
+    // The result line names the target as the plan does, the folder tested being the one the name stands for.
+    EXPECT_EQ(host.measure.target, QStringLiteral("målet"));
+    EXPECT_TRUE(host.result.completed);
+    EXPECT_EQ(host.result.config.BlockBytes, 65536);
+    EXPECT_EQ(host.result.target, dir.path());
+    EXPECT_TRUE(filesInTarget().isEmpty());
+
+    // Another folder than the one the name stands for: the line names the folder.
+    host.events.clear();
+    plan.nameFolder = QStringLiteral("/");
+    own.start(plan);
+    EXPECT_EQ(host.measure.target, dir.path());
 }
 
 TEST_F(TransferRunTest, ByteCountsGrowPerBlockWhileShown)
@@ -394,12 +465,12 @@ TEST_F(TransferRunTest, ByteCountsGrowPerBlockWhileShown)
     view.fields = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1024"), QStringLiteral("1")};
     view.read = false;
     view.setVisBytes(true);
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(st.WriteByteCount, 6144);
     EXPECT_EQ(view.panelHistory[1],
               (QStringList{"1024", "2048", "3072", "4096", "5120", "6144"}));
     view.setVisBytes(false);
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(st.WriteByteCount, 6144);
 }
 
@@ -430,7 +501,7 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     }
     const QByteArray fil3 = QFile::encodeName(dir.filePath(QStringLiteral("FIL3")));
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), fil3.constData()), 0);
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 3 av 32"));
     EXPECT_TRUE(view.ioFailed);
@@ -446,7 +517,7 @@ TEST_F(TransferRunTest, APlantedNameStopsTheRunAndNothingOutsideIsWritten)
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("FIL5"))).constData(), 0666), 0);
     view.log.clear();
     ::alarm(20);  // a run blocked on the pipe ends the test program here
-    run.start();
+    run.start(prepareTransferRun(view, st));
     ::alarm(0);
     EXPECT_EQ(st.IoStatus, 5);
     EXPECT_EQ(view.panels[3], QStringLiteral("Oppretter fil 5 av 32"));
@@ -473,7 +544,7 @@ TEST_F(TransferRunTest, ThousandTwentyFourFilesRunAtTheUsualSoftLimitOf1024)
         if (::setrlimit(RLIMIT_NOFILE, &low) != 0)
             ::_exit(2);
         RaiseOpenFileLimit();
-        run.start();
+        run.start(prepareTransferRun(view, st));
         const bool ok = st.IoStatus == 0 && !view.ioFailed && filesInTarget().isEmpty();
         ::_exit(ok ? 0 : 1);
     }
@@ -493,7 +564,7 @@ TEST_F(TransferRunTest, AFolderInUseByAnotherRunIsRefusedWithoutTouchingAFile)
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     FileLayerScope layer;
     fileCalls().trace = true;
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_TRUE(fileCalls().calls.empty());
     EXPECT_TRUE(filesInTarget().isEmpty());
     EXPECT_EQ(view.ioCode, 32);
@@ -511,7 +582,7 @@ TEST_F(TransferRunTest, AFolderInUseByAnotherRunIsRefusedWithoutTouchingAFile)
     // free again.
     ::close(other);
     fileCalls().nullData = true;
-    run.start();
+    run.start(prepareTransferRun(view, st));
     EXPECT_TRUE(st.lastRun.completed);
     const int after = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     EXPECT_EQ(::flock(after, LOCK_EX | LOCK_NB), 0);
