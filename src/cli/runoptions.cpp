@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/blockcheck.h"
+#include "log/writers.h"
 #include "main/presets.h"
 
 namespace {
@@ -378,6 +379,14 @@ RunnerParse parseRunnerOptions(const QStringList& params)
             o.logFile = *v;
             if (transferOption.isEmpty())
                 transferOption = name;
+        } else if (name == QLatin1String("--format")) {
+            const auto v = value();
+            if (!v || v->isEmpty())
+                return fail(QStringLiteral("--format mangler et navn"));
+            if (!writers::named(*v))
+                return fail(QStringLiteral("--format: ") + quoted(*v) + QStringLiteral(" er ikke en av ")
+                            + writers::names(QStringLiteral(", ")));
+            o.format = *v;
         } else if (name == QLatin1String("--start-at")) {
             const auto v = value();
             if (!v)
@@ -439,6 +448,14 @@ RunnerParse parseRunnerOptions(const QStringList& params)
     // Help and version need nothing else.
     if (o.help || o.version)
         return out;
+
+    // --json is --format json.
+    if (o.json && !o.format.isEmpty() && o.format != QLatin1String("json"))
+        return fail(QStringLiteral("--json og --format ") + o.format + QStringLiteral(" kan ikke brukes sammen"));
+    if (o.format == QLatin1String("json"))
+        o.json = true;
+    else if (o.json)
+        o.format = QStringLiteral("json");
 
     const bool access = !o.pattern.isEmpty();
     if (blockSize) {
@@ -525,7 +542,7 @@ QList<std::pair<QString, QString>> transferSynopsis()
         {QStringLiteral("--preset"), QStringLiteral("[--preset ") + presetCommandNames(QStringLiteral("|")) + u']'}};
     for (const char* p : {"--files N", "--blocks N", "--block-size BYTES", "--rounds N", "--no-read-back",
                           "--random-data", "--uncached", "--direct", "--verify", "--block-latency", "--sweep",
-                          "--streams N", "--json", "--clean-leftovers", "--own-folder", "--log FILE",
+                          "--streams N", "--json", "--format NAME", "--clean-leftovers", "--own-folder", "--log FILE",
                           "--start-at TIME"}) {
         const QString part = QString::fromUtf8(p);
         parts.append({part.section(u' ', 0, 0), u'[' + part + u']'});
@@ -537,8 +554,9 @@ QList<std::pair<QString, QString>> transferSynopsis()
 // tilgang", which lynmaler-mpi does not run.
 const QStringList& mpiRefusedOptions()
 {
-    static const QStringList names{QStringLiteral("--sweep"), QStringLiteral("--start-at"), QStringLiteral("--log"),
-                                   QStringLiteral("--own-folder"), QStringLiteral("--pattern")};
+    static const QStringList names{QStringLiteral("--sweep"),      QStringLiteral("--start-at"),
+                                   QStringLiteral("--log"),        QStringLiteral("--own-folder"),
+                                   QStringLiteral("--pattern"),    QStringLiteral("--format")};
     return names;
 }
 
@@ -565,6 +583,7 @@ QString mpiRefusal(const RunnerOptions& o)
         {!o.logFile.isEmpty(), QStringLiteral("--log")},
         {o.ownFolder, QStringLiteral("--own-folder")},
         {!o.pattern.isEmpty(), QStringLiteral("--pattern")},
+        {!o.format.isEmpty() && o.format != QLatin1String("json"), QStringLiteral("--format")},
     };
     for (const auto& [on, name] : given)
         if (on)
@@ -596,6 +615,8 @@ QString runnerHelpText()
         "                     skriver og leser hver sine filer samtidig, fase for fase\n"
         "  --sweep            blokktest: de tolv blokkstørrelsene 16 til 32768 byte\n"
         "  --json             ett JSON-objekt per kjøring på standard ut, ellers ingenting\n"
+        "  --format NAME      resultatet på standard ut i formatet NAME: ") + writers::names(QStringLiteral(", ")) + QStringLiteral("\n"
+        "                     (standard text; json er det samme som --json)\n"
         "  --clean-leftovers  slett først testfiler som en tidligere kjøring etterlot i DIR\n"
         "  --own-folder       bruk en egen mappe DIR/VERT-PID, som lages før og slettes etter kjøringen\n"
         "  --log FILE         legg resultatlinjen til loggfilen FILE (kan åpnes med «Åpne logg»)\n"
@@ -605,7 +626,7 @@ QString runnerHelpText()
         "\n"
         "       lynmaler-run --pattern random|sequential [--size BYTES] [--block-size BYTES] [--read-percent P]\n"
         "                    [--threads N] [--queue-depth N] [--duration SECONDS | --ops N] [--seed N] [--direct]\n"
-        "                    [--json] [--start-at TIME] DIR\n"
+        "                    [--json] [--format NAME] [--start-at TIME] DIR\n"
         "\n"
         "Tilfeldig tilgang (--pattern): én testfil per tråd, skrevet helt før målingen og slettet etterpå; blokker\n"
         "på tilfeldige steder (eller etter hverandre) med flere operasjoner underveis, gjennom io_uring der kjernen\n"

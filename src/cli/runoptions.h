@@ -23,6 +23,9 @@ struct RunnerOptions {
     RunOptions runOptions;      // random data, uncached reads
     bool sweep = false;         // the twelve block sizes of "Blokktest"
     bool json = false;          // one JSON object per run on standard output
+    // --format NAME: the results on standard output through that writer of
+    // log/writers.h; empty: the text. --json is --format json (both set).
+    QString format;
     bool cleanLeftovers = false;  // delete test files an earlier run left first
     bool ownFolder = false;     // work in DIR/<host>-<pid>, made and removed by the run
     QString logFile;            // empty: no log file
