@@ -215,12 +215,36 @@ const Writer& must(const char* name)
 }
 }  // namespace
 
-const Writer& csv() { return must("csv"); }
-const Writer& json() { return must("json"); }
-const Writer& spreadsheetCsv() { return must("spreadsheet-csv"); }
-const Writer& jsonLines() { return must("jsonl"); }
-const Writer& tsv() { return must("tsv"); }
-const Writer& text() { return must("text"); }
+const Writer& csv()
+{
+    static const Writer& w = must("csv");
+    return w;
+}
+const Writer& json()
+{
+    static const Writer& w = must("json");
+    return w;
+}
+const Writer& spreadsheetCsv()
+{
+    static const Writer& w = must("spreadsheet-csv");
+    return w;
+}
+const Writer& jsonLines()
+{
+    static const Writer& w = must("jsonl");
+    return w;
+}
+const Writer& tsv()
+{
+    static const Writer& w = must("tsv");
+    return w;
+}
+const Writer& text()
+{
+    static const Writer& w = must("text");
+    return w;
+}
 
 QByteArray write(const Writer& writer, const QList<ResultRecord>& rows, const QLocale& locale)
 {
