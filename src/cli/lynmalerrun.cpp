@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // lynmaler-run: the block transfer run, or the block-size sweep, without a
 // window. The same engine makes the same system calls in the same order as
-// the window does; the figures go to standard output as text or as one JSON
-// object per run, the result line optionally to a log file. It reads and
-// writes no settings and no program log.
+// the window does; the figures go to standard output as text or, with
+// --format (--json), as the rows of a writer, one per run; the result line
+// optionally to a log file. It reads and writes no settings and no program
+// log.
 #include <QCoreApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -23,7 +23,6 @@
 #include "common/textfile.h"
 #include "engine/errortexts.h"
 #include "engine/folderlock.h"
-#include "engine/latencytext.h"
 #include "kinds/random/randomaccess.h"
 #include "engine/resultfields.h"
 #include "engine/resultrecord.h"
@@ -33,6 +32,7 @@
 #include "cli/headlesshost.h"
 #include "cli/runnerstart.h"
 #include "cli/runoptions.h"
+#include "log/writers.h"
 #include "platform/clock.h"
 #include "platform/dosresult.h"
 #include "platform/mounts.h"
@@ -74,16 +74,39 @@ void err(const QString& text)
     std::fflush(stderr);
 }
 
-// The one JSON object the runner gives for a run, on a line of its own: the
-// record, the warnings where it has them, and whether a signal stopped it.
-void outJson(const ResultRecord& r, const QStringList* warnings, bool stopped)
-{
-    QJsonObject o = recordToJson(r);
-    if (warnings)
-        o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(*warnings));
-    o.insert(QStringLiteral("stopped"), stopped);
-    out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
-}
+// Standard output's results with --format: the writer's head before the
+// first run, then each run's row as it ends. With json, the row is the one
+// object of the run on a line of its own, with the warnings where it has
+// them and whether a signal stopped it.
+class RowOutput {
+public:
+    // None for the text, which the runner writes itself.
+    explicit RowOutput(const QString& format)
+        : writer_(format.isEmpty() || format == QLatin1String("text") ? nullptr : writers::named(format))
+    {
+    }
+    explicit operator bool() const { return writer_ != nullptr; }
+
+    void row(const ResultRecord& r, const QStringList* warnings, bool stopped)
+    {
+        writers::RowNotes notes;
+        if (warnings)
+            notes.warnings = *warnings;
+        notes.stopped = stopped;
+        QByteArray bytes = headDone_ ? QByteArray() : writer_->head(locale_);
+        headDone_ = true;
+        bytes += writer_->row(r, notes, locale_);
+        // A byte-order mark (the spreadsheet's CSV) is a character of the
+        // output like any other.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        out(utf8(bytes));
+    }
+
+private:
+    const writers::Writer* writer_;
+    QLocale locale_;  // the user's, where the format writes numbers in it
+    bool headDone_ = false;
+};
 
 QString stoppedText()
 {
@@ -110,15 +133,8 @@ QString figuresText(const ResultRecord& r, const QString& statusText)
 {
     QLocale loc;
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = statusText + u'\n';
-    for (const ResultField* f : figureFields()) {
-        if (!f->onTerminal)
-            continue;
-        // A figure with nothing to say (no check without --verify) is no line.
-        if (const QString value = f->figureText(r, loc, FigureStyle::Terminal); !value.isEmpty())
-            text += f->figure + QStringLiteral(": ") + value + u'\n';
-    }
-    return text + latencyTerminalText(r.latency, loc);
+    // A figure with nothing to say (no check without --verify) is no line.
+    return statusText + u'\n' + QString::fromUtf8(writers::text().row(r, {}, loc));
 }
 
 // Adds `lines` to a log file in the format the "Logg" tab saves and opens,
@@ -191,7 +207,7 @@ public:
 
 // "Tilfeldig tilgang": the settings, then the figures one a line and the
 // notes, or one JSON object.
-int runAccessPattern(const RunnerOptions& opt, const QString& target, const QString& fileSystem)
+int runAccessPattern(const RunnerOptions& opt, RowOutput& rows, const QString& target, const QString& fileSystem)
 {
     static const ThreadsOnlyIo threadsOnly;
     if (!qEnvironmentVariableIsEmpty("LYNMALER_ACCESS_THREADS"))
@@ -237,8 +253,8 @@ int runAccessPattern(const RunnerOptions& opt, const QString& target, const QStr
     const QStringList notes = accessNotes(r);
     if (r.access.aborted || (platform::terminationRequested() && !r.completed)) {
         r.errorText = stoppedText();
-        if (opt.json)
-            outJson(r, nullptr, true);
+        if (rows)
+            rows.row(r, nullptr, true);
         else
             out(stoppedFigures(r, r.access.readPercent < 100, r.access.readPercent > 0));
         return exitAborted();
@@ -248,8 +264,8 @@ int runAccessPattern(const RunnerOptions& opt, const QString& target, const QStr
         if (!r.errorDetail.isEmpty())
             err(r.errorDetail + u'\n');
     }
-    if (opt.json) {
-        outJson(r, &notes, false);
+    if (rows) {
+        rows.row(r, &notes, false);
     } else if (r.completed) {
         QLocale loc;
         loc.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -296,6 +312,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     const RunnerOptions& opt = parsed.options;
+    RowOutput rows(opt.format);
     if (opt.help) {
         out(runnerHelpText());
         return kExitDone;
@@ -346,9 +363,9 @@ int main(int argc, char** argv)
         err(QStringLiteral("Feil nr.%1, %2; --own-folder gir kjøringen en egen mappe\n")
                 .arg(refused.errorCode)
                 .arg(refused.errorText));
-        if (opt.json) {
+        if (rows) {
             const QStringList none;
-            outJson(refused, &none, false);
+            rows.row(refused, &none, false);
         }
         return kExitIoError;
     }
@@ -359,7 +376,7 @@ int main(int argc, char** argv)
     const int mount = platform::mountIndexFor(mounts, canonical.isEmpty() ? target : canonical);
     const QString driveText = mount >= 0 ? mounts[mount].displayText() : platform::pathText(target);
     if (!opt.pattern.isEmpty())
-        return runAccessPattern(opt, target, mount >= 0 ? mounts[mount].fsType : QString());
+        return runAccessPattern(opt, rows, target, mount >= 0 ? mounts[mount].fsType : QString());
 
     HeadlessHost host;
     EngineState& st = host.state();
@@ -392,8 +409,8 @@ int main(int argc, char** argv)
         if (platform::terminationRequested() && !host.lastRunCompleted()) {
             ResultRecord stopped = host.lastResult();
             stopped.errorText = stoppedText();
-            if (opt.json)
-                outJson(stopped, nullptr, true);
+            if (rows)
+                rows.row(stopped, nullptr, true);
             else
                 out(stoppedFigures(stopped, true, stopped.readBack));
             return;
@@ -411,8 +428,8 @@ int main(int argc, char** argv)
         // Where the figures may describe something other than the storage,
         // as the Detaljer tab warns.
         const QStringList warnings = leftoverWarnings + runWarnings(r);
-        if (opt.json) {
-            outJson(r, &warnings, false);
+        if (rows) {
+            rows.row(r, &warnings, false);
         } else if (completed) {
             for (const QString& w : runWarnings(r))
                 err(QStringLiteral("Advarsel: ") + w + u'\n');
@@ -441,7 +458,7 @@ int main(int argc, char** argv)
         QJsonObject o;
         o.insert(QStringLiteral("sweep"), sweepToJson(swept));
         out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + u'\n');
-    } else if (opt.sweep && !aborted) {
+    } else if (opt.sweep && !rows && !aborted) {
         // The sweep's closing text, and the block size it found fastest.
         out(swept.statusText + u'\n' + bestBlockText(swept) + u'\n');
     }

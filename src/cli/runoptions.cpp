@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/blockcheck.h"
+#include "log/writers.h"
 #include "main/presets.h"
 
 namespace {
@@ -255,6 +256,7 @@ struct OptionRow {
     // later, the last value given is checked after the pass.
     NumberRange accessRange{};
     QStringList (*choices)() = nullptr;  // Kind::Choice: the names the synopsis and the message show
+    bool choicesInSynopsis = true;       // false: the synopsis shows `value` in their place
     Run run = Run::Transfer;
     bool sweepChooses = false;  // a part of the configuration --sweep chooses itself
     Shown shown = Shown::Optional;
@@ -272,6 +274,7 @@ constexpr qlonglong kInt32Max = std::numeric_limits<int32_t>::max();
 
 QStringList presetChoices() { return presetCommandNames(QStringLiteral("|")).split(u'|'); }
 QStringList patternChoices() { return {QStringLiteral("random"), QStringLiteral("sequential")}; }
+QStringList formatChoices() { return writers::names(QStringLiteral("|")).split(u'|'); }
 
 // The options in the order of the usage. A row of both runs stands where
 // both synopses have it, so the rows of "Tilfeldig tilgang" come between
@@ -354,6 +357,12 @@ const OptionRow kOptions[] = {
      .help = "blokktest: de tolv blokkstørrelsene 16 til 32768 byte"},
     {.name = "--json", .run = Run::Both, .set = [](Pass& p, const Value&) { p.o.json = true; },
      .help = "ett JSON-objekt per kjøring på standard ut, ellers ingenting"},
+    {.name = "--format", .kind = Kind::Choice, .value = "NAME", .choices = formatChoices, .choicesInSynopsis = false,
+     .run = Run::Both,
+     .set = [](Pass& p, const Value& v) { p.o.format = v.text; },
+     .mpiRefuses = [](const RunnerOptions& o) { return !o.format.isEmpty() && o.format != QLatin1String("json"); },
+     .help = "resultatet på standard ut i formatet NAME: %1\n"
+             "(standard text; json er det samme som --json)"},
     {.name = "--clean-leftovers", .set = [](Pass& p, const Value&) { p.o.cleanLeftovers = true; },
      .help = "slett først testfiler som en tidligere kjøring etterlot i DIR"},
     {.name = "--own-folder", .run = Run::Both, .set = [](Pass& p, const Value&) { p.o.ownFolder = true; },
@@ -468,6 +477,14 @@ QString settle(Pass& pass, const QList<const OptionRow*>& given, const QList<std
     // Help and version need nothing else.
     if (o.help || o.version)
         return {};
+
+    // --json is --format json.
+    if (o.json && !o.format.isEmpty() && o.format != QLatin1String("json"))
+        return QStringLiteral("--json og --format ") + o.format + QStringLiteral(" kan ikke brukes sammen");
+    if (o.format == QLatin1String("json"))
+        o.json = true;
+    else if (o.json)
+        o.format = QStringLiteral("json");
 
     const bool access = !o.pattern.isEmpty();
     for (const auto& [row, v] : rangeLater) {
@@ -622,7 +639,7 @@ QString synopsisPart(const OptionRow& row)
 {
     QString part = QLatin1String(row.name);
     if (row.value)
-        part += u' ' + (row.choices ? row.choices().join(u'|') : QString::fromUtf8(row.value));
+        part += u' ' + (row.choices && row.choicesInSynopsis ? row.choices().join(u'|') : QString::fromUtf8(row.value));
     return part;
 }
 
@@ -723,7 +740,7 @@ QList<RunnerOptionDoc> runnerOptionDocs()
         d.name = QLatin1String(row.name);
         d.alias = row.alias ? QString::fromLatin1(row.alias) : QString();
         d.value = row.value ? QString::fromUtf8(row.value) : QString();
-        d.choices = row.choices ? row.choices() : QStringList();
+        d.choices = row.choices && row.choicesInSynopsis ? row.choices() : QStringList();
         d.mpi = row.mpiRefuses == nullptr;
         docs << d;
     }

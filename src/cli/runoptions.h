@@ -23,6 +23,9 @@ struct RunnerOptions {
     RunOptions runOptions;      // random data, uncached reads
     bool sweep = false;         // the twelve block sizes of "Blokktest"
     bool json = false;          // one JSON object per run on standard output
+    // --format NAME: the results on standard output through that writer of
+    // log/writers.h; empty: the text. --json is --format json (both set).
+    QString format;
     bool cleanLeftovers = false;  // delete test files an earlier run left first
     bool ownFolder = false;     // work in DIR/<host>-<pid>, made and removed by the run
     QString logFile;            // empty: no log file
@@ -61,7 +64,7 @@ struct RunnerOptionDoc {
     QString name;         // "--files"
     QString alias;        // a second spelling ("-h"), or empty
     QString value;        // the value's name in the help list ("N", "NAVN"), empty for a switch
-    QStringList choices;  // the names the value is one of, where it is one of a few
+    QStringList choices;  // the names the value is one of, where the synopsis lists them
     bool mpi = true;      // taken by lynmaler-mpi
 };
 QList<RunnerOptionDoc> runnerOptionDocs();

@@ -2,10 +2,8 @@
 #include "engine/resulthistory.h"
 
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <sys/stat.h>
@@ -16,47 +14,6 @@
 #include "platform/pathbytes.h"
 
 namespace {
-
-// The keys of a record, in the order of the exports' columns.
-QStringList columnKeys()
-{
-    QStringList keys;
-    for (const ResultField& f : resultFields())
-        keys << QLatin1StringView(f.key);
-    return keys;
-}
-
-// The fields of a row as text, in the order of columnKeys().
-QStringList fieldTexts(const ResultRecord& r, const QLocale& locale)
-{
-    QStringList out;
-    for (const ResultField& f : resultFields())
-        out << fieldText(f, r, locale);
-    return out;
-}
-
-QLocale plainLocale(QLocale locale)
-{
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
-QString csvField(const QString& text, QChar separator = u',')
-{
-    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-QString tsvField(QString text)
-{
-    for (QChar& c : text)
-        if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    return text;
-}
 
 // Reads the lines of a results file as its bytes come, a piece at a time,
 // into rows. A line that is not a record (the JSON reader also refuses
@@ -552,71 +509,6 @@ QByteArray ResultHistory::toJsonLines(const QList<ResultRecord>& rows)
     for (const ResultRecord& r : rows) {
         out += QJsonDocument(recordToJson(r)).toJson(QJsonDocument::Compact);
         out += '\n';
-    }
-    return out;
-}
-
-QString ResultHistory::exportCsv(const QList<ResultRecord>& rows)
-{
-    const QLocale c = plainLocale(QLocale::c());
-    QString out = columnKeys().join(u',') + QStringLiteral("\r\n");
-    for (const ResultRecord& r : rows) {
-        QStringList fields = fieldTexts(r, c);
-        for (QString& f : fields)
-            f = csvField(f);
-        out += fields.join(u',') + QStringLiteral("\r\n");
-    }
-    return out;
-}
-
-QByteArray ResultHistory::exportSpreadsheetCsv(const QList<ResultRecord>& rows)
-{
-    const QLocale comma = plainLocale(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-    QString out = columnKeys().join(u';') + QStringLiteral("\r\n");
-    for (const ResultRecord& r : rows) {
-        QStringList fields = fieldTexts(r, comma);
-        for (QString& f : fields)
-            f = csvField(f, u';');
-        out += fields.join(u';') + QStringLiteral("\r\n");
-    }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-}
-
-QByteArray ResultHistory::exportJson(const QList<ResultRecord>& rows)
-{
-    QJsonArray array;
-    for (const ResultRecord& r : rows)
-        array.append(recordToJson(r));
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
-}
-
-int ResultHistory::exportFile(const QString& path, const QList<ResultRecord>& rows, ExportFormat format)
-{
-    QByteArray data;
-    switch (format) {
-    case ExportFormat::Csv: data = exportCsv(rows).toUtf8(); break;
-    case ExportFormat::Json: data = exportJson(rows); break;
-    case ExportFormat::SpreadsheetCsv: data = exportSpreadsheetCsv(rows); break;
-    }
-    return common::replaceFile(path, data, common::Links::Follow);
-}
-
-int ResultHistory::exportFile(const QString& path, const QList<ResultRecord>& rows)
-{
-    return exportFile(path, rows,
-                      path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ? ExportFormat::Json
-                                                                                   : ExportFormat::Csv);
-}
-
-QString ResultHistory::tsvRows(const QList<ResultRecord>& rows, const QLocale& locale)
-{
-    const QLocale plain = plainLocale(locale);
-    QString out = columnKeys().join(u'\t') + u'\n';
-    for (const ResultRecord& r : rows) {
-        QStringList fields = fieldTexts(r, plain);
-        for (QString& f : fields)
-            f = tsvField(f);
-        out += fields.join(u'\t') + u'\n';
     }
     return out;
 }

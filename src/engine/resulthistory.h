@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The results history: every run's ResultRecord, kept across restarts in a
-// results file of JSON Lines (one JSON object a line, UTF-8, LF), and the
-// exports of its rows as CSV, JSON and tab-separated text.
+// results file of JSON Lines (one JSON object a line, UTF-8, LF). Its rows
+// are written out in other formats by the writers (log/writers.h).
 //
 // A run adds its line (and those of earlier rows that could not be saved)
 // to the end of the file with one write, never by writing the file anew:
@@ -28,7 +28,6 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
-#include <QLocale>
 #include <QString>
 
 #include "engine/resultfields.h"
@@ -125,37 +124,6 @@ public:
 
     // The file's bytes for `rows`: one compact JSON object per line.
     static QByteArray toJsonLines(const QList<ResultRecord>& rows);
-
-    // CSV (RFC 4180): a header line of the JSON keys in their order, then
-    // one line per row; lines end in CR LF; a text field is quoted when it
-    // holds a comma, a quote or a line break, its quotes doubled. Numbers
-    // are written with a full stop as decimal separator and without
-    // exponent, whatever the locale; yes/no as true/false; no error as an
-    // empty field.
-    static QString exportCsv(const QList<ResultRecord>& rows);
-    // CSV as a Norwegian spreadsheet opens it in columns: fields separated
-    // by semicolons (quoted when they hold one, a quote or a line break),
-    // numbers with a decimal comma and without grouping, lines ending in
-    // CR LF, UTF-8 with a byte-order mark.
-    static QByteArray exportSpreadsheetCsv(const QList<ResultRecord>& rows);
-    // A JSON array of the rows' objects, indented, UTF-8.
-    static QByteArray exportJson(const QList<ResultRecord>& rows);
-
-    enum class ExportFormat { Csv, Json, SpreadsheetCsv };
-    // Writes the rows in `format`; CSV and JSON in UTF-8 without a
-    // byte-order mark. The user chose the name, so a link there is gone
-    // through to the file it names. Returns 0 or the result code of
-    // common::replaceFile.
-    static int exportFile(const QString& path, const QList<ResultRecord>& rows, ExportFormat format);
-    // JSON when the name ends in ".json" (any case), CSV otherwise.
-    static int exportFile(const QString& path, const QList<ResultRecord>& rows);
-
-    // Tab-separated text to paste into a spreadsheet: the header line of
-    // exportCsv once, then one line per row, each line ending in LF. Tabs
-    // and line breaks inside a field become spaces; nothing is quoted.
-    // Numbers use the decimal separator of `locale`, without grouping, so
-    // that a spreadsheet in that locale takes them as numbers.
-    static QString tsvRows(const QList<ResultRecord>& rows, const QLocale& locale = QLocale::c());
 
     // The kept file's name for a results file rotated on `date` (yyyy-MM-dd).
     static QString rotatedName(const QString& path, const QString& date, int n);

@@ -28,8 +28,10 @@
 #include <unistd.h>
 
 #include "common/textfile.h"
+#include "engine/folderlock.h"
 #include "engine/resultfields.h"
 #include "log/ui/logtab.h"
+#include "log/writers.h"
 #include "support/testsupport.h"
 #include "support/unprivileged.h"
 
@@ -40,6 +42,7 @@ namespace {
 struct Outcome {
     int exitCode = -1;
     QString out;
+    QByteArray outBytes;  // as written, a byte-order mark and all
     QString err;
     qint64 ms = 0;
 };
@@ -93,7 +96,8 @@ Outcome finish(QProcess& p, const QElapsedTimer& since, int timeoutMs = 60000)
     }
     o.ms = since.elapsed();
     o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = QString::fromUtf8(p.readAllStandardOutput());
+    o.outBytes = p.readAllStandardOutput();
+    o.out = QString::fromUtf8(o.outBytes);
     o.err = QString::fromUtf8(p.readAllStandardError());
     return o;
 }
@@ -440,6 +444,82 @@ TEST_F(Runner, DirectIoSaysWhichMethodRan)
     j = parseLine(nonEmptyLines(o.out).value(0));
     EXPECT_EQ(j["write_method"].toString(), QStringLiteral("page_cache"));
     EXPECT_TRUE(j["read_method"].isNull());
+    EXPECT_TRUE(testFiles(path()).isEmpty());
+}
+
+// With --format the results go through the writers of the history's
+// export: for the same record, the same bytes as "Eksporter…" writes (and
+// as "Kopier" copies, for tsv). A run refused on a folder in use leaves the
+// same record every time.
+TEST_F(Runner, FormatWritesTheBytesOfTheHistorysWriters)
+{
+    const FolderLock held(path());
+    ASSERT_EQ(held.state(), FolderLock::State::Held);
+    const QStringList args{"--files", "3", "--blocks", "2", "--rounds", "1", "--random-data", path()};
+    const Outcome lines = run(QStringList{"--format", "jsonl"} + args);
+    EXPECT_EQ(lines.exitCode, 1) << lines.err.toStdString();
+    ResultRecord refused;
+    ASSERT_TRUE(recordFromJson(parseLine(lines.out.trimmed()), refused)) << lines.out.toStdString();
+    EXPECT_EQ(refused.errorCode, kFolderBusyCode);
+    EXPECT_EQ(refused.config.FileCount, 3);
+    for (const writers::Writer& w : writers::all()) {
+        if (w.name == QLatin1String("text") || w.name == QLatin1String("json"))
+            continue;  // the text has no figures of a refused run; json below
+        SCOPED_TRACE(w.nameText().toStdString());
+        const Outcome o = run(QStringList{"--format", w.nameText()} + args);
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.outBytes, writers::write(w, {refused}, QLocale()));
+    }
+    // --format json is --json, byte for byte: the record with its
+    // (no) warnings and whether a signal stopped it, on one line.
+    const Outcome json = run(QStringList{"--format", "json"} + args);
+    EXPECT_EQ(json.out, run(QStringList{"--json"} + args).out);
+    writers::RowNotes notes;
+    notes.warnings = QStringList{};
+    notes.stopped = false;
+    EXPECT_EQ(json.outBytes, writers::json().row(refused, notes, QLocale()));
+    // --format text is the text without --format.
+    const Outcome text = run(QStringList{"--format", "text"} + args);
+    const Outcome plain = run(args);
+    EXPECT_EQ(text.out, plain.out);
+    EXPECT_EQ(text.err, plain.err);
+}
+
+// A completed run: its line of --format jsonl is the line the results file
+// keeps for it; a sweep's CSV is one header and a row per block size.
+TEST_F(Runner, FormatOfCompletedRuns)
+{
+    Outcome o = run({"--format", "jsonl", "--files", "2", "--blocks", "4", "--rounds", "1", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    ResultRecord r;
+    ASSERT_TRUE(recordFromJson(parseLine(o.out.trimmed()), r)) << o.out.toStdString();
+    EXPECT_GT(r.rateKBs, 0);
+    EXPECT_EQ(o.outBytes, writers::write(writers::jsonLines(), {r}));
+
+    o = run({"--format", "tsv", "--files", "2", "--blocks", "4", "--rounds", "1", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    QStringList rows = o.out.split(u'\n');
+    ASSERT_EQ(rows.size(), 3) << o.out.toStdString();
+    EXPECT_EQ(rows[0].toUtf8() + '\n', writers::tsv().head(QLocale()));
+    const QStringList fields = rows[1].split(u'\t');
+    ASSERT_EQ(fields.size(), resultFields().size());
+    // A figure with decimals in the user's format, as "Kopier" gives it.
+    qsizetype write = -1;
+    for (qsizetype k = 0; k < resultFields().size(); ++k)
+        if (QLatin1StringView(resultFields().at(k).key) == QLatin1StringView("write_mb_per_s"))
+            write = k;
+    ASSERT_GE(write, 0);
+    bool number = false;
+    EXPECT_GT(QLocale().toDouble(fields.at(write), &number), 0) << fields.at(write).toStdString();
+    EXPECT_TRUE(number);
+
+    o = run({"--sweep", "--format", "csv", path()});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    rows = o.out.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 14) << o.out.toStdString();  // the header, twelve rows, after the last line end
+    EXPECT_EQ(rows[0].toUtf8() + "\r\n", writers::csv().head(QLocale()));
+    EXPECT_TRUE(rows[1].startsWith(path() + QStringLiteral(",")));
+    EXPECT_TRUE(rows[13].isEmpty());
     EXPECT_TRUE(testFiles(path()).isEmpty());
 }
 
@@ -823,6 +903,8 @@ TEST_F(Runner, UsageErrorsExitTwo)
         {{"--rounds", "99999999999", "/tmp"}, "--rounds"},
         {{"--threads", "4", "/tmp"}, "--threads brukes bare med --pattern"},
         {{"--pattern", "random", "--queue-depth", "300", "/tmp"}, "--queue-depth: «300» er utenfor området 1–256"},
+        {{"--format", "xml", "/tmp"},
+         "--format: «xml» er ikke en av csv, json, spreadsheet-csv, jsonl, tsv, text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

@@ -180,7 +180,7 @@ TEST(RunnerDocs, EveryOptionIsListedInTheHelpWithTheValueTheParserTakes)
     // A value of the kind each value name stands for.
     const std::map<QString, QString> samples{{"N", "2"},           {"BYTES", "4096"}, {"P", "50"},
                                              {"SECONDS", "1,5"},   {"FILE", "x.log"},
-                                             {"TIME", "2030-01-01T00:00:00Z"}};
+                                             {"TIME", "2030-01-01T00:00:00Z"}, {"NAME", "json"}};
     for (qsizetype list = 0; list < lists.size(); ++list) {
         for (const QString& tag : lists[list]) {
             SCOPED_TRACE(tag.toStdString());

@@ -321,7 +321,8 @@ TEST(RunOptions, TheMpiUsageNamesOnlyWhatItTakes)
     // A value each option takes.
     const std::map<QString, QString> values{{"--preset", "stor"},    {"--files", "4"},        {"--blocks", "4"},
                                             {"--block-size", "4096"}, {"--rounds", "2"},      {"--streams", "2"},
-                                            {"--log", "x.log"},       {"--start-at", "2030-01-01T00:00:00Z"}};
+                                            {"--log", "x.log"},       {"--start-at", "2030-01-01T00:00:00Z"},
+                                            {"--format", "csv"}};
     int taken = 0;
     for (const auto& [name, value] : all) {
         SCOPED_TRACE(name.toStdString());
@@ -339,6 +340,37 @@ TEST(RunOptions, TheMpiUsageNamesOnlyWhatItTakes)
         EXPECT_FALSE(mpiUsageLine().contains(QLatin1String(refused))) << refused;
     EXPECT_EQ(mpiRefusal(parseRunnerOptions(split("--pattern random /tmp")).options),
               QStringLiteral("--pattern kan ikke brukes med lynmaler-mpi"));
+}
+
+// --format takes a writer's name; --json is --format json, either way.
+TEST(RunOptions, FormatNamesAWriter)
+{
+    const struct {
+        const char* params;
+        const char* format;
+        bool json;
+    } cases[] = {
+        {"/tmp", "", false},
+        {"--json /tmp", "json", true},
+        {"--format json /tmp", "json", true},
+        {"--format=json --json /tmp", "json", true},
+        {"--format csv /tmp", "csv", false},
+        {"--format spreadsheet-csv --pattern random /tmp", "spreadsheet-csv", false},
+        {"--format text /tmp", "text", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        const RunnerParse p = parseRunnerOptions(split(c.params));
+        ASSERT_TRUE(p.ok()) << p.error.toStdString();
+        EXPECT_EQ(p.options.format, QString::fromUtf8(c.format));
+        EXPECT_EQ(p.options.json, c.json);
+    }
+    EXPECT_TRUE(runnerHelpText().contains(
+        QStringLiteral("  --format NAME      resultatet på standard ut i formatet NAME: csv, json, spreadsheet-csv, "
+                       "jsonl, tsv, text\n")));
+    EXPECT_TRUE(mpiRefusal(parseRunnerOptions(split("--format json /tmp")).options).isEmpty());
+    EXPECT_EQ(mpiRefusal(parseRunnerOptions(split("--format tsv /tmp")).options),
+              QStringLiteral("--format kan ikke brukes med lynmaler-mpi"));
 }
 
 TEST(RunOptions, UsageErrorsNameTheOption)
@@ -370,6 +402,10 @@ TEST(RunOptions, UsageErrorsNameTheOption)
         {{"--block-size=31", "--verify", dir}, "Blokkstørrelsen 31 byte er for liten"},
         {{"--verify", "--sweep", dir}, "--sweep"},
         {{"--verify=yes", dir}, "--verify"},
+        {{"--format", "CSV", dir}, "--format: «CSV» er ikke en av csv, json, spreadsheet-csv, jsonl, tsv, text"},
+        {{dir, "--format"}, "--format mangler et navn"},
+        {{"--format=", dir}, "--format: «» er ikke en av csv, json"},
+        {{"--json", "--format", "csv", dir}, "--json og --format csv kan ikke brukes sammen"},
         {{"--json"}, "DIR"},
         {{""}, "DIR"},
         {{dir, "/var"}, "/var"},

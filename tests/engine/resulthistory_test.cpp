@@ -30,6 +30,7 @@
 
 #include "common/safefile.h"
 #include "engine/resulthistory.h"
+#include "log/writers.h"
 #include "support/records.h"
 #include "support/testsupport.h"
 #include "support/unprivileged.h"
@@ -273,7 +274,7 @@ TEST(ResultJson, FiguresThatAreNotFiniteAreWrittenAsZero)
     EXPECT_EQ(o.value("read_mb_per_s"), QJsonValue(0.0));
     ResultRecord back;
     EXPECT_TRUE(recordFromJson(o, back));
-    EXPECT_EQ(ResultHistory::exportCsv({r}).count(QStringLiteral("nan"), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(QString::fromUtf8(writers::write(writers::csv(), {r})).count(QStringLiteral("nan"), Qt::CaseInsensitive), 0);
 }
 
 TEST_F(ResultHistoryTest, SavedRowsLoadAgainAsTheyWere)
@@ -846,8 +847,8 @@ TEST(ResultFields, EveryRecordGoesThroughJsonCsvAndTsvAndBack)
     odd.config = {-1, 2147483647, 1, 0};
     const std::vector<ResultRecord> records{fullRecord(), plainRecord(), odd};
     const QLocale user = [] { QLocale l; l.setNumberOptions(QLocale::OmitGroupSeparator); return l; }();
-    const std::vector<QStringList> csv = parseCsv(ResultHistory::exportCsv({records.begin(), records.end()}));
-    const QStringList tsv = ResultHistory::tsvRows({records.begin(), records.end()}, QLocale()).split(u'\n');
+    const std::vector<QStringList> csv = parseCsv(QString::fromUtf8(writers::write(writers::csv(), {records.begin(), records.end()})));
+    const QStringList tsv = QString::fromUtf8(writers::write(writers::tsv(), {records.begin(), records.end()}, QLocale())).split(u'\n');
     ASSERT_EQ(csv.size(), records.size() + 1);
     ASSERT_EQ(tsv.size(), static_cast<qsizetype>(records.size()) + 2);  // the header, the rows, after the last LF
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -934,7 +935,7 @@ TEST(ResultFields, ClientsFigureOnlyForARunOfSeveral)
 TEST(ResultExport, CsvOfTwoRowsParsesBack)
 {
     NorwegianNumbers nb;
-    const QString csv = ResultHistory::exportCsv({fullRecord(), plainRecord()});
+    const QString csv = QString::fromUtf8(writers::write(writers::csv(), {fullRecord(), plainRecord()}));
     const std::vector<QStringList> rows = parseCsv(csv);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], kKeys);
@@ -962,7 +963,7 @@ TEST(ResultExport, CsvOfTwoRowsParsesBack)
 TEST(ResultExport, JsonOfTwoRowsParsesBack)
 {
     NorwegianNumbers nb;
-    const QByteArray json = ResultHistory::exportJson({fullRecord(), plainRecord()});
+    const QByteArray json = writers::write(writers::json(), {fullRecord(), plainRecord()});
     EXPECT_TRUE(json.contains("\n    {"));  // indented
     EXPECT_TRUE(json.contains("12.5"));
     EXPECT_FALSE(json.contains("12,5"));
@@ -988,18 +989,18 @@ TEST_F(ResultHistoryTest, ExportFileChoosesByTheNameItsFormat)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(c.name);
-        ASSERT_EQ(ResultHistory::exportFile(path, rows), 0);
+        ASSERT_EQ(writers::exportFile(path, rows), 0);
         const QByteArray bytes = readBytes(path);
-        EXPECT_EQ(bytes, c.json ? ResultHistory::exportJson(rows) : ResultHistory::exportCsv(rows).toUtf8());
+        EXPECT_EQ(bytes, writers::write(c.json ? writers::json() : writers::csv(), rows));
     }
-    EXPECT_EQ(ResultHistory::exportFile(dir.filePath("mangler/ut.csv"), rows), 3);
+    EXPECT_EQ(writers::exportFile(dir.filePath("mangler/ut.csv"), rows), 3);
 }
 
 TEST(ResultExport, TabSeparatedRowsForASpreadsheet)
 {
     ResultRecord r = fullRecord();
     r.target = QStringLiteral("/mnt/a\tb");
-    const QStringList lines = ResultHistory::tsvRows({r, plainRecord()}).split(u'\n');
+    const QStringList lines = QString::fromUtf8(writers::write(writers::tsv(), {r, plainRecord()})).split(u'\n');
     ASSERT_EQ(lines.size(), 4);  // header, two rows, nothing after the last LF
     EXPECT_EQ(lines[0], kKeys.join(u'\t'));
     EXPECT_TRUE(lines[3].isEmpty());
@@ -1012,7 +1013,8 @@ TEST(ResultExport, TabSeparatedRowsForASpreadsheet)
 
     // In a Norwegian spreadsheet a number has a decimal comma and no
     // thousands separator.
-    const QStringList nb = ResultHistory::tsvRows({plainRecord()}, QLocale(QLocale::NorwegianBokmal, QLocale::Norway))
+    const QStringList nb = QString::fromUtf8(writers::write(writers::tsv(), {plainRecord()},
+                                                              QLocale(QLocale::NorwegianBokmal, QLocale::Norway)))
                                .split(u'\n')[1]
                                .split(u'\t');
     EXPECT_EQ(nb[10], "1234567,25");

@@ -24,6 +24,7 @@
 #include "engine/resulthistory.h"
 #include "log/ui/historymodel.h"
 #include "log/ui/historytable.h"
+#include "log/writers.h"
 #include "platform/regional.h"
 #include "support/records.h"
 #include "support/testsupport.h"
@@ -210,7 +211,7 @@ TEST_F(HistoryTableTest, CopyPutsTheSelectedRowsOnTheClipboard)
     add(localRun());
     add(shareRun());
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString header = table.history().tsvRows({}).trimmed();
+    const QString header = QString::fromUtf8(writers::write(writers::tsv(), {})).trimmed();
 
     table.Table->selectRow(1);
     QTest::mouseClick(table.CopyButton, Qt::LeftButton);
@@ -330,7 +331,7 @@ TEST_F(HistoryTableTest, ExportWritesTheChosenTypeUnderTheNameTyped)
     ResultRecord odd = localRun();
     odd.target = QStringLiteral("/mnt/a;b \"c\"");
     const QStringList lines =
-        QString::fromUtf8(ResultHistory::exportSpreadsheetCsv({odd}).mid(3)).split(QStringLiteral("\r\n"));
+        QString::fromUtf8(writers::write(writers::spreadsheetCsv(), {odd}).mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"/mnt/a;b \"\"c\"\"\";ext4;32;512;1024;16;false;false;false;900;1234,5;0;2;false;0;60;")))
         << lines[1].toStdString();

@@ -20,13 +20,10 @@
 #include <utility>
 
 #include "log/ui/historymodel.h"
+#include "log/writers.h"
 #include "platform/messages.h"
 
 namespace {
-
-const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
-const QString kJsonFilter = QStringLiteral("JSON (*.json)");
-const QString kSpreadsheetFilter = QStringLiteral("CSV for regneark (semikolon, desimalkomma) (*.csv)");
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& name)
 {
@@ -40,7 +37,7 @@ HistoryTable::SaveChoice askWithDialog(QWidget* parent, const QString& caption, 
                                        const QString& filters)
 {
     HistoryTable::SaveChoice choice;
-    choice.filter = kCsvFilter;
+    choice.filter = writers::exportWriters().constFirst()->filterText();
     choice.path = QFileDialog::getSaveFileName(parent, caption, suggested, filters, &choice.filter);
     return choice;
 }
@@ -204,21 +201,24 @@ void HistoryTable::ExportButtonClick()
 {
     const QString suggested =
         lastExportPath_.isEmpty() ? QDir::home().filePath(QStringLiteral("Lynmaler-resultater.csv")) : lastExportPath_;
+    const QList<const writers::Writer*> offered = writers::exportWriters();
     SaveChoice choice = askSaveName_(window(), QStringLiteral("Eksporter resultater"), suggested,
-                                     kCsvFilter + QStringLiteral(";;") + kJsonFilter + QStringLiteral(";;")
-                                         + kSpreadsheetFilter);
+                                     writers::exportFilters());
     if (choice.path.isEmpty())
         return;
     // The file type chosen decides what is written; a name without its
     // suffix (or any known one) gets it.
-    using Format = ResultHistory::ExportFormat;
-    const Format format = choice.filter == kJsonFilter          ? Format::Json
-                          : choice.filter == kSpreadsheetFilter ? Format::SpreadsheetCsv
-                                                                : Format::Csv;
-    const QString suffix = QFileInfo(choice.path).suffix().toLower();
-    if (suffix != QLatin1String("csv") && suffix != QLatin1String("json"))
-        choice.path += format == Format::Json ? QStringLiteral(".json") : QStringLiteral(".csv");
-    const int code = ResultHistory::exportFile(choice.path, history_.records(), format);
+    const writers::Writer* format = offered.constFirst();
+    for (const writers::Writer* w : offered)
+        if (choice.filter == w->filterText())
+            format = w;
+    const QString suffix = QFileInfo(choice.path).suffix();
+    const bool known = std::any_of(offered.begin(), offered.end(), [&](const writers::Writer* w) {
+        return suffix.compare(w->suffix, Qt::CaseInsensitive) == 0;
+    });
+    if (!known)
+        choice.path += u'.' + QString(format->suffix);
+    const int code = writers::exportFile(choice.path, history_.records(), *format);
     if (code != 0) {
         platform::showMessage(QStringLiteral("Kan ikke lagre filen «%1» (feilkode %2).").arg(choice.path).arg(code),
                               {}, window());
@@ -242,7 +242,7 @@ void HistoryTable::CopyButtonClick()
             if (row >= 0 && row < all.size())
                 rows.append(all.at(row));
     }
-    QGuiApplication::clipboard()->setText(ResultHistory::tsvRows(rows, QLocale()));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(writers::write(writers::tsv(), rows, QLocale())));
 }
 
 bool HistoryTable::eventFilter(QObject* watched, QEvent* event)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // "Tidligere resultater": a view of the results history, one row per run,
-// the newest at the bottom, with "Eksporter…" (CSV or JSON) and "Kopier"
+// the newest at the bottom, with "Eksporter…" (a file in a format of
+// log/writers.h that it offers) and "Kopier"
 // (the selected rows, or all of them when none is selected, as
 // tab-separated text on the clipboard). The history itself is kept by
 // whoever owns it (the main window), which adds each run to it and then
