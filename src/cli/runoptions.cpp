@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/blockcheck.h"
+#include "kinds/registry.h"
 #include "log/writers.h"
 #include "main/presets.h"
 
@@ -273,7 +274,7 @@ struct OptionRow {
 constexpr qlonglong kInt32Max = std::numeric_limits<int32_t>::max();
 
 QStringList presetChoices() { return presetCommandNames(QStringLiteral("|")).split(u'|'); }
-QStringList patternChoices() { return {QStringLiteral("random"), QStringLiteral("sequential")}; }
+QStringList patternChoices() { return kinds::patterns(); }
 QStringList formatChoices() { return writers::names(QStringLiteral("|")).split(u'|'); }
 
 // The options in the order of the usage. A row of both runs stands where

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "benchmarks/ui/monitortab.h"
+#include "kinds/registry.h"
 #include "main/ui/filform.h"
 #include "main/ui/qttranslation.h"
 #include "main/ui/rowtabbar.h"
@@ -63,6 +64,32 @@ TEST_F(PageTabsTest, EveryTabIsInsideTheWindowAtItsOwnSizeAndOneClickAway)
 
 // Widened or narrowed, the window keeps every caption whole, on one row or
 // on two.
+// Each test kind of the registry has one tab, shown with the kind's
+// caption, and "TEST" repeats exactly the kind's tests from it.
+TEST_F(PageTabsTest, EveryKindHasItsTabAndItsTestsRepeat)
+{
+    const auto& rows = TFilForm::tabRows();
+    for (const kinds::KindRow& k : kinds::registry()) {
+        SCOPED_TRACE(k.key);
+        int tabs = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].kind != k.id)
+                continue;
+            ++tabs;
+            EXPECT_EQ(form->PageTabs->tabText(static_cast<int>(i)), QString::fromUtf8(k.caption));
+            std::vector<int> repeated;
+            for (const auto& r : rows[i].repeats)
+                repeated.push_back(r.id);
+            EXPECT_EQ(repeated, std::vector<int>(k.testIds.begin(), k.testIds.end()));
+        }
+        EXPECT_EQ(tabs, 1);
+    }
+    // A test that "TEST" repeats is a kind's or a tab's that is no kind.
+    for (const auto& row : rows)
+        for (const auto& r : row.repeats)
+            EXPECT_EQ(kinds::kindForTest(r.id) != nullptr, row.kind.has_value()) << row.caption;
+}
+
 TEST_F(PageTabsTest, CaptionsStayWholeAtAnyWidth)
 {
     form->show();

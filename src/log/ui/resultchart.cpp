@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 
+#include "kinds/registry.h"
 #include "platform/clock.h"
 #include "platform/regional.h"
 
@@ -94,7 +95,7 @@ QList<ChartRun> chartRuns(const QList<ResultRecord>& records, const QString& tar
         if (r.target != target || r.failed())
             continue;
         Row row{ChartRun{r.start, r.rateKBs, r.writeMBs, std::nullopt, r.config.BlockBytes, 0}, r.config.FileCount,
-                r.config.RepeatCount, r.config.BlocksPerFile, r.pattern.isEmpty()};
+                r.config.RepeatCount, r.config.BlocksPerFile, kinds::kindOf(r).id == kinds::KindId::Transfer};
         if (r.readBack)
             row.run.readMBs = r.readMBs;
         rows.append(row);

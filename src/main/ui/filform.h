@@ -14,8 +14,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <optional>
 #include <vector>
 
+#include "kinds/registry.h"
 #include "benchmarks/mainhost.h"
 #include "engine/enginestate.h"
 #include "engine/resulthistory.h"
@@ -215,7 +217,7 @@ protected:
     void showMonitorTab() override;
     void repaintGraph() override;
 
-private:
+public:
     // One tab of PageControl: its caption, the page's object name and the
     // member that points to the page, what makes the tab's contents on the
     // page, and the tests of the tab that "TEST" repeats, by their id.
@@ -224,14 +226,19 @@ private:
             TestId id;
             void (*handler)(TFilForm& form);  // runs the test; the caller holds the one-test guard
         };
-        const char* caption;  // UTF-8
+        const char* caption;  // UTF-8; a kind's tab has its kind's caption
         const char* objectName;
         QWidget* TFilForm::*page;
         QWidget* (*make)(TFilForm& form, QWidget* page);
         std::vector<Repeat> repeats;
+        // The test kind whose tab it is (kinds/registry.h), if any: its
+        // repeats are that kind's tests.
+        std::optional<kinds::KindId> kind{};
     };
     // The tabs in their order.
     static const std::vector<TabRow>& tabRows();
+
+private:
     static QWidget* makeBlokktestTab(TFilForm& form, QWidget* page);
     static QWidget* makeManualTab(TFilForm& form, QWidget* page);
 

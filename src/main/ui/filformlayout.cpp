@@ -35,6 +35,7 @@
 #include "log/ui/logtab.h"
 #include "lynversion.h"
 #include "kinds/random/ui/accesstab.h"
+#include "kinds/registry.h"
 #include "kinds/transfer/ui/blokktesttab.h"
 #include "main/ui/detailtab.h"
 #include "main/ui/manualtab.h"
@@ -218,10 +219,11 @@ const std::vector<TFilForm::TabRow>& TFilForm::tabRows()
              return f.logTab;
          },
          {}},
-        {"Blokktest", "StatusSide", &TFilForm::StatusSide, &TFilForm::makeBlokktestTab,
+        {kinds::kind(kinds::KindId::Sweep).caption, "StatusSide", &TFilForm::StatusSide, &TFilForm::makeBlokktestTab,
          {{kTestSweep, [](TFilForm& f) { f.sweeps_->sweepBlockSizes(); }},
           {kTestEightSweeps, [](TFilForm& f) { f.sweeps_->sweepEightTimes(); }},
-          {kTestAdvanced, [](TFilForm& f) { f.sweeps_->sweepEachAmount(); }}}},
+          {kTestAdvanced, [](TFilForm& f) { f.sweeps_->sweepEachAmount(); }}},
+         kinds::KindId::Sweep},
         {"Søketid", "TabSheet2", &TFilForm::TabSheet2,
          [](TFilForm& f, QWidget* page) -> QWidget* { return f.searchTab = new SearchTab(f, page); }, {}},
         {"System", "TabSheet3", &TFilForm::TabSheet3,
@@ -234,15 +236,17 @@ const std::vector<TFilForm::TabRow>& TFilForm::tabRows()
         {"Intervalltest", "TabSheet6", &TFilForm::TabSheet6,
          [](TFilForm& f, QWidget* page) -> QWidget* { return f.interval_ = new IntervalTab(f, page); },
          {{kTestIntervalPreset, [](TFilForm& f) { f.interval_->PulsKnappClick(); }}}},
-        {"Manuell", "TabSheet7", &TFilForm::TabSheet7, &TFilForm::makeManualTab,
-         {{kTestSingleRun, [](TFilForm& f) { f.runOnce(); }}}},
+        {kinds::kind(kinds::KindId::Transfer).caption, "TabSheet7", &TFilForm::TabSheet7, &TFilForm::makeManualTab,
+         {{kTestSingleRun, [](TFilForm& f) { f.runOnce(); }}},
+         kinds::KindId::Transfer},
         {"Detaljer", "DetaljerSide", &TFilForm::DetaljerSide,
          [](TFilForm& f, QWidget* page) -> QWidget* { return f.detailTab = new DetailTab(f.state_, f.results_, page); }, {}},
-        {"Tilfeldig tilgang", "AccessSide", &TFilForm::AccessSide,
+        {kinds::kind(kinds::KindId::Random).caption, "AccessSide", &TFilForm::AccessSide,
          [](TFilForm& f, QWidget* page) -> QWidget* {
              return f.accessTab = new AccessTab(f, [&f](const ResultRecord& r) { f.keepResult(r); }, page);
          },
-         {{kTestAccess, [](TFilForm& f) { f.accessTab->runTest(); }}}},
+         {{kTestAccess, [](TFilForm& f) { f.accessTab->runTest(); }}},
+         kinds::KindId::Random},
     };
     return rows;
 }
