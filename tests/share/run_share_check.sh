@@ -9,10 +9,11 @@
 #
 # Needs root, /dev/fuse and network namespaces; where one of them is missing
 # it prints one line starting with "SKIP:" and exits 0 without running
-# anything. Ends with "share-check: N passed, N failed" (an expected failure counts
-# in neither) and exits 1 when a run failed
-# that is not listed below as an expected failure, or when a listed one now
-# passes (so that the list does not go stale).
+# anything. Ends with "share-check: N passed, N failed" (an expected
+# failure counts in neither, nor does an unsteady run listed below that
+# fails in its known way) and exits 1 when a run failed that is not listed
+# below as an expected failure, or when a listed one now passes (so that the
+# list does not go stale).
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 runner=$(readlink -f "${1:-build/lynmaler-run}")
@@ -40,6 +41,16 @@ expected_failures=(
   # times one io_uring operation never completes: the run then waits for
   # ever and SIGTERM does not end it; the time limit below kills it.
   gvfs:random-direct
+)
+
+# Runs that fail at times for the client's own reason, as MOUNT:MODE|TEXT:
+# such a run may fail, but only with TEXT as its last line and nothing
+# left behind; any other failure fails the check.
+unsteady=(
+  # gvfsd-fuse cannot always switch one open file between reading and
+  # writing: about one run in eight of a read/write mix gets EOPNOTSUPP on a
+  # write (seen at every queue depth, never with writes alone).
+  "gvfs:random|filsystemet støtter ikke operasjonen"
 )
 
 # Each run takes a few seconds; one that has not ended after this is
@@ -83,6 +94,15 @@ LYN_SHARE_SMBNETFS="" LYN_SHARE_GVFS=""
 # shellcheck disable=SC1091
 [ -r "$state/mounts.env" ] && . "$state/mounts.env"
 
+# The text a failure of an unsteady run must end with, or nothing.
+unsteady_text() {
+  local u
+  for u in "${unsteady[@]}"; do
+    [ "${u%%|*}" = "$1" ] && { echo "${u#*|}"; return 0; }
+  done
+  return 1
+}
+
 is_expected() {
   local e
   for e in "${expected_failures[@]}"; do
@@ -91,7 +111,7 @@ is_expected() {
   return 1
 }
 
-passed=0 failed=0 xfail=0 n=0
+passed=0 failed=0 xfail=0 unsteady_failed=0 n=0
 declare -a problems=()
 for mount in smbnetfs gvfs; do
   case $mount in
@@ -136,9 +156,13 @@ for mount in smbnetfs gvfs; do
         passed=$((passed + 1))
       fi
     else
+      last=$(grep -v '^ ' "$log/$mount-$name.out" 2>/dev/null | tail -1)
       if is_expected "$mount:$name"; then
-        echo "XFAIL $mount: $name — $why (expected today): $(grep -v '^ ' "$log/$mount-$name.out" 2>/dev/null | tail -1)"
+        echo "XFAIL $mount: $name — $why (expected today): $last"
         xfail=$((xfail + 1))
+      elif text=$(unsteady_text "$mount:$name") && [ "$why" = "exit status 1" ] && [[ "$last" == *"$text" ]]; then
+        echo "UNSTEADY $mount: $name — $why, as this client does at times: $last"
+        unsteady_failed=$((unsteady_failed + 1))
       else
         echo "FAIL  $mount: $name — $why"
         echo "      lynmaler-run $opts DIR"
@@ -155,5 +179,6 @@ if [ ${#problems[@]} -gt 0 ]; then
   printf '  %s\n' "${problems[@]}"
 fi
 [ "$xfail" -eq 0 ] || echo "share check: $xfail runs failed as expected (listed in $0)"
+[ "$unsteady_failed" -eq 0 ] || echo "share check: $unsteady_failed runs failed as their client does at times (listed in $0)"
 echo "share-check: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
